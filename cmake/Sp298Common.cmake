@@ -1,0 +1,75 @@
+# Settings and helpers shared by the native and the Windows tree.
+
+set(SP298_WIN32 OFF)
+if(CMAKE_CROSSCOMPILING AND WIN32)
+    set(SP298_WIN32 ON)
+endif()
+
+# Warnings: on and clean.
+add_library(sp298_warnings INTERFACE)
+target_compile_options(sp298_warnings INTERFACE
+    $<$<COMPILE_LANGUAGE:C,CXX>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion>)
+
+if(SP298_WIN32)
+    # Every Windows binary carries its compiler runtime inside: no libgcc or libstdc++ DLL
+    # beside it.
+    set(SP298_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
+    set(SP298_WIN32_DEFINES WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+    # All Windows binaries land in one folder, as they would beside a host executable.
+    set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+endif()
+
+# sp298_stdcall_dll(TARGET DEF_FILE OUTPUT_NAME NAME)
+# Makes TARGET a Windows DLL whose stdcall functions are exported by plain name (no @N), with
+# the names and ordinals of DEF_FILE, and builds a matching import library from the same file
+# (decorated symbols importing the plain names), so that other targets can link against it.
+function(sp298_stdcall_dll target def_file)
+    cmake_parse_arguments(ARG "" "OUTPUT_NAME" "" ${ARGN})
+    get_filename_component(def_abs ${def_file} ABSOLUTE)
+    if(ARG_OUTPUT_NAME)
+        set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME} PREFIX "" SUFFIX "")
+    else()
+        set_target_properties(${target} PROPERTIES PREFIX "")
+    endif()
+    target_sources(${target} PRIVATE ${def_abs})
+    target_link_options(${target} PRIVATE -Wl,--kill-at ${SP298_STATIC_RUNTIME})
+    target_compile_definitions(${target} PRIVATE ${SP298_WIN32_DEFINES})
+    target_link_libraries(${target} PRIVATE sp298_warnings)
+    set(implib ${CMAKE_BINARY_DIR}/lib/lib${target}_imp.a)
+    add_custom_command(OUTPUT ${implib}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/lib
+        COMMAND ${CMAKE_DLLTOOL} -k -d ${def_abs} -l ${implib}
+        DEPENDS ${def_abs}
+        COMMENT "Import library for ${target}")
+    add_custom_target(${target}_implib DEPENDS ${implib})
+    add_library(${target}::imp INTERFACE IMPORTED GLOBAL)
+    set_target_properties(${target}::imp PROPERTIES INTERFACE_LINK_LIBRARIES ${implib})
+    set_property(GLOBAL APPEND PROPERTY SP298_IMPLIB_TARGETS ${target}_implib)
+    add_dependencies(${target} ${target}_implib)
+endfunction()
+
+# sp298_link_imports(TARGET DLL...) links TARGET against the import libraries of the given
+# stdcall DLL targets and makes sure they exist first.
+function(sp298_link_imports target)
+    foreach(dll ${ARGN})
+        target_link_libraries(${target} PRIVATE ${dll}::imp)
+        add_dependencies(${target} ${dll}_implib ${dll})
+    endforeach()
+endfunction()
+
+# sp298_win32_program(TARGET SOURCES...) builds a Windows console program with the static
+# runtime.
+function(sp298_win32_program target)
+    add_executable(${target} ${ARGN})
+    target_compile_definitions(${target} PRIVATE ${SP298_WIN32_DEFINES})
+    target_link_options(${target} PRIVATE ${SP298_STATIC_RUNTIME})
+    target_link_libraries(${target} PRIVATE sp298_warnings)
+endfunction()
+
+# sp298_wine_test(NAME COMMAND ...) adds a test that runs under Wine in the tree's prefix.
+function(sp298_wine_test name)
+    add_test(NAME ${name} ${ARGN})
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+endfunction()

@@ -1,0 +1,14 @@
+#!/bin/sh
+# Runs a Windows program under Wine in the build tree's own prefix, quietly and without
+# add-on downloads.  Usage: wine-run.sh PREFIX PROGRAM [ARGS...]
+set -eu
+if [ $# -lt 2 ]; then
+    echo "usage: wine-run.sh PREFIX PROGRAM [ARGS...]" >&2
+    exit 2
+fi
+prefix=$1
+shift
+here=$(cd "$(dirname "$0")" && pwd)
+"$here/wine-prefix.sh" ensure "$prefix"
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+exec wine "$@"
