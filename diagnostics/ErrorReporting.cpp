@@ -1,0 +1,144 @@
+// Report operations, the error record and the error-file trim.
+#include "diagnostics/ErrorReporting.h"
+
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "abi/PString.h"
+#include "diagnostics/ErrorLibrary.h"
+#include "diagnostics/ExceptionInspect.h"
+#include "diagnostics/Exceptions.h"
+#include "platform/Platform.h"
+
+namespace diagnostics {
+namespace {
+
+constexpr std::int32_t kLargestSaneInfoSize = 65536;
+constexpr std::uint32_t kTrimReportLimit = 100;
+constexpr std::int32_t kTrimIntervalMs = 30000;
+
+std::int32_t gInfoSize = kMinErrorInfoSize;
+
+// Inside a handler the exception being handled is captured.  The dispatch-stack frame walk of
+// the platform's structured exceptions has no counterpart for C++ exceptions: the record gets
+// the reporting operation's own frame instead, which identifies the handler's stack position.
+void CaptureException(ErrorRec& record, const std::exception_ptr& exception)
+{
+    if (IsExceptionClass(exception, "EAbort")) {
+        record.ExceptionAddress = 1;
+        record.ExceptionText[0] = 0;
+        return;
+    }
+    record.ExceptionAddress = static_cast<std::uint32_t>(ExceptionAddressOf(exception));
+    StorePString(record.ExceptionText, GetExceptionText(exception));
+}
+
+}  // namespace
+
+void InitErrorReporting()
+{
+    std::int32_t size = ErrLib().GetErrorInfoSize();
+    if (size < kMinErrorInfoSize)
+        size = kMinErrorInfoSize;
+    if (size > kLargestSaneInfoSize)
+        size = kLargestSaneInfoSize;
+    gInfoSize = size;
+}
+
+std::int32_t ErrorInfoSize() { return gInfoSize; }
+
+void FillErrorRec(ErrorRec& record, std::int32_t code, std::uintptr_t frame)
+{
+    // The last-error code comes first: anything below may change it.
+    const std::uint32_t systemError = code >= kFirstCapturingCode ? platform::LastSystemError() : 0;
+    record.RecSize = kErrorRecSize;
+    record.ErrorCode = code;
+    record.RecFlags = 0;
+    record.Reserved = 0;
+    record.ErrorText[0] = 0;
+    record.ExceptionText[0] = 0;
+    record.ExceptionFrame = 0;
+    record.ExceptionAddress = 0;
+    record.SystemError = systemError;
+    if (code < kFirstCapturingCode)
+        return;
+    try {
+        if (std::exception_ptr handled = std::current_exception()) {
+            record.ExceptionFrame = static_cast<std::uint32_t>(frame);
+            CaptureException(record, handled);
+        }
+    } catch (...) {
+        // A failure while capturing leaves the fields as they are.
+    }
+}
+
+void ExceptErrors(std::initializer_list<std::int32_t> codes)
+{
+    for (std::int32_t code : codes)
+        ErrLib().ExceptError(code);
+}
+
+[[noreturn]] void RaiseCurrentError(std::uintptr_t raiseAddress)
+{
+    std::int32_t code = 0;
+    std::string text;
+    if (const ErrorInfo* info = ErrLib().GetErrorInfoPtr()) {
+        code = info->InfoCode;
+        text = LoadPString(info->InfoText);
+    }
+    throw ProcessErrorException(code, text, raiseAddress);
+}
+
+__attribute__((noinline)) void ReportError(std::int32_t code, std::string_view message)
+{
+    ErrorRec record;
+    FillErrorRec(record, code, reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));
+    StorePString(record.ErrorText, message);
+    Bool8 raise = 0;
+    ErrLib().ProcessErrorRec(&record, &raise, 0);
+    if (FromBool8(ErrLib().NeedProcessForCode(code)))
+        SharedErrorFileTrimmer().Check();
+    if (FromBool8(raise))
+        RaiseCurrentError(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+}
+
+__attribute__((noinline)) void ReportErrorFmt(std::int32_t code, std::string_view format, const FmtArgs& args)
+{
+    ErrorRec record;
+    FillErrorRec(record, code, reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));
+    StorePString(record.ErrorText, format);
+    Bool8 raise = 0;
+    ErrLib().ProcessFormatErrorRec(&record, &raise, 0, args.Data(), args.LastIndex());
+    if (FromBool8(ErrLib().NeedProcessForCode(code)))
+        SharedErrorFileTrimmer().Check();
+    if (FromBool8(raise))
+        RaiseCurrentError(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+}
+
+ErrorFileTrimmer::ErrorFileTrimmer(TickSource ticks) : Ticks(ticks) {}
+
+void ErrorFileTrimmer::Check()
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    const std::uint32_t count = ReportCount.load(relaxed) + 1;
+    ReportCount.store(count, relaxed);
+    const std::uint32_t now = Ticks();
+    const std::uint32_t last = LastTrimTick.load(relaxed);
+    const auto sinceTrim = static_cast<std::int32_t>(now - last);
+    if (count > kTrimReportLimit || sinceTrim > kTrimIntervalMs) {
+        ErrLib().CutErrorFileIfNeed();
+        ReportCount.store(0, relaxed);
+        LastTrimTick.store(Ticks(), relaxed);
+    } else if (last == 0) {
+        LastTrimTick.store(now, relaxed);
+    }
+}
+
+ErrorFileTrimmer& SharedErrorFileTrimmer()
+{
+    static ErrorFileTrimmer trimmer(platform::TickCount);
+    return trimmer;
+}
+
+}  // namespace diagnostics

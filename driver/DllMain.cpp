@@ -1,0 +1,41 @@
+// The library's entry routine drives start-up and shut-down explicitly.
+//
+// At FreeLibrary (reserved == null) the full shut-down runs.  At process exit (reserved != null)
+// the libraries the driver loaded at run time may already be detached and other threads are
+// gone, possibly while holding a printer's lock: nothing is closed, called or freed then; the
+// system reclaims the process.
+#include <windows.h>
+
+#include "diagnostics/ExceptionBoundary.h"
+#include "driver/Lifecycle.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    (void)instance;
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        try {
+            diagnostics::InitExceptionBoundary();
+            driver::StartDriver();
+        } catch (...) {
+            return FALSE;
+        }
+        break;
+    case DLL_THREAD_DETACH:
+        diagnostics::ReleaseThreadException(GetCurrentThreadId());
+        break;
+    case DLL_PROCESS_DETACH:
+        if (reserved == nullptr) {
+            try {
+                driver::StopDriver();
+            } catch (...) {
+                // A report raised while closing must not escape into the loader.
+            }
+            diagnostics::ShutdownExceptionBoundary();
+        }
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}

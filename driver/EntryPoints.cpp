@@ -1,0 +1,169 @@
+// The entry points: find the device, validate, trace, lock, call, answer.
+#include "driver/EntryPoints.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "diagnostics/ErrorReporting.h"
+
+namespace driver {
+namespace {
+
+using diagnostics::FmtArgs;
+using diagnostics::kTraceCode;
+using diagnostics::ReportErrorFmt;
+
+// Heap-allocated and torn down explicitly at unload: no static destructor may close devices
+// at process exit, when the port drivers may already be gone.
+DeviceTable* gTable = nullptr;
+const DeviceClass* gDeviceClass = nullptr;
+
+constexpr std::int32_t kNoTimeLimit = -1;
+
+// The locked device call: the device's lock is held for the operation and released whether it
+// returns or raises.
+template <class Operation>
+auto LockedDeviceCall(TDevice& device, Operation&& operation) -> decltype(operation(device))
+{
+    tasks::TaskLockScope scope(device.Lock, kNoTimeLimit, false, true);
+    return operation(device);
+}
+
+}  // namespace
+
+void InitEntryPoints()
+{
+    // The C++ runtime is ready for several threads from the start; nothing to switch.
+    if (gTable == nullptr)
+        gTable = new DeviceTable;
+}
+
+void CloseAll()
+{
+    if (gTable == nullptr)
+        return;
+    for (std::int32_t handle = 1; handle <= gTable->LastIndex(); ++handle)
+        if (gTable->IsOccupied(handle))
+            Done(handle);
+    gTable->Clear();
+}
+
+void SetDeviceClass(const DeviceClass& deviceClass) { gDeviceClass = &deviceClass; }
+
+const DeviceClass& CurrentDeviceClass() { return gDeviceClass != nullptr ? *gDeviceClass : TDeviceClass(); }
+
+DeviceTable& Devices()
+{
+    if (gTable == nullptr)
+        gTable = new DeviceTable;
+    return *gTable;
+}
+
+bool IsValidHandle(std::int32_t handle, bool report)
+{
+    const bool valid = gTable != nullptr && gTable->IsOccupied(handle);
+    if (!valid && report)
+        ReportErrorFmt(kIllegalHandleCode, "Illegal printer handle %d", FmtArgs().Int(handle));
+    return valid;
+}
+
+bool WaitWhileBusy(std::int32_t handle, bool report)
+{
+    bool ok = IsValidHandle(handle, report);
+    while (ok && gTable->At(handle).Busy) {
+        gTable->At(handle).ProcessIdle();
+        ok = IsValidHandle(handle, false);
+    }
+    return ok;
+}
+
+std::int32_t InitPrinter(std::int32_t deviceNumber)
+{
+    const auto key = static_cast<std::uint8_t>(deviceNumber & 0xFF);
+    DeviceTable& table = Devices();
+    for (std::int32_t handle = 1; handle <= table.LastIndex(); ++handle)
+        if (table.IsOccupied(handle) && table.At(handle).DeviceNumber == key)
+            return handle;
+    const std::int32_t index = table.AllocateSlot();
+    std::unique_ptr<TDevice> device = CurrentDeviceClass().Create(key);
+    if (!device)
+        return kInitPrinterFailed;
+    const bool open = device->PortHandle >= 0;
+    table.Store(index, std::move(device));
+    if (open)
+        return index;
+    Done(index);
+    return kInitPrinterFailed;
+}
+
+void Done(std::int32_t handle)
+{
+    if (!IsValidHandle(handle, false))
+        return;
+    std::unique_ptr<TDevice> device = gTable->Take(handle);
+    device.reset();
+}
+
+void GetStatus(std::int32_t handle, StatusRecord* record)
+{
+    if (record == nullptr)
+        return;
+    std::int32_t size = 0;
+    std::memcpy(&size, record, sizeof size);
+    // Size 0 asks for nothing; a negative Size describes no record at all and is answered the
+    // same way, so that no byte of the host's memory is touched.
+    if (size <= 0)
+        return;
+    auto* host = reinterpret_cast<std::uint8_t*>(record);
+    std::array<std::uint8_t, kStatusWorkingSize> copy{};
+    std::memcpy(copy.data(), &size, sizeof size);
+    if (!IsValidHandle(handle, true)) {
+        // Only NotReady changes, and only when it lies inside the host's record.
+        if (size > static_cast<std::int32_t>(offsetof(StatusRecord, NotReady)))
+            host[offsetof(StatusRecord, NotReady)] = 1;
+        return;
+    }
+    ReportErrorFmt(kTraceCode, "Prn %d. Get Status.", FmtArgs().Int(handle));
+    LockedDeviceCall(gTable->At(handle), [&](TDevice& device) { device.FillStatus(copy.data()); });
+    const auto filled = static_cast<std::size_t>(size < kStatusWorkingSize ? size : kStatusWorkingSize);
+    std::memcpy(host, copy.data(), filled);
+    if (static_cast<std::size_t>(size) > filled)
+        std::memset(host + filled, 0, static_cast<std::size_t>(size) - filled);
+}
+
+void CancelPrint(std::int32_t handle)
+{
+    if (IsValidHandle(handle, true))
+        gTable->At(handle).CancelOutput(true);
+}
+
+bool PrintingWithRes(std::int32_t handle, const std::uint8_t* data, std::int32_t length)
+{
+    bool result = length == 0;
+    if (WaitWhileBusy(handle, true) && length > 0) {
+        // Bytes promised at a null address cannot be printed: the call fails without reaching
+        // the device.
+        if (data == nullptr)
+            return false;
+        ReportErrorFmt(kTraceCode, "Prn %d. Printing %d bytes.", FmtArgs().Int(handle).Int(length));
+        result = LockedDeviceCall(gTable->At(handle), [&](TDevice& device) { return device.Print(data, length); });
+    }
+    return result;
+}
+
+bool Printing(std::int32_t handle, const std::uint8_t* data, std::int32_t length)
+{
+    return PrintingWithRes(handle, data, length);
+}
+
+void OpenDrawer(std::int32_t handle)
+{
+    if (!WaitWhileBusy(handle, true))
+        return;
+    constexpr std::int32_t kDrawer = 0;
+    ReportErrorFmt(kTraceCode, "Prn %d. Open Drawer %d.", FmtArgs().Int(handle).Int(kDrawer));
+    LockedDeviceCall(gTable->At(handle), [&](TDevice& device) { device.OpenDrawerPulse(kDrawer); });
+}
+
+}  // namespace driver

@@ -1,0 +1,41 @@
+// The seven entry points as plain C++ operations, and the state they share: the device table
+// and the device class reference.  Exports.cpp puts the stdcall boundary around them.
+//
+// The device table has no lock: a host must not run InitPrinter or Done at the same time as any
+// other entry point, nor Done on a handle while another call on it is in progress.
+#pragma once
+
+#include <cstdint>
+
+#include "abi/sp298.h"
+#include "driver/DeviceTable.h"
+#include "driver/TDevice.h"
+
+namespace driver {
+
+constexpr std::int32_t kIllegalHandleCode = 3654;
+constexpr std::int32_t kInitPrinterFailed = -1;
+
+// Unit start-up and shut-down of the entry points.
+void InitEntryPoints();
+void CloseAll();
+
+// The device class InitPrinter instantiates; starts as TDevice.
+void SetDeviceClass(const DeviceClass& deviceClass);
+const DeviceClass& CurrentDeviceClass();
+
+// The table (created by InitEntryPoints, or by the first InitPrinter).
+DeviceTable& Devices();
+
+bool IsValidHandle(std::int32_t handle, bool report);
+bool WaitWhileBusy(std::int32_t handle, bool report);
+
+std::int32_t InitPrinter(std::int32_t deviceNumber);
+void Done(std::int32_t handle);
+void GetStatus(std::int32_t handle, StatusRecord* record);
+void CancelPrint(std::int32_t handle);
+bool PrintingWithRes(std::int32_t handle, const std::uint8_t* data, std::int32_t length);
+bool Printing(std::int32_t handle, const std::uint8_t* data, std::int32_t length);
+void OpenDrawer(std::int32_t handle);
+
+}  // namespace driver

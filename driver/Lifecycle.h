@@ -1,0 +1,16 @@
+// The driver's start-up and shut-down, each unit in its turn.  The library's entry routine
+// drives them explicitly; nothing depends on the order of static initialisers.
+#pragma once
+
+namespace driver {
+
+// Start-up, in this order: self-name, error reporting, formatter, task unit, entry points,
+// printer model.  InitModelUnit is the model's hook, supplied by whatever library links the core.
+void StartDriver();
+
+// Shut-down when the host frees the library, in reverse: every open printer closed in
+// ascending handle order, the task unit's spare wait object, the parameter library, last the
+// module registry.
+void StopDriver();
+
+}  // namespace driver

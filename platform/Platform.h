@@ -1,0 +1,23 @@
+// The few operating-system services the platform-free code needs, behind plain functions.
+// PlatformWin32.cpp implements them on Windows, PlatformPosix.cpp for native builds (tests,
+// sanitizers, fuzzing).
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Milliseconds since system start, wrapping at 32 bits.
+std::uint32_t TickCount();
+
+// The operating system's last-error code of the calling thread.
+std::uint32_t LastSystemError();
+void SetLastSystemError(std::uint32_t code);
+
+// Identifier of the calling thread.
+std::uint32_t CurrentThreadId();
+
+// Releases a global memory handle (GlobalFree on Windows); 0 is ignored.
+void FreeGlobalMemory(std::uintptr_t handle);
+
+}  // namespace platform

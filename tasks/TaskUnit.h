@@ -1,0 +1,12 @@
+// Start-up and shut-down of the task unit.
+#pragma once
+
+namespace tasks {
+
+// Hands the codes 110, 141 and 154, which the task unit reports but which must never be
+// raised, to the error library.
+void InitTaskUnit();
+// Releases what the task unit keeps between calls.
+void ShutdownTaskUnit();
+
+}  // namespace tasks
