@@ -7,23 +7,23 @@ namespace {
 
 thread_local ErrorInfo tBlock{};
 
-std::int32_t GetSize() { return static_cast<std::int32_t>(sizeof(ErrorInfo)); }
-ErrorInfo* GetPtr() { return &tBlock; }
-void Process(const ErrorRec*, Bool8* raise, std::int32_t)
+std::int32_t SP_STDCALL GetSize() { return static_cast<std::int32_t>(sizeof(ErrorInfo)); }
+ErrorInfo* SP_STDCALL GetPtr() { return &tBlock; }
+void SP_STDCALL Process(const ErrorRec*, Bool8* raise, std::int32_t)
 {
     if (raise != nullptr)
         *raise = 0;
 }
-void ProcessFormat(const ErrorRec*, Bool8* raise, std::int32_t, const FmtArg*, std::int32_t)
+void SP_STDCALL ProcessFormat(const ErrorRec*, Bool8* raise, std::int32_t, const FmtArg*, std::int32_t)
 {
     if (raise != nullptr)
         *raise = 0;
 }
-Bool8 NeedProcess(std::int32_t) { return 0; }
-void Nothing() {}
-void NothingForCode(std::int32_t) {}
-std::int32_t NoError() { return 0; }
-void EnterNoOS(const char*) {}
+Bool8 SP_STDCALL NeedProcess(std::int32_t) { return 0; }
+void SP_STDCALL Nothing() {}
+void SP_STDCALL NothingForCode(std::int32_t) {}
+std::int32_t SP_STDCALL NoError() { return 0; }
+void SP_STDCALL EnterNoOS(const char*) {}
 
 }  // namespace
 

@@ -57,23 +57,23 @@ void Handle(const ErrorRec* record, Bool8* raise, const FmtArg* args, std::int32
     *raise = ToBool8(lib.RaiseCodes.count(record->ErrorCode) != 0);
 }
 
-std::int32_t GetSize() { return Lib().InfoSize; }
-ErrorInfo* GetPtr() { return reinterpret_cast<ErrorInfo*>(Lib().Block().data()); }
-void Process(const ErrorRec* r, Bool8* raise, std::int32_t) { Handle(r, raise, nullptr, -1, false); }
-void ProcessFormat(const ErrorRec* r, Bool8* raise, std::int32_t, const FmtArg* args, std::int32_t last)
+std::int32_t SP_STDCALL GetSize() { return Lib().InfoSize; }
+ErrorInfo* SP_STDCALL GetPtr() { return reinterpret_cast<ErrorInfo*>(Lib().Block().data()); }
+void SP_STDCALL Process(const ErrorRec* r, Bool8* raise, std::int32_t) { Handle(r, raise, nullptr, -1, false); }
+void SP_STDCALL ProcessFormat(const ErrorRec* r, Bool8* raise, std::int32_t, const FmtArg* args, std::int32_t last)
 {
     Handle(r, raise, args, last, true);
 }
-Bool8 NeedProcess(std::int32_t code) { return ToBool8(Lib().IgnoredCodes.count(code) == 0); }
-void Cut() { ++Lib().CutCalls; }
-void Ignore(std::int32_t code) { Lib().IgnoredCodes.insert(code); }
-void Except(std::int32_t code) { Lib().Excepted.push_back(code); }
-void Clear(std::int32_t code) { Lib().Cleared.push_back(code); }
-void EnterProtocol() { ++Lib().ProtocolDepth; }
-void LeaveProtocol() { --Lib().ProtocolDepth; }
-std::int32_t Last() { return 0; }
-void EnterNoOS(const char*) { ++Lib().NoOSDepth; }
-void LeaveNoOS(std::int32_t) { --Lib().NoOSDepth; }
+Bool8 SP_STDCALL NeedProcess(std::int32_t code) { return ToBool8(Lib().IgnoredCodes.count(code) == 0); }
+void SP_STDCALL Cut() { ++Lib().CutCalls; }
+void SP_STDCALL Ignore(std::int32_t code) { Lib().IgnoredCodes.insert(code); }
+void SP_STDCALL Except(std::int32_t code) { Lib().Excepted.push_back(code); }
+void SP_STDCALL Clear(std::int32_t code) { Lib().Cleared.push_back(code); }
+void SP_STDCALL EnterProtocol() { ++Lib().ProtocolDepth; }
+void SP_STDCALL LeaveProtocol() { --Lib().ProtocolDepth; }
+std::int32_t SP_STDCALL Last() { return 0; }
+void SP_STDCALL EnterNoOS(const char*) { ++Lib().NoOSDepth; }
+void SP_STDCALL LeaveNoOS(std::int32_t) { --Lib().NoOSDepth; }
 
 const faultlib::Api kTable = {GetSize, GetPtr,        Process,       ProcessFormat, NeedProcess,
                               Cut,     Ignore,        Except,        Clear,         EnterProtocol,

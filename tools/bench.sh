@@ -1,0 +1,9 @@
+#!/bin/sh
+# Builds everything and runs the benchmarks under Wine; figures are ratios to a baseline
+# measured in the same run.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build
+"$root/tools/build.sh" "$build"
+cd "$build/build/win32/bin"
+"$root/tools/wine-run.sh" "$build/build/win32/wineprefix" ./status_call_bench.exe
