@@ -13,7 +13,8 @@ target_compile_options(sp298_warnings INTERFACE
 if(SP298_WIN32)
     # Every Windows binary carries its compiler runtime inside: no libgcc or libstdc++ DLL
     # beside it.
-    set(SP298_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
+    # Release binaries carry no symbol table.
+    set(SP298_STATIC_RUNTIME -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
     set(SP298_WIN32_DEFINES WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
     # All Windows binaries land in one folder, as they would beside a host executable.
     set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

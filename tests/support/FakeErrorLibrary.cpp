@@ -57,7 +57,11 @@ void Handle(const ErrorRec* record, Bool8* raise, const FmtArg* args, std::int32
     *raise = ToBool8(lib.RaiseCodes.count(record->ErrorCode) != 0);
 }
 
-std::int32_t SP_STDCALL GetSize() { return Lib().InfoSize; }
+std::int32_t SP_STDCALL GetSize()
+{
+    Lib().Calls.push_back("GetErrorInfoSize");
+    return Lib().InfoSize;
+}
 ErrorInfo* SP_STDCALL GetPtr() { return reinterpret_cast<ErrorInfo*>(Lib().Block().data()); }
 void SP_STDCALL Process(const ErrorRec* r, Bool8* raise, std::int32_t) { Handle(r, raise, nullptr, -1, false); }
 void SP_STDCALL ProcessFormat(const ErrorRec* r, Bool8* raise, std::int32_t, const FmtArg* args, std::int32_t last)
@@ -66,8 +70,16 @@ void SP_STDCALL ProcessFormat(const ErrorRec* r, Bool8* raise, std::int32_t, con
 }
 Bool8 SP_STDCALL NeedProcess(std::int32_t code) { return ToBool8(Lib().IgnoredCodes.count(code) == 0); }
 void SP_STDCALL Cut() { ++Lib().CutCalls; }
-void SP_STDCALL Ignore(std::int32_t code) { Lib().IgnoredCodes.insert(code); }
-void SP_STDCALL Except(std::int32_t code) { Lib().Excepted.push_back(code); }
+void SP_STDCALL Ignore(std::int32_t code)
+{
+    Lib().Calls.push_back("IgnoreError " + std::to_string(code));
+    Lib().IgnoredCodes.insert(code);
+}
+void SP_STDCALL Except(std::int32_t code)
+{
+    Lib().Calls.push_back("ExceptError " + std::to_string(code));
+    Lib().Excepted.push_back(code);
+}
 void SP_STDCALL Clear(std::int32_t code) { Lib().Cleared.push_back(code); }
 void SP_STDCALL EnterProtocol() { ++Lib().ProtocolDepth; }
 void SP_STDCALL LeaveProtocol() { --Lib().ProtocolDepth; }

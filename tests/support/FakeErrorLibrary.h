@@ -32,6 +32,7 @@ public:
     std::vector<std::int32_t> Cleared;      // ClearErrorSpecials calls in order
     std::vector<SeenReport> Reports;        // every processed report
     std::vector<SeenReport> Ignored;        // reports of ignored codes
+    std::vector<std::string> Calls;         // set-up calls in order: "GetErrorInfoSize", "IgnoreError 51", ...
     int CutCalls = 0;
     int ProtocolDepth = 0;
     int NoOSDepth = 0;
