@@ -1,0 +1,287 @@
+// The error library, free of any platform.
+#include "hostenv/faultlib32/core/Library.h"
+
+#include <limits>
+#include <utility>
+
+#include "abi/PString.h"
+#include "hostenv/faultlib32/core/ErrorLine.h"
+#include "hostenv/faultlib32/core/Format.h"
+
+namespace faultlib::core {
+
+namespace {
+
+std::int32_t ClampCount(std::uint32_t count)
+{
+    constexpr auto kMax = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+    return static_cast<std::int32_t>(count < kMax ? count : kMax);
+}
+
+}  // namespace
+
+Library::Library(Platform& platform, FileSink& sink, Lock& lock) noexcept
+    : platform_(platform), sink_(sink), lock_(lock)
+{
+}
+
+ErrorInfo* Library::GetErrorInfoPtr() noexcept { return platform_.CurrentThreadState().Info(); }
+
+void Library::ProcessErrorRec(const ErrorRec* record, Bool8* raise) noexcept
+{
+    Process(record, raise, nullptr, -1, false);
+}
+
+void Library::ProcessFormatErrorRec(const ErrorRec* record, Bool8* raise, const FmtArg* args,
+                                    std::int32_t lastIndex) noexcept
+{
+    Process(record, raise, args, lastIndex, true);
+}
+
+void Library::Process(const ErrorRec* record, Bool8* raise, const FmtArg* args, std::int32_t lastIndex,
+                      bool fillFormat) noexcept
+{
+    // *raise is written first so that no way out leaves it as the caller had it.
+    if (raise != nullptr)
+        *raise = 0;
+    if (record == nullptr)
+        return;
+    Fate fate;
+    {
+        ScopedLock hold(lock_);
+        fate = rules_.Decide(record->ErrorCode);
+    }
+    if (fate == Fate::Ignored)
+        return;
+    try {
+        const std::string format = LoadPString(record->ErrorText);
+        Record(*record, fillFormat ? FillFormat(format, args, lastIndex) : format);
+    } catch (...) {
+        // Out of memory while telling: the raise decision still holds.
+    }
+    if (raise != nullptr)
+        *raise = ToBool8(fate == Fate::Raised);
+}
+
+void Library::Record(const ErrorRec& record, const std::string& text)
+{
+    ThreadState& thread = platform_.CurrentThreadState();
+    ErrorInfo* info = thread.Info();
+    info->InfoCode = record.ErrorCode;
+    StorePString(info->InfoText, text);
+    thread.LastError = record.ErrorCode;
+
+    const std::uint32_t threadId = platform_.CurrentThreadId();
+    std::string path;
+    {
+        ScopedLock hold(lock_);
+        ++reportCount_;
+        history_.Add(Report{record.ErrorCode, text, threadId, platform_.TickCount()});
+        path = errorFile_;
+    }
+    if (path.empty())
+        return;
+    const std::string time = platform_.LocalTimeText();
+    const std::string exceptionText = LoadPString(record.ExceptionText);
+    ReportLine line;
+    line.Time = time;
+    line.ThreadId = threadId;
+    line.Code = record.ErrorCode;
+    line.Text = text;
+    line.ExceptionText = exceptionText;
+    line.ExceptionAddress = record.ExceptionAddress;
+    line.SystemError = record.SystemError;
+    Write(path, FormatReportLine(line));
+}
+
+void Library::Write(const std::string& path, const std::string& line) noexcept
+{
+    // A file that cannot be written loses the line, never the report.
+    (void)sink_.Append(path, line);
+}
+
+Bool8 Library::NeedProcessForCode(std::int32_t code) noexcept
+{
+    ScopedLock hold(lock_);
+    return ToBool8(rules_.Decide(code) != Fate::Ignored);
+}
+
+void Library::CutErrorFileIfNeed() noexcept
+{
+    std::string path;
+    std::int64_t limit = 0;
+    try {
+        ScopedLock hold(lock_);
+        ++cutCalls_;
+        path = errorFile_;
+        limit = errorFileLimit_;
+    } catch (...) {
+        return;
+    }
+    if (path.empty())
+        return;
+    const std::int64_t size = sink_.Size(path);
+    if (size > limit)
+        (void)sink_.KeepTail(path, limit / 2);
+}
+
+void Library::IgnoreError(std::int32_t code) noexcept
+{
+    try {
+        ScopedLock hold(lock_);
+        rules_.MarkIgnored(code);
+    } catch (...) {
+    }
+}
+
+void Library::ExceptError(std::int32_t code) noexcept
+{
+    try {
+        ScopedLock hold(lock_);
+        rules_.MarkExcepted(code);
+    } catch (...) {
+    }
+}
+
+void Library::ClearErrorSpecials(std::int32_t code) noexcept
+{
+    ScopedLock hold(lock_);
+    rules_.ClearMarks(code);
+}
+
+void Library::EnterProtocolStack() noexcept
+{
+    ThreadState& thread = platform_.CurrentThreadState();
+    thread.LastError = 0;
+    if (thread.ProtocolDepth < std::numeric_limits<std::int32_t>::max())
+        ++thread.ProtocolDepth;
+}
+
+void Library::LeaveProtocolStack() noexcept
+{
+    ThreadState& thread = platform_.CurrentThreadState();
+    thread.LastError = 0;
+    if (thread.ProtocolDepth > 0)
+        --thread.ProtocolDepth;
+}
+
+std::int32_t Library::LastError() noexcept { return platform_.CurrentThreadState().LastError; }
+
+void Library::EnterNoOSMode(const char* name) noexcept
+{
+    try {
+        std::string kept = name != nullptr ? std::string(name) : std::string();
+        if (kept.size() > kPStringMax)
+            kept.resize(kPStringMax);
+        platform_.CurrentThreadState().NoOSNames.push_back(std::move(kept));
+    } catch (...) {
+    }
+}
+
+void Library::NoOSMode() noexcept
+{
+    ThreadState& thread = platform_.CurrentThreadState();
+    if (!thread.NoOSNames.empty())
+        thread.NoOSNames.pop_back();
+}
+
+void Library::SetRule(std::int32_t code, Rule rule) noexcept
+{
+    try {
+        ScopedLock hold(lock_);
+        rules_.SetRule(code, rule);
+    } catch (...) {
+    }
+}
+
+void Library::ClearRule(std::int32_t code) noexcept
+{
+    ScopedLock hold(lock_);
+    rules_.ClearRule(code);
+}
+
+void Library::SetDefaultRule(Rule rule) noexcept
+{
+    ScopedLock hold(lock_);
+    rules_.SetDefaultRule(rule);
+}
+
+void Library::Reset(const Configuration& config) noexcept
+{
+    platform_.CurrentThreadState().Clear();
+    try {
+        ScopedLock hold(lock_);
+        rules_.Reset(config.Rules, config.DefaultRule);
+        history_.Clear();
+        reportCount_ = 0;
+        cutCalls_ = 0;
+        errorFile_ = config.ErrorFile;
+        errorFileLimit_ = config.ErrorFileLimit > 0 ? config.ErrorFileLimit : kDefaultErrorFileLimit;
+    } catch (...) {
+        return;
+    }
+    if (config.Notice.empty() || config.ErrorFile.empty())
+        return;
+    try {
+        Write(config.ErrorFile, FormatNoticeLine(platform_.LocalTimeText(), platform_.CurrentThreadId(), config.Notice));
+    } catch (...) {
+    }
+}
+
+std::int32_t Library::ProtocolDepth() noexcept { return platform_.CurrentThreadState().ProtocolDepth; }
+
+std::int32_t Library::NoOSDepth() noexcept
+{
+    return ClampCount(static_cast<std::uint32_t>(platform_.CurrentThreadState().NoOSNames.size()));
+}
+
+std::string Library::NoOSName() noexcept
+{
+    try {
+        const ThreadState& thread = platform_.CurrentThreadState();
+        return thread.NoOSNames.empty() ? std::string() : thread.NoOSNames.back();
+    } catch (...) {
+        return std::string();
+    }
+}
+
+std::int32_t Library::ReportCount() noexcept
+{
+    ScopedLock hold(lock_);
+    return ClampCount(reportCount_);
+}
+
+bool Library::LastReport(std::int32_t back, Report& report) noexcept
+{
+    try {
+        ScopedLock hold(lock_);
+        return history_.Get(back, report);
+    } catch (...) {
+        return false;
+    }
+}
+
+std::int32_t Library::CutCalls() noexcept
+{
+    ScopedLock hold(lock_);
+    return ClampCount(cutCalls_);
+}
+
+void Library::SetErrorFile(std::string_view path) noexcept
+{
+    try {
+        ScopedLock hold(lock_);
+        errorFile_ = std::string(path);
+    } catch (...) {
+    }
+}
+
+void Library::SetErrorFileLimit(std::int64_t bytes) noexcept
+{
+    if (bytes < 1)
+        return;
+    ScopedLock hold(lock_);
+    errorFileLimit_ = bytes;
+}
+
+}  // namespace faultlib::core

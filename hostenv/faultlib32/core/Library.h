@@ -1,0 +1,78 @@
+// The error library itself, free of any platform: rules and marks per code, the per-thread
+// error information, the history of reports and the error file.  The DLL and the in-process
+// library are thin shells around one Library.  Every member is safe to call from any thread
+// and never throws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "abi/faultlib32.h"
+#include "hostenv/faultlib32/core/Configuration.h"
+#include "hostenv/faultlib32/core/History.h"
+#include "hostenv/faultlib32/core/Platform.h"
+#include "hostenv/faultlib32/core/Rules.h"
+#include "hostenv/faultlib32/core/ThreadState.h"
+
+namespace faultlib::core {
+
+class Library {
+public:
+    // Starts with the default Configuration: no error file, every code logged.
+    Library(Platform& platform, FileSink& sink, Lock& lock) noexcept;
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    // The library's interface, one member per function.
+    std::int32_t GetErrorInfoSize() const noexcept { return kErrorInfoBlockSize; }
+    ErrorInfo* GetErrorInfoPtr() noexcept;
+    void ProcessErrorRec(const ErrorRec* record, Bool8* raise) noexcept;
+    void ProcessFormatErrorRec(const ErrorRec* record, Bool8* raise, const FmtArg* args,
+                               std::int32_t lastIndex) noexcept;
+    Bool8 NeedProcessForCode(std::int32_t code) noexcept;
+    void CutErrorFileIfNeed() noexcept;
+    void IgnoreError(std::int32_t code) noexcept;
+    void ExceptError(std::int32_t code) noexcept;
+    void ClearErrorSpecials(std::int32_t code) noexcept;
+    void EnterProtocolStack() noexcept;
+    void LeaveProtocolStack() noexcept;
+    std::int32_t LastError() noexcept;
+    void EnterNoOSMode(const char* name) noexcept;
+    void NoOSMode() noexcept;
+
+    // Control for hosts and tests.
+    void SetRule(std::int32_t code, Rule rule) noexcept;
+    void ClearRule(std::int32_t code) noexcept;
+    void SetDefaultRule(Rule rule) noexcept;
+    // Starts over with config: its rules, no marks, empty history, counters 0, its error file
+    // and limit; the calling thread's state cleared.  A notice in config goes to the error file.
+    void Reset(const Configuration& config) noexcept;
+    std::int32_t ProtocolDepth() noexcept;
+    std::int32_t NoOSDepth() noexcept;
+    std::string NoOSName() noexcept;  // innermost open bracket's name, "" when none
+    std::int32_t ReportCount() noexcept;
+    bool LastReport(std::int32_t back, Report& report) noexcept;  // back 0 = newest
+    std::int32_t CutCalls() noexcept;
+    void SetErrorFile(std::string_view path) noexcept;    // "" = no error file
+    void SetErrorFileLimit(std::int64_t bytes) noexcept;  // below 1: left as it is
+
+private:
+    void Process(const ErrorRec* record, Bool8* raise, const FmtArg* args, std::int32_t lastIndex,
+                 bool fillFormat) noexcept;
+    void Record(const ErrorRec& record, const std::string& text);
+    void Write(const std::string& path, const std::string& line) noexcept;
+
+    Platform& platform_;
+    FileSink& sink_;
+    Lock& lock_;
+    // Guarded by lock_.
+    RuleTable rules_;
+    History history_;
+    std::uint32_t reportCount_ = 0;
+    std::uint32_t cutCalls_ = 0;
+    std::string errorFile_;
+    std::int64_t errorFileLimit_ = kDefaultErrorFileLimit;
+};
+
+}  // namespace faultlib::core
