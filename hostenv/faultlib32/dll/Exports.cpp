@@ -1,0 +1,129 @@
+// The interface of faultlib32.dll: the 14 functions a driver or port driver imports.  Each
+// keeps its caller's Windows last error.  Windows code only.
+#include <type_traits>
+
+#include "abi/faultlib32.h"
+#include "hostenv/faultlib32/dll/DllInstance.h"
+#include "hostenv/faultlib32/dll/KeepSystemError.h"
+
+using faultlib::dll::KeepSystemError;
+using faultlib::dll::Library;
+
+extern "C" {
+
+// GetErrorInfoSize (FAULTLIB32.1): bytes of the error information block (512).
+std::int32_t SP_STDCALL GetErrorInfoSize()
+{
+    return Library().GetErrorInfoSize();
+}
+
+// GetErrorInfoPtr (FAULTLIB32.2): the calling thread's error information block, zeroed at its
+// first use.
+ErrorInfo* SP_STDCALL GetErrorInfoPtr()
+{
+    KeepSystemError keep;
+    return Library().GetErrorInfoPtr();
+}
+
+// ProcessErrorRec (FAULTLIB32.3): processes one report as its code's rule says; *raise tells
+// whether the caller must raise it.
+void SP_STDCALL ProcessErrorRec(const ErrorRec* record, Bool8* raise, std::int32_t /*reserved*/)
+{
+    KeepSystemError keep;
+    Library().ProcessErrorRec(record, raise);
+}
+
+// ProcessFormatErrorRec (FAULTLIB32.4): as ProcessErrorRec, the text a format filled from
+// args[0..lastIndex].
+void SP_STDCALL ProcessFormatErrorRec(const ErrorRec* record, Bool8* raise, std::int32_t /*reserved*/,
+                                      const FmtArg* args, std::int32_t lastIndex)
+{
+    KeepSystemError keep;
+    Library().ProcessFormatErrorRec(record, raise, args, lastIndex);
+}
+
+// NeedProcessForCode (FAULTLIB32.5): 1 unless reports of the code are ignored.
+Bool8 SP_STDCALL NeedProcessForCode(std::int32_t code)
+{
+    return Library().NeedProcessForCode(code);
+}
+
+// CutErrorFileIfNeed (FAULTLIB32.6): trims the error file to its newest part once it is over
+// the limit.
+void SP_STDCALL CutErrorFileIfNeed()
+{
+    KeepSystemError keep;
+    Library().CutErrorFileIfNeed();
+}
+
+// IgnoreError (FAULTLIB32.7): reports of the code are ignored from now on.
+void SP_STDCALL IgnoreError(std::int32_t code)
+{
+    Library().IgnoreError(code);
+}
+
+// ExceptError (FAULTLIB32.8): reports of the code are never raised from now on.
+void SP_STDCALL ExceptError(std::int32_t code)
+{
+    Library().ExceptError(code);
+}
+
+// ClearErrorSpecials (FAULTLIB32.9): undoes IgnoreError and ExceptError for the code.
+void SP_STDCALL ClearErrorSpecials(std::int32_t code)
+{
+    Library().ClearErrorSpecials(code);
+}
+
+// EnterProtocolStack (FAULTLIB32.10): opens a protocol bracket on the calling thread; LastError 0.
+void SP_STDCALL EnterProtocolStack()
+{
+    KeepSystemError keep;
+    Library().EnterProtocolStack();
+}
+
+// LeaveProtocolStack (FAULTLIB32.11): closes a protocol bracket on the calling thread; LastError 0.
+void SP_STDCALL LeaveProtocolStack()
+{
+    KeepSystemError keep;
+    Library().LeaveProtocolStack();
+}
+
+// LastError (FAULTLIB32.12): the code of the calling thread's last processed report, 0 after a
+// protocol bracket opened or closed.
+std::int32_t SP_STDCALL LastError()
+{
+    KeepSystemError keep;
+    return Library().LastError();
+}
+
+// EnterNoOSMode (FAULTLIB32.13): opens a named no-OS bracket on the calling thread.
+void SP_STDCALL EnterNoOSMode(const char* name)
+{
+    KeepSystemError keep;
+    Library().EnterNoOSMode(name);
+}
+
+// NoOSMode (FAULTLIB32.14): closes the calling thread's innermost no-OS bracket.
+void SP_STDCALL NoOSMode(std::int32_t /*zero*/)
+{
+    KeepSystemError keep;
+    Library().NoOSMode();
+}
+
+}  // extern "C"
+
+static_assert(std::is_same_v<decltype(&GetErrorInfoSize), faultlib::GetErrorInfoSizeFn> &&
+                  std::is_same_v<decltype(&GetErrorInfoPtr), faultlib::GetErrorInfoPtrFn> &&
+                  std::is_same_v<decltype(&ProcessErrorRec), faultlib::ProcessErrorRecFn> &&
+                  std::is_same_v<decltype(&ProcessFormatErrorRec), faultlib::ProcessFormatErrorRecFn> &&
+                  std::is_same_v<decltype(&NeedProcessForCode), faultlib::NeedProcessForCodeFn> &&
+                  std::is_same_v<decltype(&CutErrorFileIfNeed), faultlib::VoidFn> &&
+                  std::is_same_v<decltype(&IgnoreError), faultlib::CodeFn> &&
+                  std::is_same_v<decltype(&ExceptError), faultlib::CodeFn> &&
+                  std::is_same_v<decltype(&ClearErrorSpecials), faultlib::CodeFn> &&
+                  std::is_same_v<decltype(&EnterProtocolStack), faultlib::VoidFn> &&
+                  std::is_same_v<decltype(&LeaveProtocolStack), faultlib::VoidFn> &&
+                  std::is_same_v<decltype(&LastError), faultlib::LastErrorFn> &&
+                  std::is_same_v<decltype(&EnterNoOSMode), faultlib::EnterNoOSModeFn> &&
+                  std::is_same_v<decltype(&NoOSMode), faultlib::NoOSModeFn>,
+              "the exports match the interface's function types");
