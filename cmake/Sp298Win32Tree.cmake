@@ -2,9 +2,9 @@
 # rebuilt with every build of this tree, its tests included in this tree's ctest.
 include(ExternalProject)
 
-find_program(SP298_MINGW_CXX i686-w64-mingw32-g++)
+find_program(SP298_MINGW_CXX i686-w64-mingw32-g++-posix)
 if(NOT SP298_MINGW_CXX)
-    message(FATAL_ERROR "i686-w64-mingw32-g++ not found: run tools/bootstrap.sh (package g++-mingw-w64-i686)")
+    message(FATAL_ERROR "i686-w64-mingw32-g++-posix not found: run tools/bootstrap.sh (package g++-mingw-w64-i686)")
 endif()
 
 set(SP298_WIN32_TREE ${CMAKE_BINARY_DIR}/win32)
@@ -14,7 +14,6 @@ ExternalProject_Add(win32
     CMAKE_ARGS
         -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-i686.cmake
         -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-        -DSP298_NATIVE_TREE=${CMAKE_BINARY_DIR}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     USES_TERMINAL_BUILD ON)

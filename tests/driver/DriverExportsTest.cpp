@@ -244,10 +244,12 @@ TEST_F(ProbeFixture, ExceptionsLeaveAfterTheLockAndTheBracketAreReleased)
         });
         ASSERT_TRUE(caught.Raised);
         EXPECT_EQ(caught.Record.Code, row.Code);
-        if (row.Code == kDriverExceptionCode)
+        if (row.Code == kDriverExceptionCode) {
             EXPECT_EQ(caught.ErrorCode, row.ErrorCode);
-        if (row.Text != nullptr)
+        }
+        if (row.Text != nullptr) {
             EXPECT_EQ(caught.ErrorText, row.Text);
+        }
         if (row.Code == 0xE0001234u) {
             ASSERT_EQ(caught.Record.ParameterCount, 1u);
             EXPECT_EQ(caught.Record.Parameters[0], 0x55u) << "a foreign exception passes unchanged";
