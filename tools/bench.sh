@@ -5,5 +5,5 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 "$root/tools/build.sh" "$build"
-cd "$build/build/win32/bin"
-"$root/tools/wine-run.sh" "$build/build/win32/wineprefix" ./status_call_bench.exe
+cd "$build/win32/bin"
+"$root/tools/wine-run.sh" "$build/win32/wineprefix" ./status_call_bench.exe

@@ -5,7 +5,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 "$root/tools/build.sh" "$build"
-bin=$build/build/win32/bin
-prefix=$build/build/win32/wineprefix
+bin=$build/win32/bin
+prefix=$build/win32/wineprefix
 cd "$bin"
 "$root/tools/wine-run.sh" "$prefix" ./driverinfo.exe sp298.dll 0
