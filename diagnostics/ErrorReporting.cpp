@@ -7,7 +7,7 @@
 
 #include "abi/PString.h"
 #include "diagnostics/ErrorLibrary.h"
-#include "diagnostics/ExceptionInspect.h"
+#include "diagnostics/ExceptionDetails.h"
 #include "diagnostics/Exceptions.h"
 #include "platform/Platform.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "abi/sp298.h"
-#include "diagnostics/ExceptionInspect.h"
+#include "diagnostics/ExceptionDetails.h"
 #include "diagnostics/Exceptions.h"
 #include "diagnostics/ForeignException.h"
 

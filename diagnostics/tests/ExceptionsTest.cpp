@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "abi/PString.h"
-#include "diagnostics/ExceptionInspect.h"
+#include "diagnostics/ExceptionDetails.h"
 #include "diagnostics/Exceptions.h"
 
 using namespace diagnostics;
@@ -78,7 +78,7 @@ TEST(ExceptionInterfaces, MovingHandsTheAttachmentOver)
     EXPECT_NE(second.GetAttachedMemory(), 0u);
 }
 
-TEST(ExceptionInspection, ClassNamesCompareWithoutCase)
+TEST(ExceptionDetailsion, ClassNamesCompareWithoutCase)
 {
     auto caught = [](auto&& thrower) {
         try {

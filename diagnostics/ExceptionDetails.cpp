@@ -1,6 +1,6 @@
 // Exceptions are examined by rethrowing them inside a catch block: the only portable way to
 // reach the object that a std::exception_ptr holds.
-#include "diagnostics/ExceptionInspect.h"
+#include "diagnostics/ExceptionDetails.h"
 
 #include <cctype>
 #include <cstdlib>
