@@ -1,0 +1,30 @@
+// The operating-system objects the task layer uses, behind plain functions with the Windows
+// meaning of handles, results and time-outs.  OsPrimitivesWin32.cpp calls the system;
+// OsPrimitivesPosix.cpp gives native builds owned recursive mutexes and waits on them, enough
+// for the lock's tests.
+#pragma once
+
+#include <cstdint>
+
+namespace tasks::os {
+
+using Handle = void*;
+
+constexpr std::uint32_t kWaitObject0 = 0;
+constexpr std::uint32_t kWaitAbandoned0 = 128;
+constexpr std::uint32_t kWaitTimeout = 258;
+constexpr std::uint32_t kWaitFailed = 0xFFFFFFFFu;
+constexpr std::int32_t kInfinite = -1;
+
+// An unnamed mutex that the calling thread owns from the start; null on failure.
+Handle CreateOwnedMutex();
+// Releases one ownership level; false when the calling thread does not own the mutex.
+bool ReleaseMutex(Handle mutex);
+void CloseHandle(Handle handle);
+// Waits for any one of count handles (count 1 to 64); the result codes above.
+std::uint32_t WaitForAny(std::uint32_t count, const Handle* handles, std::int32_t timeout);
+void Sleep(std::uint32_t milliseconds);
+std::uint32_t TickCount();
+std::uint32_t CurrentThreadId();
+
+}  // namespace tasks::os

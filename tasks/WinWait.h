@@ -1,0 +1,21 @@
+// A task-aware wait for operating-system handles: on a task thread the blocking wait is made
+// by a wait thread while the task waits for the task library's signal, so that other tasks run
+// meanwhile.  Independent threads and satisfied waits get the plain operating-system wait.
+#pragma once
+
+#include <cstdint>
+
+#include "tasks/OsPrimitives.h"
+
+namespace tasks {
+
+constexpr std::int32_t kWaitSignalErrorCode = 156;
+
+// Result codes as the operating system's wait for any one of several handles: 0..count-1,
+// 128+i abandoned mutex i, 258 time-out, anything else failure.  count is at most 63.
+std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const os::Handle* handles, std::int32_t timeout);
+
+// Shut-down: destroys the spare wait object, if any.
+void DestroySpareWaitObject();
+
+}  // namespace tasks
