@@ -2,11 +2,17 @@
 #include "tasks/TaskUnit.h"
 
 #include "diagnostics/ErrorReporting.h"
+#include "tasks/TaskLibrary.h"
+#include "tasks/WinWait.h"
 
 namespace tasks {
 
-void InitTaskUnit() { diagnostics::ExceptErrors({110, 141, 154}); }
+void InitTaskUnit()
+{
+    diagnostics::ExceptErrors({110, 141, 154});
+    LookUpOptionalTaskFunctions();
+}
 
-void ShutdownTaskUnit() {}
+void ShutdownTaskUnit() { DestroySpareWaitObject(); }
 
 }  // namespace tasks

@@ -6,7 +6,7 @@ namespace tasks {
 // Hands the codes 110, 141 and 154, which the task unit reports but which must never be
 // raised, to the error library.
 void InitTaskUnit();
-// Releases what the task unit keeps between calls.
+// Destroys the spare wait object, if any.
 void ShutdownTaskUnit();
 
 }  // namespace tasks

@@ -42,14 +42,14 @@ public:
 
     void FillStatus(std::uint8_t* status) override
     {
-        gScript->LockDepthSeen = Lock.Depth();
+        gScript->LockDepthSeen = Lock.HeldLevels.load();
         status[7] = 1;
         std::memset(status + 8, 0xEE, 8);  // anywhere in the first 16 bytes is allowed
     }
     void CancelOutput(bool report) override { gScript->Events.push_back(report ? "cancel report" : "cancel"); }
     bool Print(const std::uint8_t* data, std::int32_t length) override
     {
-        gScript->LockDepthSeen = Lock.Depth();
+        gScript->LockDepthSeen = Lock.HeldLevels.load();
         gScript->Events.push_back("print " + std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length)));
         if (gScript->RaiseInPrint)
             throw diagnostics::ProcessErrorException(3658, "write failed");
@@ -201,7 +201,7 @@ TEST_F(EntryPointsFixture, GetStatusCopiesTheWorkingCopyAndZeroesTheRest)
             EXPECT_EQ(host[i], 0xAB) << "byte " << i << " lies past the record";
     }
     EXPECT_EQ(Script.LockDepthSeen, 1);
-    EXPECT_EQ(Devices().At(handle).Lock.Depth(), 0);
+    EXPECT_EQ(Devices().At(handle).Lock.HeldLevels.load(), 0);
     EXPECT_EQ(TraceTexts().front(), "Prn 1. Get Status.");
 }
 
@@ -281,7 +281,7 @@ TEST_F(EntryPointsFixture, ALockedCallReleasesTheLockWhenTheDeviceRaises)
     Script.RaiseInPrint = true;
     EXPECT_THROW(PrintingWithRes(handle, kData, 3), diagnostics::ProcessErrorException);
     EXPECT_EQ(Script.LockDepthSeen, 1);
-    EXPECT_EQ(Devices().At(handle).Lock.Depth(), 0);
+    EXPECT_EQ(Devices().At(handle).Lock.HeldLevels.load(), 0);
 }
 
 TEST_F(EntryPointsFixture, CancelAndDrawerOnInvalidHandlesReportOnly)

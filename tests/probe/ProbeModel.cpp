@@ -52,7 +52,7 @@ public:
     void FillStatus(std::uint8_t* status) override
     {
         status[7] = 1;
-        status[8] = static_cast<std::uint8_t>(Lock.Depth());
+        status[8] = static_cast<std::uint8_t>(Lock.HeldLevels.load());
     }
     void CancelOutput(bool) override { ReportErrorFmt(kProbeCode, "Probe %d cancel.", FmtArgs().Int(DeviceNumber)); }
     void OpenDrawerPulse(std::int32_t drawer) override
