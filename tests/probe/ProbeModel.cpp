@@ -8,6 +8,8 @@
 //   FOREIGN  a foreign call raises the structured exception 0xE0001234 with parameter 0x55
 //   BADALLOC throws std::bad_alloc;  CPP throws std::runtime_error("probe failure")
 //   HOLD     keeps the printer's lock for 60 s
+//   SLEEP    a task-aware sleep of 200 ms inside the lock, then reports "Probe %d slept."
+//   NOTE     reports "Probe %d note."
 //   FAIL     answers false;  anything else answers true
 // FillStatus sets ModelFlag and writes the lock's depth into byte 8.
 #include <windows.h>
@@ -21,6 +23,7 @@
 #include "diagnostics/ForeignCall.h"
 #include "driver/EntryPoints.h"
 #include "model/ModelUnit.h"
+#include "tasks/Waits.h"
 
 namespace {
 
@@ -74,6 +77,11 @@ public:
             throw std::runtime_error("probe failure");
         } else if (word == "HOLD") {
             Sleep(60000);
+        } else if (word == "SLEEP") {
+            tasks::TaskSleep(200);
+            ReportErrorFmt(kProbeCode, "Probe %d slept.", FmtArgs().Int(DeviceNumber));
+        } else if (word == "NOTE") {
+            ReportErrorFmt(kProbeCode, "Probe %d note.", FmtArgs().Int(DeviceNumber));
         } else if (word == "FAIL") {
             return false;
         }

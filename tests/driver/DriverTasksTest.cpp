@@ -1,0 +1,93 @@
+// Printers shared by tasks of the task library and by independent threads, through the
+// exports of the probe build of the driver.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/driver/DriverHost.h"
+#include "tests/driver/TaskHost.h"
+
+using namespace testhost;
+
+namespace {
+
+struct DriverTasksFixture : ::testing::Test {
+    ErrorLibraryControl Errors;
+    TaskLibraryControl Tasks;
+    DriverExports Driver;
+    std::int32_t Printer = 0;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Errors.Load());
+        ASSERT_TRUE(Tasks.Load());
+        Errors.Reset();
+        Errors.SetErrorFile("");
+        ASSERT_TRUE(Driver.Load("sp298probe.dll"));
+        Printer = Driver.InitPrinter(1);
+        ASSERT_EQ(Printer, 1);
+    }
+    void TearDown() override
+    {
+        Driver.Free();
+        Tasks.Free();
+        Errors.Free();
+    }
+    std::vector<std::string> ReportTexts(std::int32_t code) const
+    {
+        std::vector<std::string> texts;
+        std::int32_t seen = 0;
+        std::string text;
+        for (std::int32_t back = Errors.ReportCount() - 1; back >= 0; --back)
+            if (Errors.Report(back, seen, text) && seen == code)
+                texts.push_back(text);
+        return texts;
+    }
+    bool Print(const char* word)
+    {
+        return Driver.PrintingWithRes(Printer, reinterpret_cast<const std::uint8_t*>(word),
+                                      static_cast<std::int32_t>(std::strlen(word))) != 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(DriverTasksFixture, ASecondTaskQueuesUntilTheFirstHandsTheLockOver)
+{
+    bool firstOk = false, secondOk = false;
+    std::function<void()> first = [&] { firstOk = Print("SLEEP"); };
+    std::function<void()> second = [&] { secondOk = Print("NOTE"); };
+    const std::int32_t a = Tasks.Start("first", first);
+    const std::int32_t b = Tasks.Start("second", second);
+    ASSERT_NE(a, 0);
+    ASSERT_NE(b, 0);
+    ASSERT_TRUE(Tasks.Join(a, 10000));
+    ASSERT_TRUE(Tasks.Join(b, 10000));
+    EXPECT_TRUE(firstOk);
+    EXPECT_TRUE(secondOk);
+    // The sleeping task kept the lock: the other one waited and ran after it.
+    EXPECT_EQ(ReportTexts(52), (std::vector<std::string>{"Probe 1 slept.", "Probe 1 note."}));
+    EXPECT_EQ(ReportTexts(2), std::vector<std::string>{"Critical section waiting. Locked by task \"first\"(" +
+                                                       std::to_string(a) + "). Waiting task \"second\"(" +
+                                                       std::to_string(b) + ")"});
+    EXPECT_EQ(Errors.ProtocolDepth(), 0);
+}
+
+TEST_F(DriverTasksFixture, AnIndependentThreadWaitsForTheQueueThenTasksUseTheMutex)
+{
+    bool sleptOk = false, laterOk = false;
+    std::function<void()> sleeper = [&] { sleptOk = Print("SLEEP"); };
+    const std::int32_t a = Tasks.Start("sleeper", sleeper);
+    Sleep(50);  // the task holds the lock and sleeps in it
+    EXPECT_TRUE(Print("NOTE")) << "this thread is independent: it switches the lock to its mutex";
+    ASSERT_TRUE(Tasks.Join(a, 10000));
+    EXPECT_TRUE(sleptOk);
+    std::function<void()> later = [&] { laterOk = Print("NOTE"); };
+    const std::int32_t b = Tasks.Start("later", later);
+    ASSERT_TRUE(Tasks.Join(b, 10000));
+    EXPECT_TRUE(laterOk) << "a task after the switch passes through the mutex";
+    EXPECT_EQ(ReportTexts(52), (std::vector<std::string>{"Probe 1 slept.", "Probe 1 note.", "Probe 1 note."}));
+}

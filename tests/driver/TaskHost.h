@@ -1,0 +1,27 @@
+// The task library's control exports as a test host uses them: tasks created on threads of
+// the library, joined when done.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "hostenv/tasklib32/TaskControl.h"
+
+namespace testhost {
+
+struct TaskLibraryControl {
+    HMODULE Module = nullptr;
+    tasklib::control::TaskCreateFn Create = nullptr;
+    tasklib::control::TaskJoinFn Join = nullptr;
+    tasklib::control::TaskGetPrintAllStacksCallsFn PrintAllStacksCalls = nullptr;
+
+    bool Load();
+    void Free();
+    // Runs body as a task named name; answers the task handle (0 on failure).  The body must
+    // outlive the task.
+    std::int32_t Start(const std::string& name, std::function<void()>& body);
+};
+
+}  // namespace testhost
