@@ -13,9 +13,15 @@ constexpr std::int32_t kWaitSignalErrorCode = 156;
 
 // Result codes as the operating system's wait for any one of several handles: 0..count-1,
 // 128+i abandoned mutex i, 258 time-out, anything else failure.  count is at most 63.
+// timeout in ms; any negative value waits without limit.  On Windows, count 0 or above 63, or a
+// null handles array: 0xFFFFFFFF (failure) at once with last error ERROR_INVALID_PARAMETER,
+// nothing waited for.  When a mutex is what ends the wait, the calling thread owns it afterwards
+// (also when the wait was made by a wait thread); a mutex found abandoned by the wait thread is
+// answered as a plain index, as the task's own poll then finds it.
 std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const os::Handle* handles, std::int32_t timeout);
 
-// Shut-down: destroys the spare wait object, if any.
+// Shut-down: destroys the spare wait object, if any.  Safe inside DllMain(DLL_PROCESS_DETACH)
+// with the loader lock held, where a thread cannot finish (tWaitObject::DestroyAtUnload).
 void DestroySpareWaitObject();
 
 }  // namespace tasks

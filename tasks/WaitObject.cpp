@@ -1,0 +1,229 @@
+// Wait objects: creation, the wait thread, handing over and withdrawing a wait, and the two
+// ways to end an object (ordinary, and at the library's unload).
+#include "tasks/WaitObject.h"
+
+#include <memory>
+#include <new>
+
+#include "tasks/TaskLibrary.h"
+#include "tasks/ThreadNaming.h"
+
+namespace tasks {
+
+std::atomic<std::uint32_t> WaitSequence{0};
+
+namespace {
+
+// What the thread copies out of the object for one wait; Count 0: nothing to wait for.
+struct WaitParameters {
+    HANDLE Handles[MAXIMUM_WAIT_OBJECTS];
+    DWORD Count;
+    DWORD Timeout;
+    std::uint32_t Number;
+};
+
+// The wait handed over last, unless it was withdrawn or this thread has served it already (a
+// start signal can outlive the wait it was set for).  The cancel event is cleared here, under
+// the same guard as CancelWait sets it: a withdrawal before this point makes the thread skip
+// the wait, one after it ends the wait at once.  Were StartWait to clear it, a thread still on
+// its way into the previous wait would miss that wait's withdrawal and keep the next one
+// waiting.
+WaitParameters TakeParameters(tWaitObject& object, bool& servedAny, std::uint32_t& lastServed)
+{
+    WaitParameters wait{};
+    os::GuardScope hold(object.Parameters);
+    if (object.Task.load() < 0 || (servedAny && object.Sequence == lastServed))
+        return wait;
+    servedAny = true;
+    lastServed = object.Sequence;
+    ResetEvent(object.CancelEvent.Get());
+    wait.Count = object.HandleCount;
+    for (DWORD i = 0; i < wait.Count; ++i)
+        wait.Handles[i] = object.Handles[i];
+    wait.Timeout = static_cast<DWORD>(object.Timeout);
+    wait.Number = object.Sequence;
+    return wait;
+}
+
+// Tells the task the outcome of a wait that was not cancelled.  A mutex the thread acquired
+// is released again at once, so that the task's own thread can take it: data 1 (acquired)
+// and -1 (acquired abandoned) ask the task to poll the handles once more itself; 0 means the
+// result stands as it is.  The mutex is released even when the task has cancelled meanwhile,
+// or the thread would keep it for good.
+void AnswerWait(tWaitObject& object, const WaitParameters& wait, DWORD result)
+{
+    const DWORD callerCount = wait.Count - 1;
+    if (result == callerCount)
+        return;
+    std::int32_t data = 0;
+    if (result >= WAIT_ABANDONED_0 && result < WAIT_ABANDONED_0 + callerCount) {
+        ReleaseMutex(wait.Handles[result - WAIT_ABANDONED_0]);
+        data = -1;
+    } else if (result < callerCount) {
+        data = ReleaseMutex(wait.Handles[result]) != FALSE ? 1 : 0;
+    }
+    const std::int32_t task = object.Task.load();
+    if (task >= 0)
+        TaskLib().SendSignal(task, kWaitDoneSignal, data, static_cast<std::int32_t>(wait.Number), 0);
+}
+
+// The thread's end at the library's unload; see DestroyAtUnload.  SignalObjectAndWait sets
+// ParkedEvent and enters the wait in one system call.  StartEvent is never set again once the
+// object is being destroyed (a set left over from Destroy is consumed by the first round), so
+// the thread stays in that wait until it is ended.
+[[noreturn]] void ParkForUnload(tWaitObject& object)
+{
+    for (;;) {
+        if (SignalObjectAndWait(object.ParkedEvent.Get(), object.StartEvent.Get(), INFINITE, FALSE) == WAIT_FAILED) {
+            SetEvent(object.ParkedEvent.Get());
+            Sleep(INFINITE);
+        }
+    }
+}
+
+DWORD WINAPI WaitProc(void* raw)
+{
+    tWaitObject& object = *static_cast<tWaitObject*>(raw);
+    if (IsDebuggerPresent())
+        NameThreadForDebugger(kCallingThread, "tasks.WaitProc");
+    bool servedAny = false;
+    std::uint32_t lastServed = 0;
+    for (;;) {
+        if (WaitForSingleObject(object.StartEvent.Get(), INFINITE) == WAIT_FAILED || object.Terminated.load())
+            break;
+        const WaitParameters wait = TakeParameters(object, servedAny, lastServed);
+        if (wait.Count == 0)
+            continue;
+        const DWORD result = WaitForMultipleObjects(wait.Count, wait.Handles, FALSE, wait.Timeout);
+        object.WaitResult.store(result);
+        AnswerWait(object, wait, result);
+        if (object.Terminated.load())
+            break;
+    }
+    if (object.ParkAtEnd.load())
+        ParkForUnload(object);
+    return 0;
+}
+
+// Ends the thread forcibly and frees the object once the thread is confirmed gone.  The end
+// of a forcibly ended thread runs none of its code, so it needs no lock of the loader.
+// Should the system not confirm the end, the object is left allocated rather than freed under
+// a thread that might still touch it.
+void EndForciblyAndFree(tWaitObject* object)
+{
+    TerminateThread(object->Thread.Get(), 0);
+    if (WaitForSingleObject(object->Thread.Get(), kWaitThreadEndLimit) != WAIT_OBJECT_0)
+        return;
+    delete object;
+}
+
+void AskThreadToEnd(tWaitObject& object)
+{
+    object.Terminated.store(1);
+    SetEvent(object.StartEvent.Get());
+    object.CancelWait();
+}
+
+}  // namespace
+
+tWaitObject* tWaitObject::Create()
+{
+    std::unique_ptr<tWaitObject> object;
+    try {
+        object.reset(new tWaitObject);
+        // StartWait then never allocates.
+        object->Handles.reserve(MAXIMUM_WAIT_OBJECTS);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    object->StartEvent.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    object->CancelEvent.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    object->ParkedEvent.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!object->StartEvent || !object->CancelEvent || !object->ParkedEvent)
+        return nullptr;
+    object->Thread.Reset(CreateThread(nullptr, 0, &WaitProc, object.get(), 0, nullptr));
+    if (!object->Thread)
+        return nullptr;
+    return object.release();
+}
+
+bool tWaitObject::StartWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout)
+{
+    if (count == 0 || count > kMaxWaitHandles || handles == nullptr)
+        return false;
+    const std::int32_t task = TaskLib().GetTaskHandle();
+    {
+        os::GuardScope hold(Parameters);
+        HandleCount = count + 1;
+        Handles.assign(handles, handles + count);
+        Handles.push_back(CancelEvent.Get());
+        Task.store(task);
+        Timeout = timeout;
+        Sequence = WaitSequence.fetch_add(1);
+    }
+    // Answers to earlier waits that came too late are dropped; any that still arrive carry an
+    // older sequence number.
+    const std::int32_t filter[3] = {task, kWaitDoneSignal, 0};
+    TaskLib().RemoveSignals(filter, static_cast<std::int32_t>(sizeof filter));
+    SetEvent(StartEvent.Get());
+    return true;
+}
+
+void tWaitObject::CancelWait()
+{
+    os::GuardScope hold(Parameters);
+    Task.store(-1);
+    SetEvent(CancelEvent.Get());
+}
+
+void tWaitObject::Destroy(tWaitObject* object)
+{
+    if (object == nullptr)
+        return;
+    AskThreadToEnd(*object);
+    if (WaitForSingleObject(object->Thread.Get(), kWaitThreadEndLimit) == WAIT_OBJECT_0) {
+        delete object;
+        return;
+    }
+    EndForciblyAndFree(object);
+}
+
+// The unload runs inside DllMain(DLL_PROCESS_DETACH) with the loader lock held.  A thread that
+// ends notifies every loaded library (DLL_THREAD_DETACH), which needs the loader lock, so the
+// wait thread cannot finish before DllMain returns: the ordinary Destroy would always wait its
+// full limit and then end the thread at whatever point it happens to be.
+//
+// Letting the thread return and ending it once it has signalled that it is about to is no
+// better: between that signal and the point where its exit blocks on the loader lock, the
+// thread runs the system's own thread-exit code (fiber-local storage callbacks of other
+// libraries among it), which takes locks such as the process heap's; a thread ended there can
+// leave such a lock held for good.  And the return itself still runs driver code, which must
+// not run once the library is unmapped.
+//
+// So at the unload the thread never begins to exit.  It parks instead (ParkForUnload): its
+// last driver action is one system call that sets ParkedEvent and waits on an event that is
+// never set again.  Once ParkedEvent is set, the thread holds no lock, changes no memory but
+// its own stack and is inside (or entering) that system wait; ending it forcibly there loses
+// nothing.  A forcibly ended thread runs no code at all on its way out, so its end does not
+// wait for the loader lock, and it is confirmed through the thread handle before the object,
+// and the code, go away.  The price: the other libraries get no DLL_THREAD_DETACH for the wait
+// thread (it calls nothing but the task library's SendSignal), once per unload.
+//
+// If the thread does not park within the limit (it is stuck in a call of the task library, or
+// it never ran because its own start waits for the loader lock), it is ended forcibly, as by
+// the ordinary Destroy.
+void tWaitObject::DestroyAtUnload(tWaitObject* object)
+{
+    if (object == nullptr)
+        return;
+    object->ParkAtEnd.store(true);
+    AskThreadToEnd(*object);
+    const HANDLE ends[2] = {object->ParkedEvent.Get(), object->Thread.Get()};
+    if (WaitForMultipleObjects(2, ends, FALSE, kWaitThreadEndLimit) == WAIT_OBJECT_0 + 1) {
+        delete object;
+        return;
+    }
+    EndForciblyAndFree(object);
+}
+
+}  // namespace tasks

@@ -1,0 +1,108 @@
+// The wait object behind the task-aware handle wait: a wait thread of its own that makes the
+// blocking operating-system wait for a task and tells the task the outcome by a signal of the
+// task library, so that the task itself waits inside the library and other tasks run meanwhile.
+//
+// One object serves one wait at a time and is reused for the next: StartWait hands the thread
+// the handles, CancelWait withdraws a wait the task no longer listens to.  Every wait carries a
+// sequence number, sent back with its signal, so that the task can tell the answer to its
+// current wait from a late answer to an earlier one.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "tasks/OsPrimitives.h"
+
+namespace tasks {
+
+// Owns one Windows handle (null: none) and closes it on destruction.
+class OwnedHandle {
+public:
+    OwnedHandle() = default;
+    explicit OwnedHandle(HANDLE handle) : Value(handle) {}
+    ~OwnedHandle() { Close(); }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+
+    HANDLE Get() const { return Value; }
+    explicit operator bool() const { return Value != nullptr; }
+    void Reset(HANDLE handle)
+    {
+        Close();
+        Value = handle;
+    }
+    void Close()
+    {
+        if (Value != nullptr)
+            CloseHandle(Value);
+        Value = nullptr;
+    }
+
+private:
+    HANDLE Value = nullptr;
+};
+
+using tHandleArray = std::vector<HANDLE>;
+
+// The most caller handles one wait takes: the system's limit less the cancel event.
+constexpr std::uint32_t kMaxWaitHandles = MAXIMUM_WAIT_OBJECTS - 1;
+
+// How long the ordinary Destroy, and the shut-down one, wait for the thread before ending it
+// forcibly.
+constexpr DWORD kWaitThreadEndLimit = 2000;
+
+struct tWaitObject {
+    // A new object with its events and a started wait thread; null when the system refuses
+    // an event or the thread (nothing is left behind then).
+    static tWaitObject* Create();
+
+    // Ends the wait thread (forcibly once it has not ended within kWaitThreadEndLimit ms),
+    // closes the handles and frees the object.  A null object does nothing.
+    static void Destroy(tWaitObject* object);
+
+    // Destroy for the library's unload, where the loader lock is held and no thread can
+    // finish: the thread is parked at a point where it holds nothing and then ended forcibly,
+    // without the wait for its end that could never succeed (WaitObject.cpp explains).
+    static void DestroyAtUnload(tWaitObject* object);
+
+    // Run by the task: hands the thread a wait for count handles with timeout ms (-1 no
+    // limit), answered by signal kWaitDoneSignal to the calling task: data1 0 when WaitResult
+    // is the result, non-zero when the thread took and gave back a mutex; data2 the wait's
+    // Sequence.  False, and nothing handed over, for a count outside 1..kMaxWaitHandles or
+    // null handles.
+    bool StartWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout);
+
+    // The task listens no more: no signal is sent for the current wait, which ends at once.
+    void CancelWait();
+
+    tHandleArray Handles;                    // the caller's handles followed by CancelEvent
+    std::int32_t Timeout = 0;                // ms, -1 no limit
+    std::atomic<std::int32_t> Task{-1};      // task to signal; -1: cancelled
+    OwnedHandle Thread;                      // the wait thread
+    std::atomic<std::uint32_t> WaitResult{os::kWaitTimeout};
+    std::uint32_t HandleCount = 0;           // caller's count + 1
+    OwnedHandle StartEvent;                  // auto-reset: a wait is handed over
+    OwnedHandle CancelEvent;                 // manual-reset, last entry of Handles
+    std::atomic<std::uint8_t> Terminated{0};
+    std::uint32_t Sequence = 0;              // number of the wait handed over last
+
+    // Guards the parameters of the wait (Handles, HandleCount, Timeout, Sequence), its
+    // withdrawal (Task -1 with CancelEvent set) and the clearing of CancelEvent between
+    // StartWait, CancelWait and the thread, which copies the parameters as it starts a wait.
+    // Never held across a wait or a call of another library.
+    os::Guard Parameters;
+    // Set by the thread once it is parked for the unload (DestroyAtUnload).
+    OwnedHandle ParkedEvent;
+    std::atomic<bool> ParkAtEnd{false};
+
+private:
+    tWaitObject() = default;
+};
+
+// The number the next StartWait gives its wait: starts at 0, counts up and wraps.
+extern std::atomic<std::uint32_t> WaitSequence;
+
+}  // namespace tasks

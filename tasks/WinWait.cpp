@@ -1,0 +1,123 @@
+// The task-aware wait for operating-system handles.  A wait that is not satisfied at once and
+// has to block on a task thread goes to a wait object, whose thread makes the blocking wait
+// while the task waits for the object's signal inside the task library.  One object is kept
+// between waits as the spare, so that a task waiting again and again reuses one thread.
+#include "tasks/WinWait.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "diagnostics/ErrorLibrary.h"
+#include "diagnostics/ErrorReporting.h"
+#include "tasks/TaskLibrary.h"
+#include "tasks/WaitObject.h"
+#include "tasks/Waits.h"
+
+namespace tasks {
+namespace {
+
+// Only task threads take and give back objects, and only one task runs at a time; the
+// exchange keeps the spare consistent even for threads the library wrongly calls trusted.
+std::atomic<tWaitObject*> SpareWaitObject{nullptr};
+
+constexpr const char* kWaitSignalErrorText = "Error waiting signal in WinWaitForMultipleObjects";
+
+std::uint32_t PollHandles(std::uint32_t count, const os::Handle* handles)
+{
+    return WaitForMultipleObjects(count, handles, FALSE, 0);
+}
+
+std::uint32_t PlainWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout)
+{
+    return WaitForMultipleObjects(count, handles, FALSE, static_cast<DWORD>(timeout));
+}
+
+// Gives the object back when the wait ends, also when an exception passes: the wait is
+// cancelled, then the object becomes the spare, or is destroyed when there already is one.
+class WaitObjectReturn {
+public:
+    explicit WaitObjectReturn(tWaitObject* object) : Object(object) {}
+    ~WaitObjectReturn()
+    {
+        Object->CancelWait();
+        tWaitObject* none = nullptr;
+        if (!SpareWaitObject.compare_exchange_strong(none, Object))
+            tWaitObject::Destroy(Object);
+    }
+    WaitObjectReturn(const WaitObjectReturn&) = delete;
+    WaitObjectReturn& operator=(const WaitObjectReturn&) = delete;
+
+private:
+    tWaitObject* Object;
+};
+
+// Waits for the answer to the object's current wait; stale answers to earlier waits are
+// skipped.  False when the signal wait ended without one (its time-out, or a failure, which is
+// reported).
+bool AwaitAnswer(const tWaitObject& object, std::int32_t timeout, SignalRec& record)
+{
+    for (;;) {
+        record.Word2 = 0;
+        const bool ok = TaskWaitSignal(kWaitDoneSignal, record, timeout);
+        if (!ok && record.Word2 != 1)
+            diagnostics::ReportError(kWaitSignalErrorCode, kWaitSignalErrorText);
+        if (!ok || record.Word4 == static_cast<std::int32_t>(object.Sequence))
+            return ok;
+    }
+}
+
+// The passes of one wait through the object.  An answer with data 0 is the result itself; any
+// other means the thread took and gave back a mutex, so the task polls once more to take it
+// itself, and waits again, with the full time-out, if something else was quicker.
+std::uint32_t WaitThroughObject(tWaitObject& object, std::uint32_t count, const os::Handle* handles,
+                                std::int32_t timeout)
+{
+    for (;;) {
+        if (!object.StartWait(count, handles, timeout))
+            return os::kWaitFailed;
+        SignalRec record{};
+        if (!AwaitAnswer(object, timeout, record))
+            return os::kWaitTimeout;
+        if (record.Word3 == 0)
+            return object.WaitResult.load();
+        const std::uint32_t polled = PollHandles(count, handles);
+        if (polled != os::kWaitTimeout)
+            return polled;
+    }
+}
+
+}  // namespace
+
+// WinWaitForMultipleObjects: waits for any one of count handles; on a task thread other tasks
+// run meanwhile.
+std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const os::Handle* handles, std::int32_t timeout)
+{
+    if (count == 0 || count > kMaxWaitHandles || handles == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return os::kWaitFailed;
+    }
+    if (timeout < 0)
+        timeout = os::kInfinite;
+    const std::uint32_t polled = PollHandles(count, handles);
+    if (timeout == 0 || polled != os::kWaitTimeout)
+        return polled;
+    if (!InTrustedThread())
+        return PlainWait(count, handles, timeout);
+
+    tWaitObject* object = SpareWaitObject.exchange(nullptr);
+    if (object == nullptr)
+        object = tWaitObject::Create();
+    // Without a thread to hand the wait to, the task blocks; the result is still right.
+    if (object == nullptr)
+        return PlainWait(count, handles, timeout);
+
+    WaitObjectReturn giveBack(object);
+    diagnostics::ProtocolStackBracket bracket;
+    return WaitThroughObject(*object, count, handles, timeout);
+}
+
+// DestroySpareWaitObject: at shut-down, destroys the spare wait object, if any.
+void DestroySpareWaitObject() { tWaitObject::DestroyAtUnload(SpareWaitObject.exchange(nullptr)); }
+
+}  // namespace tasks
