@@ -4,7 +4,9 @@
 #include "hostenv/tasklib32/SignalExistsEvent.h"
 
 // DllMain (TASKLIB32.@): creates the signal-exists event when the library is loaded (a library
-// without it refuses to load) and closes it when the library goes.
+// without it refuses to load) and closes it when the library goes.  Unloading does not wait
+// for tasks: a created task's thread keeps the library loaded until it has ended, and an
+// adopted thread must have left before its host lets the library go.
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
     switch (reason) {

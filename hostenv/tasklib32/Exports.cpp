@@ -1,91 +1,108 @@
-// The exports of TASKLIB32.DLL.  This edition runs no task at all: every question about a task
-// answers "none", no signal is ever queued or delivered, and every wait ends without one.
+// The exports of TASKLIB32.DLL that make the task library's interface (ordinals 1 to 11).
 // Windows code only.
 #include <windows.h>
 
+#include <new>
 #include <type_traits>
 
 #include "abi/tasklib32.h"
 #include "hostenv/tasklib32/Exports.h"
+#include "hostenv/tasklib32/Scheduler.h"
+#include "hostenv/tasklib32/Settings.h"
 #include "hostenv/tasklib32/SignalExistsEvent.h"
+#include "hostenv/tasklib32/StackPrinter.h"
 
-namespace {
-
-constexpr std::uint32_t kSystemSleepTimeMs = 10;
-
-}  // namespace
+using tasklib32::TheScheduler;
 
 extern "C" {
 
-// GetTaskHandle (TASKLIB32.1): the task the library is running; 0, as no task ever runs.
+// GetTaskHandle (TASKLIB32.1): on a task thread its own task; on any other thread the task
+// holding the baton at this moment, 0 when none does.
 std::int32_t SP_STDCALL GetTaskHandle()
 {
-    return 0;
+    return TheScheduler().CurrentHandle();
 }
 
-// GetTaskInfo (TASKLIB32.2): the record of a task; null for every handle, as none names a task.
-TaskInfo* SP_STDCALL GetTaskInfo(std::int32_t)
+// GetTaskInfo (TASKLIB32.2): the record of an existing task; null for a handle never given
+// out and for a task that has ended (its record stays readable, with the defined byte 0).
+TaskInfo* SP_STDCALL GetTaskInfo(std::int32_t task)
 {
-    return nullptr;
+    return TheScheduler().Info(task);
 }
 
-// WaitSignal (TASKLIB32.3): waits for a signal with the given code; false, as none can arrive.
-// With a time-out of 0 ms or more it sleeps that long and then marks the time-out by writing 1
-// into word 2 of the record (when one is given).  Without a limit (-1) it answers at once
-// instead of blocking the thread for good, and so does any other negative time-out (invalid);
-// the record is then left as the caller set it.
-Bool8 SP_STDCALL WaitSignal(std::int32_t, SignalRec* record, std::int32_t timeoutMs)
+// WaitSignal (TASKLIB32.3): on a task thread, takes the earliest pending signal of the code,
+// giving up the baton until one arrives or the time-out passes (-1 no limit, 0 a poll).  True
+// with word 1 the code, word 2 0, words 3 and 4 data1 and data2; false after the time-out with
+// 1 in word 2.  On a thread that is not a task, or with a time-out below -1, false at once and
+// the record untouched.  The record may be null.
+Bool8 SP_STDCALL WaitSignal(std::int32_t code, SignalRec* record, std::int32_t timeoutMs)
 {
-    if (timeoutMs < 0)  // -1, no limit, or invalid
-        return ToBool8(false);
-    Sleep(static_cast<DWORD>(timeoutMs));
-    if (record != nullptr)
-        record->Word2 = 1;
-    return ToBool8(false);
+    return ToBool8(TheScheduler().Wait(code, record, timeoutMs));
 }
 
-// SendSignal (TASKLIB32.4): queues a signal for a task; false, as there is no task to take it.
-Bool8 SP_STDCALL SendSignal(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t)
+// SendSignal (TASKLIB32.4): queues a signal for an existing task and wakes it if it waits for
+// that code, from any thread, without a task switch.  False for an unknown or ended task.
+Bool8 SP_STDCALL SendSignal(std::int32_t task, std::int32_t code, std::int32_t data1, std::int32_t data2,
+                            std::int32_t data3)
 {
-    return ToBool8(false);
+    return ToBool8(TheScheduler().Send(task, {code, data1, data2, data3}));
 }
 
-// RemoveSignals (TASKLIB32.5): drops queued signals matching the filter; none are ever queued.
-void SP_STDCALL RemoveSignals(const std::int32_t*, std::int32_t) {}
+// RemoveSignals (TASKLIB32.5): drops the pending signals of filter[1]'s code for task
+// filter[0]; filterSize is at least 8 bytes.  A null filter, a shorter size or an unknown task
+// is ignored.
+void SP_STDCALL RemoveSignals(const std::int32_t* filter, std::int32_t filterSize)
+{
+    if (filter == nullptr || filterSize < 8)
+        return;
+    TheScheduler().Remove(filter[0], filter[1]);
+}
 
-// GetSystemSleepTime (TASKLIB32.6): the longest a task thread may block outside the library's
-// waits, in milliseconds.
+// GetSystemSleepTime (TASKLIB32.6): the longest a task thread should block outside the
+// library's waits, in milliseconds (10 unless configured).
 std::uint32_t SP_STDCALL GetSystemSleepTime()
 {
-    return kSystemSleepTimeMs;
+    return tasklib32::SystemSleepTime();
 }
 
-// GetSignalExistsHandle (TASKLIB32.7): the manual-reset event that is set while a signal waits
-// for delivery; never set here.  The same handle for the library's whole lifetime.
+// GetSignalExistsHandle (TASKLIB32.7): the manual-reset event that is set while any signal is
+// pending; the same handle for the library's whole lifetime.
 void* SP_STDCALL GetSignalExistsHandle()
 {
     return tasklib32::SignalExistsEvent();
 }
 
-// GetNoSwitchMode (TASKLIB32.8): whether task switches are forbidden; false.
+// GetNoSwitchMode (TASKLIB32.8): whether task switches are forbidden, as configured (false).
 Bool8 SP_STDCALL GetNoSwitchMode()
 {
-    return ToBool8(false);
+    return ToBool8(tasklib32::NoSwitchMode());
 }
 
-// IsInitializeFinalize (TASKLIB32.9): whether the host is starting up or shutting down; false.
+// IsInitializeFinalize (TASKLIB32.9): whether the host is starting up or shutting down, as
+// configured (false).
 Bool8 SP_STDCALL IsInitializeFinalize()
 {
-    return ToBool8(false);
+    return ToBool8(tasklib32::InitializeFinalize());
 }
 
-// PrintAllStacks (TASKLIB32.10): writes the stacks of all tasks; there are none, so nothing.
-void SP_STDCALL PrintAllStacks() {}
+// PrintAllStacks (TASKLIB32.10): writes one line per existing task (handle, name, state) to
+// standard error and the debugger, and counts the call.
+void SP_STDCALL PrintAllStacks()
+{
+    tasklib32::CountPrintAllStacks();
+    try {
+        for (const auto& task : TheScheduler().Snapshot())
+            tasklib32::WriteDiagnosticLine(tasklib32::DescribeTask(task));
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the report is left out; the call is still counted.
+    }
+}
 
-// IsInTrustedThread (TASKLIB32.11): whether the calling thread is a task thread; false.
+// IsInTrustedThread (TASKLIB32.11): whether the calling thread is the thread of the task that
+// holds the baton.  Not exported by the variant without it (tasklib32_notrusted.def).
 Bool8 SP_STDCALL IsInTrustedThread()
 {
-    return ToBool8(false);
+    return ToBool8(TheScheduler().CallerHoldsBaton());
 }
 
 }  // extern "C"

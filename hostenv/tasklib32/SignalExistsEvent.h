@@ -1,6 +1,6 @@
-// The library's signal-exists event: one manual-reset event, set exactly while a signal waits
-// to be delivered.  This library never queues a signal, so the event is never set.  Windows
-// code only.
+// The library's signal-exists event: one manual-reset event, set exactly while at least one
+// signal is pending in some task's mailbox.  The scheduler sets and resets it under its lock.
+// Windows code only.
 #pragma once
 
 #include <windows.h>

@@ -1,0 +1,163 @@
+// The scheduler: the hand-over of the baton and the questions about tasks.  Windows code only.
+#include "hostenv/tasklib32/Scheduler.h"
+
+#include <algorithm>
+
+#include "abi/PString.h"
+#include "hostenv/tasklib32/SignalExistsEvent.h"
+
+namespace tasklib32 {
+
+Scheduler& TheScheduler()
+{
+    // Constructed with the library, destroyed when it is unloaded.  Created tasks keep the
+    // library loaded while they run (TaskThread.cpp), so no task thread outlives it.
+    static Scheduler scheduler;
+    return scheduler;
+}
+
+// ---- the baton --------------------------------------------------------------------------
+
+void Scheduler::Grant(Task& task)
+{
+    holder_ = &task;
+    task.State = TaskState::Running;
+    ++switches_;
+    SetEvent(task.Wake.Get());
+}
+
+void Scheduler::MakeReady(Task& task)
+{
+    task.State = TaskState::Ready;
+    if (holder_ == nullptr)
+        Grant(task);
+    else
+        ready_.push_back(&task);
+}
+
+void Scheduler::GiveUpBaton()
+{
+    holder_ = nullptr;
+    if (ready_.empty())
+        return;
+    Task* next = ready_.front();
+    ready_.pop_front();
+    Grant(*next);
+}
+
+bool Scheduler::SleepUntilGranted(Task& self, const Deadline& deadline)
+{
+    DWORD result;
+    {
+        ScopedUnlock unlocked(lock_);
+        result = WaitForSingleObject(self.Wake.Get(), deadline.RemainingMs());
+    }
+    if (result == WAIT_OBJECT_0)
+        return true;
+    // Time is up.  Unless someone made the task ready meanwhile, it gets in line itself; in
+    // either case the grant is still to come (or its event already set) and is taken here.
+    const bool timedOut = IsWaiting(self.State);
+    if (timedOut)
+        MakeReady(self);
+    {
+        ScopedUnlock unlocked(lock_);
+        WaitForSingleObject(self.Wake.Get(), INFINITE);
+    }
+    return !timedOut;
+}
+
+// ---- the tasks --------------------------------------------------------------------------
+
+Task* Scheduler::CallerTask() const
+{
+    const DWORD thread = GetCurrentThreadId();
+    const auto it = std::find_if(live_.begin(), live_.end(), [thread](const Task* t) { return t->ThreadId == thread; });
+    return it == live_.end() ? nullptr : *it;
+}
+
+Task* Scheduler::Existing(std::int32_t task) const
+{
+    if (task <= 0 || static_cast<std::size_t>(task) > tasks_.size())
+        return nullptr;
+    Task* t = tasks_[static_cast<std::size_t>(task) - 1].get();
+    return t->State == TaskState::Ended ? nullptr : t;
+}
+
+Task* Scheduler::NewTask(const char* name, bool adopted)
+{
+    if (tasks_.size() >= static_cast<std::size_t>(INT32_MAX))
+        return nullptr;
+    try {
+        const auto handle = static_cast<std::int32_t>(tasks_.size() + 1);
+        auto task = std::make_unique<Task>(handle, name, adopted);
+        if (!task->Valid())
+            return nullptr;
+        live_.reserve(live_.size() + 1);
+        tasks_.push_back(std::move(task));
+        return tasks_.back().get();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void Scheduler::Finish(Task& task)
+{
+    task.State = TaskState::Ended;
+    task.Record.Defined = 0;
+    DropSignals(task.Signals.Clear());
+    live_.erase(std::remove(live_.begin(), live_.end(), &task), live_.end());
+    SetEvent(task.Ended.Get());
+    for (Task* t : live_) {
+        if (t->State == TaskState::WaitingTask && t->WaitingFor == task.Handle)
+            MakeReady(*t);
+    }
+    if (holder_ == &task)
+        GiveUpBaton();
+}
+
+// ---- questions --------------------------------------------------------------------------
+
+std::int32_t Scheduler::CurrentHandle()
+{
+    ScopedLock hold(lock_);
+    if (const Task* self = CallerTask())
+        return self->Handle;
+    return holder_ != nullptr ? holder_->Handle : 0;
+}
+
+TaskInfo* Scheduler::Info(std::int32_t task)
+{
+    ScopedLock hold(lock_);
+    Task* t = Existing(task);
+    return t != nullptr ? &t->Record : nullptr;
+}
+
+bool Scheduler::CallerHoldsBaton()
+{
+    ScopedLock hold(lock_);
+    return holder_ != nullptr && holder_->ThreadId == GetCurrentThreadId();
+}
+
+std::int32_t Scheduler::Holder()
+{
+    ScopedLock hold(lock_);
+    return holder_ != nullptr ? holder_->Handle : 0;
+}
+
+std::int32_t Scheduler::SwitchCount()
+{
+    ScopedLock hold(lock_);
+    return switches_;
+}
+
+std::vector<TaskSnapshot> Scheduler::Snapshot()
+{
+    ScopedLock hold(lock_);
+    std::vector<TaskSnapshot> tasks;
+    tasks.reserve(live_.size());
+    for (const Task* t : live_)
+        tasks.push_back({t->Handle, LoadPString(t->Record.Name), t->State, t->WaitingFor});
+    return tasks;
+}
+
+}  // namespace tasklib32
