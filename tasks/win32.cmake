@@ -31,3 +31,8 @@ sp298_link_imports(tasks_unload_probe faultlib32 tasklib32)
 
 sp298_gtest(tasks_unload_tests ${_tests}/UnloadTest.cpp)
 add_dependencies(tasks_unload_tests tasks_unload_probe faultlib32 tasklib32)
+
+# The same wait with the real cooperative task library.
+sp298_gtest(tasks_tasklib_wait_tests ${_tests}/TaskLibWaitTest.cpp
+    LIBS sp298_tasks sp298_test_support sp298_diagnostics)
+sp298_link_imports(tasks_tasklib_wait_tests faultlib32 tasklib32)
