@@ -1,0 +1,59 @@
+// One pass of the formatter over a print buffer: the grammar of text and commands, the width
+// and height states, and the collection of output into chunks.
+//
+// Grammar: ESC opens a command and the next byte is its code.  A code below 0x50 is carried
+// out at once and the byte after it is text again.  A code from 0x50 up takes every following
+// byte up to the next ESC as its argument, untranslated; that ESC carries the command out and
+// the byte after it is consumed without effect, unless the command was a 'W' with a non-zero
+// pause, which ends the pass at that ESC (the next pass reads it as a new command).  A command
+// left incomplete at the end of the buffer is dropped.  Every pass ends with the end-of-pass
+// code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "format/OutputAccumulator.h"
+#include "format/PrintBuffers.h"
+
+namespace format {
+
+class TSimplePrinter;
+
+class tFormatPass {
+public:
+    // data must hold size bytes (size >= 0).
+    tFormatPass(TSimplePrinter& printer, const std::uint8_t* data, std::int32_t size, tPrintBuffers& queue);
+    tFormatPass(const tFormatPass&) = delete;
+    tFormatPass& operator=(const tFormatPass&) = delete;
+
+    // Parses from position, appending the pass's chunks to the queue; position comes back where
+    // the pass stopped (size when the buffer is used up) and pause holds the pause of the 'W'
+    // that ended the pass, or 0.  Runs once per object.
+    void Run(std::int32_t& position, std::int32_t& pause);
+
+    // The pass's output block (its capacity shows the growth rule).
+    const tOutputAccumulator& Accumulator() const { return Output; }
+
+private:
+    void TextByte(std::uint8_t byte);
+    void CommandCode(std::uint8_t code);
+    void ExecuteCommand();
+    void AppendByte(std::uint8_t byte);
+    void CloseChunk();
+
+    TSimplePrinter& Printer;
+    const std::uint8_t* Data;
+    std::int32_t Size;
+    tPrintBuffers& Queue;
+    tOutputAccumulator Output;
+    bool EscapeOutput = false;
+    bool InCommand = false;
+    std::uint8_t Code = 0;
+    std::string_view Argument;   // the current command's argument, a part of the buffer
+    std::string Expansion;       // kept for the whole pass so its room is reused
+    std::int32_t Pause = 0;
+};
+
+}  // namespace format

@@ -1,0 +1,109 @@
+// TSimplePrinter, the base class of every printer object: it turns a host print buffer (text
+// with embedded escape commands) into printer bytes and drives their output.
+//
+// A print buffer is read in passes.  A pass parses from a position to the end of the buffer,
+// or up to a 'W' command with a non-zero pause, translating text bytes, keeping the width and
+// height states and having each command expanded; its output collects in chunks that remember
+// whether they hold text (mode 0, sent with OutputBytes) or command output (mode 1, sent with
+// OutputEscape).  Everything that touches the device is a virtual operation of a derived
+// class.  The object takes no lock: its owner calls it under the device's lock.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "format/BoundedString.h"
+#include "format/CharacterSet.h"
+#include "format/PrintBuffers.h"
+
+namespace format {
+
+constexpr std::size_t kHeaderStringCapacity = 127;
+constexpr std::int32_t kPutCharBufferSize = 256;
+
+// The states of WidthState and HeightState.
+constexpr std::uint8_t kSizeOpen = 0;     // unknown: the next size command is always sent
+constexpr std::uint8_t kSizeDouble = 1;   // until the next line end
+constexpr std::uint8_t kSizeNormal = 2;
+
+// Chunk modes.
+constexpr std::int32_t kPlainMode = 0;
+constexpr std::int32_t kCommandMode = 1;
+
+// What PutChar writes for one byte.
+using tPutCharBuffer = std::array<std::uint8_t, kPutCharBufferSize>;
+// A memory block with a whole pass's output, freed by its holder.
+using tMemoryBlock = std::unique_ptr<std::uint8_t[]>;
+
+class TSimplePrinter {
+public:
+    TSimplePrinter() = default;
+    virtual ~TSimplePrinter() = default;
+    TSimplePrinter(const TSimplePrinter&) = delete;
+    TSimplePrinter& operator=(const TSimplePrinter&) = delete;
+
+    // Writes the printer bytes of one output byte at buffer[count], adding their number to
+    // count; at most kPutCharBufferSize bytes in all.  Base: the byte itself.
+    virtual void PutChar(std::uint8_t byte, tPutCharBuffer& buffer, std::int32_t& count);
+    // Runs one pass from position into one memory block of the pass's whole output (chunk
+    // modes dropped); memory stays null when the pass produced no bytes.  position comes back
+    // where the pass stopped, pause with the pause of the 'W' that ended it, or 0.
+    virtual void RenderToMemory(const std::uint8_t* data, std::int32_t size, tMemoryBlock& memory,
+                                std::int32_t& length, std::int32_t& position, std::int32_t& pause);
+    // Runs one pass from position and appends its chunks to queue; position and pause as for
+    // RenderToMemory.  A negative size counts as 0, a negative position as 0.
+    virtual void FormatBuffer(const std::uint8_t* data, std::int32_t size, tPrintBuffers& queue,
+                              std::int32_t& position, std::int32_t& pause);
+    // Whether command output goes through OutputEscape; the same answer for the object's
+    // whole life.  Base: false.
+    virtual bool UsesEscapeOutput() const;
+    // Whether a text byte ends a chunk of the given command mode.  Base: true.
+    virtual bool EndModeOnText(std::int32_t chunkMode) const;
+    // Sends command output through the escape channel.  Base: sends nothing, answers false.
+    virtual bool OutputEscape(const std::uint8_t* data, std::int32_t length, std::int32_t chunkMode);
+    // Waits milliseconds (called with a positive value only).
+    virtual void Delay(std::int32_t milliseconds) = 0;
+    // Replaces expansion with the printer bytes of command code with argument; an empty
+    // expansion prints nothing.  Answers every code 0 to 255.  Base: the base command table.
+    virtual void ExpandCommand(std::uint8_t code, std::string_view argument, std::string& expansion);
+    // Sends plain output; answers whether it succeeded.
+    virtual bool OutputBytes(const std::uint8_t* data, std::int32_t length) = 0;
+    // Fills the working copy of the status record (16 bytes).  Base: does nothing.
+    virtual void FillStatus(std::uint8_t* status);
+    // Cancels output in progress.  Base: does nothing.
+    virtual void CancelOutput(std::uint8_t how);
+    // Maps one text byte; 0 drops it.  Base: the byte unchanged.
+    virtual std::uint8_t TranslateChar(std::uint8_t byte);
+    // Prints a host print buffer pass by pass, pausing where a 'W' command asks.  Every chunk
+    // of a pass is sent even after one fails, but a pass with a failed chunk is the last one.
+    // Answers whether every chunk was sent.  A negative size, or a null data with a positive
+    // size, answers false without output; size 0 answers true without output.
+    virtual bool Print(const std::uint8_t* data, std::int32_t size);
+
+    // Sends bytes as command output: through OutputEscape with mode 1 when UsesEscapeOutput,
+    // else through OutputBytes; answers that call's result.
+    bool SendCommandBytes(const std::uint8_t* data, std::int32_t length);
+
+    std::uint32_t LineSpeed = 0;              // serial line speed, for the port driver
+    std::uint8_t WidthState = kSizeOpen;
+    std::uint8_t HeightState = kSizeOpen;
+    std::uint8_t ActiveCharSet = 0;           // 0 or 1
+    tBoundedString<kHeaderStringCapacity> HeaderString;  // sent by '1' after character set 0
+    std::array<tCharacterSet, 2> CharSets{};
+    std::uint8_t FeedLineCount = 0;           // line ends sent by the base '7'
+    std::uint8_t CheckDSR = 0;
+    std::uint8_t CheckCTS = 0;
+    std::int32_t CommandMode = kPlainMode;    // mode of command output; 1 once a command ran
+                                              // while UsesEscapeOutput answered true
+    std::int32_t ChunkMode = kPlainMode;      // mode of the bytes now being collected
+
+private:
+    bool PrintThroughChunks(const std::uint8_t* data, std::int32_t size);
+    bool PrintThroughMemory(const std::uint8_t* data, std::int32_t size);
+};
+
+}  // namespace format

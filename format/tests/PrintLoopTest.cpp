@@ -1,0 +1,199 @@
+// The print loop: passes split by 'W', the output of chunks and memory blocks inside the
+// protocol-stack bracket, failed and raising output, and bad sizes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "format/Commands.h"
+#include "format/tests/RecordingPrinter.h"
+
+namespace {
+
+using format_test::PrintText;
+using format_test::RecordingPrinter;
+using Events = std::vector<std::string>;
+
+class PrintLoopTest : public ::testing::Test {
+protected:
+    RecordingPrinter Printer;
+    format_test::BracketLog Log{Printer.Events};
+};
+
+struct PauseCase {
+    const char* Argument;
+    bool Escape;
+    Events Expected;
+};
+
+// "ab" ESC 'W' argument ESC '9' "cd": without a split the '9' is the consumed byte; after a
+// split the next pass starts at the closing ESC and reads ESC '9' as a form feed.
+const PauseCase kPauseCases[] = {
+    {"0", false, {"[", "out abcd", "]"}},
+    {"abc", false, {"[", "out abcd", "]"}},
+    {"-1", false, {"[", "out ab", "]", "[", "out \x0c" "cd", "]"}},
+    {"250", false, {"[", "out ab", "]", "delay 250", "[", "out \x0c" "cd", "]"}},
+    {"0", true, {"[", "out ab", "]", "[", "out cd", "]"}},
+    {"250", true, {"[", "out ab", "]", "delay 250", "[", "esc1 \x0c", "]", "[", "out cd", "]"}},
+};
+
+TEST_F(PrintLoopTest, PauseSplitsThePrintBuffer)
+{
+    for (const PauseCase& c : kPauseCases) {
+        Printer.Events.clear();
+        Printer.Escape = c.Escape;
+        EXPECT_TRUE(PrintText(Printer, std::string("ab" ESC "W") + c.Argument + ESC "9cd"));
+        EXPECT_EQ(Printer.Events, c.Expected) << "'W' " << c.Argument << (c.Escape ? ", escape output" : "");
+        EXPECT_EQ(Log.Depth(), 0);
+    }
+}
+
+TEST_F(PrintLoopTest, PassStopsAtTheClosingEscape)
+{
+    const std::string buffer = "ab" ESC "W250" ESC "9cd";
+    format::tPrintBuffers queue;
+    std::int32_t position = 0;
+    std::int32_t pause = 0;
+    Printer.FormatBuffer(reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::int32_t>(buffer.size()),
+                         queue, position, pause);
+    EXPECT_EQ(position, 7);
+    EXPECT_EQ(pause, 250);
+    ASSERT_EQ(buffer[7], '\x1b');
+
+    Printer.FormatBuffer(reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::int32_t>(buffer.size()),
+                         queue, position, pause);
+    EXPECT_EQ(position, static_cast<std::int32_t>(buffer.size()));
+    EXPECT_EQ(pause, 0);
+}
+
+struct FailureCase {
+    const char* Name;
+    bool Escape;
+    std::set<int> Failing;
+    bool Result;
+    Events Expected;
+};
+
+// Two passes: "AB" ESC '9' "CD", a 5 ms pause, then ESC '9' "EF".  Every chunk of a pass is
+// sent, but a pass with any failed chunk is the last.
+const FailureCase kFailureCases[] = {
+    {"all sent", true, {}, true,
+     {"[", "out AB", "]", "[", "esc1 \x0c", "]", "[", "out CD", "]", "delay 5", "[", "esc1 \x0c", "]", "[", "out EF", "]"}},
+    {"first chunk fails, last succeeds", true, {1}, false,
+     {"[", "out AB", "]", "[", "esc1 \x0c", "]", "[", "out CD", "]", "delay 5"}},
+    {"middle chunk fails", true, {2}, false,
+     {"[", "out AB", "]", "[", "esc1 \x0c", "]", "[", "out CD", "]", "delay 5"}},
+    {"last chunk of the first pass fails", true, {3}, false,
+     {"[", "out AB", "]", "[", "esc1 \x0c", "]", "[", "out CD", "]", "delay 5"}},
+    {"first chunk of the last pass fails", true, {4}, false,
+     {"[", "out AB", "]", "[", "esc1 \x0c", "]", "[", "out CD", "]", "delay 5", "[", "esc1 \x0c", "]", "[", "out EF", "]"}},
+    {"memory path, all sent", false, {}, true,
+     {"[", "out AB\x0c" "CD", "]", "delay 5", "[", "out \x0c" "EF", "]"}},
+    {"memory path, first pass fails", false, {1}, false, {"[", "out AB\x0c" "CD", "]", "delay 5"}},
+    {"memory path, last pass fails", false, {2}, false,
+     {"[", "out AB\x0c" "CD", "]", "delay 5", "[", "out \x0c" "EF", "]"}},
+};
+
+TEST_F(PrintLoopTest, FailedOutputEndsPrintingAfterThePass)
+{
+    for (const FailureCase& c : kFailureCases) {
+        Printer.Events.clear();
+        Printer.OutputCalls = 0;
+        Printer.Escape = c.Escape;
+        Printer.FailingOutputs = c.Failing;
+        EXPECT_EQ(PrintText(Printer, "AB" ESC "9" "CD" ESC "W5" ESC "9EF"), c.Result) << c.Name;
+        EXPECT_EQ(Printer.Events, c.Expected) << c.Name;
+    }
+}
+
+// Memory path: one bracket per pass, even for a pass without output.  Escape path: one per
+// chunk, so none here.
+TEST_F(PrintLoopTest, EmptyPassesAreBracketedOnTheMemoryPath)
+{
+    const std::string buffer = ESC "W5" ESC "=" ESC "W5" ESC "=";
+    EXPECT_TRUE(PrintText(Printer, buffer));
+    EXPECT_EQ(Printer.Events, (Events{"[", "]", "delay 5", "[", "]", "delay 5", "[", "]"}));
+
+    Printer.Events.clear();
+    Printer.Escape = true;
+    EXPECT_TRUE(PrintText(Printer, buffer));
+    EXPECT_EQ(Printer.Events, (Events{"delay 5", "delay 5"}));
+}
+
+TEST_F(PrintLoopTest, RaisingOutputLeavesTheBracket)
+{
+    for (const bool escape : {false, true}) {
+        Printer.Events.clear();
+        Printer.OutputCalls = 0;
+        Printer.Escape = escape;
+        Printer.WidthState = format::kSizeOpen;
+        Printer.ThrowingOutput = escape ? 2 : 1;
+        EXPECT_THROW(PrintText(Printer, ESC "5" "AB" ESC "9" "CD"), std::runtime_error);
+        EXPECT_EQ(Log.Depth(), 0);
+        const Events expected = escape ? Events{"[", "out AB", "]", "[", "esc1 \x0c", "]"}
+                                       : Events{"[", "out AB\x0c" "CD", "]"};
+        EXPECT_EQ(Printer.Events, expected);
+        EXPECT_EQ(Printer.WidthState, format::kSizeDouble) << "the state reached stays";
+    }
+}
+
+class RaisingExpansion : public RecordingPrinter {
+public:
+    void ExpandCommand(std::uint8_t code, std::string_view argument, std::string& expansion) override
+    {
+        if (code == format::command::kFormFeed)
+            throw std::runtime_error("no form feed");
+        RecordingPrinter::ExpandCommand(code, argument, expansion);
+    }
+};
+
+TEST(PrintLoop, RaisingExpansionPassesToTheCaller)
+{
+    RaisingExpansion printer;
+    format_test::BracketLog log(printer.Events);
+    printer.Escape = true;
+    EXPECT_THROW(PrintText(printer, "AB" ESC "W-1" ESC "=" "CD" ESC "9"), std::runtime_error);
+    EXPECT_EQ(log.Depth(), 0);
+    EXPECT_EQ(printer.Events, (Events{"[", "out AB", "]"}));
+}
+
+struct BadSizeCase {
+    const char* Name;
+    const char* Data;
+    std::int32_t Size;
+    bool Result;
+};
+
+const BadSizeCase kBadSizeCases[] = {
+    {"negative size", "AB", -1, false},
+    {"most negative size", "AB", INT32_MIN, false},
+    {"null data with a size", nullptr, 2, false},
+    {"size 0", "AB", 0, true},
+    {"null data, size 0", nullptr, 0, true},
+};
+
+TEST_F(PrintLoopTest, BadSizesGiveNoOutput)
+{
+    for (const bool escape : {false, true}) {
+        Printer.Escape = escape;
+        for (const BadSizeCase& c : kBadSizeCases) {
+            EXPECT_EQ(Printer.Print(reinterpret_cast<const std::uint8_t*>(c.Data), c.Size), c.Result) << c.Name;
+            EXPECT_TRUE(Printer.Events.empty()) << c.Name;
+        }
+    }
+}
+
+TEST_F(PrintLoopTest, SendCommandBytesTakesTheCommandChannel)
+{
+    const std::uint8_t bytes[] = {'x', 'y'};
+    Printer.FailingOutputs = {2};
+    EXPECT_TRUE(Printer.SendCommandBytes(bytes, 2));
+    Printer.Escape = true;
+    EXPECT_FALSE(Printer.SendCommandBytes(bytes, 2));
+    EXPECT_EQ(Printer.Events, (Events{"out xy", "esc1 xy"}));
+}
+
+}  // namespace
