@@ -146,12 +146,11 @@ void tFormatPass::ExecuteCommand()
 
 void tFormatPass::AppendByte(std::uint8_t byte)
 {
-    tPutCharBuffer buffer;
     std::int32_t count = 0;
-    Printer.PutChar(byte, buffer, count);
+    Printer.PutChar(byte, PutBuffer, count);
     if (count > kPutCharBufferSize)
         count = kPutCharBufferSize;
-    Output.Append(buffer.data(), count);
+    Output.Append(PutBuffer.data(), count);
 }
 
 void tFormatPass::CloseChunk()

@@ -16,10 +16,9 @@
 
 #include "format/OutputAccumulator.h"
 #include "format/PrintBuffers.h"
+#include "format/SimplePrinter.h"
 
 namespace format {
-
-class TSimplePrinter;
 
 class tFormatPass {
 public:
@@ -53,6 +52,7 @@ private:
     std::uint8_t Code = 0;
     std::string_view Argument;   // the current command's argument, a part of the buffer
     std::string Expansion;       // kept for the whole pass so its room is reused
+    tPutCharBuffer PutBuffer;    // what PutChar writes for one byte
     std::int32_t Pause = 0;
 };
 

@@ -21,7 +21,7 @@ std::int32_t tOutputAccumulator::FirstCapacity(std::int32_t bufferSize)
     return static_cast<std::int32_t>(rounded - kHeaderAllowance);
 }
 
-void tOutputAccumulator::Append(const std::uint8_t* bytes, std::int32_t count)
+void tOutputAccumulator::AppendSlow(const std::uint8_t* bytes, std::int32_t count)
 {
     if (count <= 0)
         return;

@@ -29,7 +29,15 @@ public:
 
     // Adds count bytes, growing first when needed.  Throws std::bad_alloc when memory runs out
     // and std::length_error past 2^31 - 1 bytes; the bytes held so far stay.
-    void Append(const std::uint8_t* bytes, std::int32_t count);
+    void Append(const std::uint8_t* bytes, std::int32_t count)
+    {
+        // One byte with room to spare is by far the most common case.
+        if (count == 1 && Length + 1 < Room) {
+            Block.get()[Length++] = *bytes;
+            return;
+        }
+        AppendSlow(bytes, count);
+    }
     // Forgets the bytes; the capacity stays.
     void Clear() { Length = 0; }
 
@@ -38,6 +46,7 @@ public:
     std::int32_t Capacity() const { return Room; }
 
 private:
+    void AppendSlow(const std::uint8_t* bytes, std::int32_t count);
     void Grow(std::int64_t newLength);
 
     struct FreeBlock {
