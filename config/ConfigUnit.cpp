@@ -1,11 +1,18 @@
-// The configuration units load their libraries on first use; until then there is nothing to
-// record at start-up or to release at shut-down.
+// Start-up and shut-down steps of the configuration units.  The libraries themselves are
+// loaded on first use.
 #include "config/ConfigUnit.h"
+
+#include "config/Config.h"
+#include "config/ModuleRegistry.h"
+#include "config/ParameterLibrary.h"
+#include "config/SelfName.h"
 
 namespace config {
 
-void InitSelfNameUnit() {}
-void ShutdownParameterUnit() {}
-void ShutdownModuleRegistry() {}
+void InitSelfNameUnit() { RecordHostExecutable(); }
+
+void ShutdownParameterUnit() { Parameters().Shutdown(); }
+
+void ShutdownModuleRegistry() { ManagedLibraries().Shutdown(); }
 
 }  // namespace config

@@ -1,0 +1,64 @@
+// Parameter access through the parameter library's GetParamValue.
+#include "config/ParameterLibrary.h"
+
+#include "abi/PString.h"
+#include "config/Loader.h"
+#include "config/ModuleRegistry.h"
+#include "config/SelfName.h"
+
+namespace config {
+
+GetParamValueFn ParameterLibrary::Entry()
+{
+    if (module_ == nullptr) {
+        module_ = registry_.Load(kParameterLibraryName, kParameterLibraryDescription, 0);
+        if (module_ != nullptr)
+            entry_ = FindEntryAs<GetParamValueFn>(module_, kGetParamValueName);
+    }
+    return entry_;
+}
+
+bool ParameterLibrary::Call(GetParamValueFn entry, std::int32_t set, std::int32_t number, std::int32_t* value,
+                            std::uint8_t* text, std::int32_t max)
+{
+    const PString key(GetSelfFileName());
+    return FromBool8(entry(key.Bytes, set, number, value, text, max));
+}
+
+bool ParameterLibrary::GetInt(std::int32_t set, std::int32_t number, std::int32_t& value)
+{
+    const GetParamValueFn entry = Entry();
+    if (entry == nullptr)
+        return false;
+    std::uint8_t scratchText[kPStringBufferSize] = {};
+    return Call(entry, set, number, &value, scratchText, kScratchTextMax);
+}
+
+bool ParameterLibrary::GetText(std::int32_t set, std::int32_t number, std::uint8_t* text, std::int32_t max)
+{
+    const GetParamValueFn entry = Entry();
+    if (entry == nullptr)
+        return false;
+    std::int32_t scratchValue = 0;
+    return Call(entry, set, number, &scratchValue, text, max);
+}
+
+bool ParameterLibrary::GetPortBinding(std::int32_t set, std::uint8_t* libraryName, std::int32_t max,
+                                      std::uint32_t& portWord)
+{
+    const GetParamValueFn entry = Entry();
+    if (entry == nullptr)
+        return false;
+    // The library fills an int32; the port word is the same 32 bits read unsigned.
+    return Call(entry, set, kPortBindingNumber, reinterpret_cast<std::int32_t*>(&portWord), libraryName, max);
+}
+
+void ParameterLibrary::Shutdown()
+{
+    if (module_ != nullptr)
+        registry_.Free(module_);
+    module_ = nullptr;
+    entry_ = nullptr;
+}
+
+}  // namespace config
