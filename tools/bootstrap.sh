@@ -13,6 +13,8 @@ want g++
 want googletest
 want libgtest-dev
 want libbenchmark-dev
+want clang-14
+want libclang-rt-14-dev
 want g++-mingw-w64-i686
 want binutils-mingw-w64-i686
 want wine
