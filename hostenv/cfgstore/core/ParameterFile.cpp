@@ -1,0 +1,99 @@
+// Reading the whole parameter file.
+#include "hostenv/cfgstore/core/ParameterFile.h"
+
+namespace cfgstore {
+namespace {
+
+std::string LowerCase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+std::string NumberName(std::int32_t number)
+{
+    return number == -1 ? std::string("port binding") : "parameter " + std::to_string(number);
+}
+
+}  // namespace
+
+const ParameterTable::Entry* ParameterTable::Lookup(std::string_view key, std::int32_t set,
+                                                    std::int32_t number) const
+{
+    const auto section = sections_.find(SectionKey(LowerCase(key), set));
+    if (section == sections_.end())
+        return nullptr;
+    const auto entry = section->second.find(number);
+    return entry == section->second.end() ? nullptr : &entry->second;
+}
+
+const ParameterValue* ParameterTable::Find(std::string_view key, std::int32_t set, std::int32_t number) const
+{
+    const Entry* entry = Lookup(key, set, number);
+    return entry != nullptr ? &entry->Value : nullptr;
+}
+
+int ParameterTable::LineOf(std::string_view key, std::int32_t set, std::int32_t number) const
+{
+    const Entry* entry = Lookup(key, set, number);
+    return entry != nullptr ? entry->Line : 0;
+}
+
+void ParameterTable::Add(std::string_view key, std::int32_t set, std::int32_t number, ParameterValue value,
+                         int line)
+{
+    sections_[SectionKey(LowerCase(key), set)][number] = Entry{std::move(value), line};
+}
+
+ParsedFile ParseParameterFile(std::string_view text)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
+
+    ParsedFile file;
+    bool inSection = false;
+    std::string sectionName;
+    std::int32_t sectionSet = 0;
+    int lineNumber = 0;
+    while (!text.empty()) {
+        ++lineNumber;
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+
+        ParsedLine parsed = ParseParameterLine(line);
+        switch (parsed.What) {
+        case ParsedLine::Kind::Blank:
+            break;
+        case ParsedLine::Kind::Fault:
+            file.Faults.push_back({lineNumber, std::move(parsed.Reason)});
+            break;
+        case ParsedLine::Kind::Section:
+            inSection = true;
+            sectionName = std::move(parsed.SectionName);
+            sectionSet = parsed.Set;
+            break;
+        case ParsedLine::Kind::Entry: {
+            if (!inSection) {
+                file.Faults.push_back({lineNumber, "entry before the first section header"});
+                break;
+            }
+            const int first = file.Parameters.LineOf(sectionName, sectionSet, parsed.Number);
+            if (first != 0) {
+                file.Faults.push_back({lineNumber, NumberName(parsed.Number) + " given again (first in line " +
+                                                       std::to_string(first) + ")"});
+                break;
+            }
+            file.Parameters.Add(sectionName, sectionSet, parsed.Number, std::move(parsed.Value), lineNumber);
+            break;
+        }
+        }
+    }
+    return file;
+}
+
+}  // namespace cfgstore

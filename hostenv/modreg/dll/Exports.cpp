@@ -1,0 +1,50 @@
+// The interface of MODREG.DLL: RegisterDLLs, GetDLLInfo, UnRegisterDLL.  Windows code only.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "abi/Stdcall.h"
+#include "hostenv/modreg/dll/Win32Host.h"
+
+using modreg::dll::TheRegistry;
+
+extern "C" {
+
+// RegisterDLLs (MODREG.1): loads the library `name` (LoadLibraryA) and registers it; a library
+// registered before gets one more registration on its record.  *registration receives the id
+// for GetDLLInfo.  1 when registered; -1 when the name is refused (nothing loaded); 0 when the
+// load fails or name or registration is null.  reserved1 and reserved2 are not examined.
+std::int32_t SP_STDCALL RegisterDLLs(const char* name, std::int32_t kind, std::int32_t flags,
+                                     std::int32_t /*reserved1*/, std::int32_t* registration,
+                                     std::int32_t /*reserved2*/, const std::uint8_t* description)
+{
+    try {
+        return TheRegistry().Register(name, kind, flags, registration, description);
+    } catch (...) {
+        return modreg::kNotLoaded;
+    }
+}
+
+// GetDLLInfo (MODREG.2): the record of a registration (DllInfoRecord: the HMODULE first);
+// null for an unknown id or a library whose registrations are all closed.
+const modreg::DllInfoRecord* SP_STDCALL GetDLLInfo(std::int32_t registration)
+{
+    try {
+        return TheRegistry().Info(registration);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// UnRegisterDLL (MODREG.3): closes one registration of the library; the last one frees it
+// (FreeLibrary).  1 when done; 0 for a null or unknown module, or when FreeLibrary fails.
+Bool8 SP_STDCALL UnRegisterDLL(HMODULE module)
+{
+    try {
+        return TheRegistry().Unregister(module);
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // extern "C"
