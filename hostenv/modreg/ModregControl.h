@@ -3,6 +3,7 @@
 // by the names below; all are stdcall.  Null or empty names are ignored or answered 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "abi/Stdcall.h"
@@ -19,6 +20,12 @@ struct DllInfoRecord {
     std::int32_t Count;             // 516: registrations still open (0 once freed)
 };
 #pragma pack(pop)
+
+#if defined(_WIN32) && defined(__i386__)
+static_assert(sizeof(DllInfoRecord) == 520 && offsetof(DllInfoRecord, Description) == 260 &&
+                  offsetof(DllInfoRecord, Count) == 516,
+              "DllInfoRecord layout");
+#endif
 
 namespace control {
 

@@ -1,0 +1,187 @@
+// MODREG.DLL loaded by name under Wine, as a driver loads it, every export resolved by name.
+// It registers CFGSTORE.DLL, a real library from the same folder.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "abi/PString.h"
+#include "hostenv/modreg/ModregControl.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+using RegisterDLLsFn = std::int32_t(SP_STDCALL*)(const char*, std::int32_t, std::int32_t, std::int32_t,
+                                                 std::int32_t*, std::int32_t, const std::uint8_t*);
+using GetDLLInfoFn = const modreg::DllInfoRecord*(SP_STDCALL*)(std::int32_t);
+using UnRegisterDLLFn = Bool8(SP_STDCALL*)(HMODULE);
+
+constexpr const char* kLibrary = "CFGSTORE.DLL";
+
+template <typename Fn>
+Fn Resolve(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+class ModregDll : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        module_ = LoadLibraryA("MODREG.DLL");
+        ASSERT_NE(module_, nullptr) << "MODREG.DLL not loaded, error " << GetLastError();
+        Register = Resolve<RegisterDLLsFn>(module_, "RegisterDLLs");
+        Info = Resolve<GetDLLInfoFn>(module_, "GetDLLInfo");
+        Unregister = Resolve<UnRegisterDLLFn>(module_, "UnRegisterDLL");
+        Refuse = Resolve<modreg::control::RefuseFn>(module_, modreg::control::kRefuse);
+        ClearRefusals = Resolve<modreg::control::ClearRefusalsFn>(module_, modreg::control::kClearRefusals);
+        Count = Resolve<modreg::control::GetRegistrationCountFn>(module_, modreg::control::kGetRegistrationCount);
+        LogLines = Resolve<modreg::control::GetLogLinesFn>(module_, modreg::control::kGetLogLines);
+        ASSERT_TRUE(Register && Info && Unregister && Refuse && ClearRefusals && Count && LogLines);
+        ClearRefusals();
+        ASSERT_EQ(Count(kLibrary), 0) << "an earlier test left a registration open";
+        ASSERT_EQ(GetModuleHandleA(kLibrary), nullptr) << "CFGSTORE.DLL is loaded already";
+    }
+    void TearDown() override
+    {
+        if (module_ != nullptr)
+            FreeLibrary(module_);
+    }
+
+    std::int32_t RegisterLibrary(const char* name, std::int32_t& id)
+    {
+        const PString description("Driver parameters provider");
+        return Register(name, 0, 65534, 0, &id, 0, description.Bytes);
+    }
+    std::string LastLog(std::int32_t lines)
+    {
+        char buffer[4096];
+        LogLines(lines, buffer, sizeof(buffer));
+        return buffer;
+    }
+
+    RegisterDLLsFn Register = nullptr;
+    GetDLLInfoFn Info = nullptr;
+    UnRegisterDLLFn Unregister = nullptr;
+    modreg::control::RefuseFn Refuse = nullptr;
+    modreg::control::ClearRefusalsFn ClearRefusals = nullptr;
+    modreg::control::GetRegistrationCountFn Count = nullptr;
+    modreg::control::GetLogLinesFn LogLines = nullptr;
+
+private:
+    HMODULE module_ = nullptr;
+};
+
+TEST_F(ModregDll, ExportsByOrdinal)
+{
+    const HMODULE module = GetModuleHandleA("MODREG.DLL");
+    const struct {
+        const char* Name;
+        WORD Ordinal;
+    } exports[] = {{"RegisterDLLs", 1}, {"GetDLLInfo", 2}, {"UnRegisterDLL", 3},
+                   {modreg::control::kRefuse, 100}, {modreg::control::kClearRefusals, 101},
+                   {modreg::control::kGetRegistrationCount, 102}, {modreg::control::kGetLogLines, 103}};
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.Name);
+        const FARPROC byName = GetProcAddress(module, e.Name);
+        EXPECT_NE(byName, nullptr);
+        EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(e.Ordinal)), byName);
+    }
+}
+
+// Registering loads the library; the record carries its handle; the second registration
+// shares the record, and only the last UnRegisterDLL frees the library.
+TEST_F(ModregDll, RegistersCountsAndFreesOnTheLastUnregister)
+{
+    std::int32_t first = 0;
+    ASSERT_EQ(RegisterLibrary(kLibrary, first), 1);
+    const HMODULE loaded = GetModuleHandleA(kLibrary);
+    ASSERT_NE(loaded, nullptr);
+    const modreg::DllInfoRecord* record = Info(first);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Module, loaded);
+    EXPECT_EQ(LoadPString(record->Name), kLibrary);
+    EXPECT_EQ(LoadPString(record->Description), "Driver parameters provider");
+    EXPECT_EQ(Count(kLibrary), 1);
+
+    std::int32_t second = 0;
+    ASSERT_EQ(RegisterLibrary("cfgstore.dll", second), 1);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(Count("Cfgstore.Dll"), 2);
+
+    EXPECT_EQ(Unregister(loaded), 1);
+    EXPECT_EQ(Count(kLibrary), 1);
+    EXPECT_EQ(GetModuleHandleA(kLibrary), loaded) << "freed before its last UnRegisterDLL";
+    EXPECT_EQ(Unregister(loaded), 1);
+    EXPECT_EQ(Count(kLibrary), 0);
+    EXPECT_EQ(GetModuleHandleA(kLibrary), nullptr) << "still loaded after its last UnRegisterDLL";
+    EXPECT_EQ(Info(first), nullptr);
+    EXPECT_THAT(LastLog(2), HasSubstr("(CFGSTORE.DLL): count 0, freeing\n"));
+}
+
+TEST_F(ModregDll, RefusedNameIsNotLoaded)
+{
+    Refuse("cfgstore.dll");
+    std::int32_t id = 12345;
+    EXPECT_LT(RegisterLibrary(kLibrary, id), 1);
+    EXPECT_EQ(id, 12345);
+    EXPECT_EQ(GetModuleHandleA(kLibrary), nullptr);
+    EXPECT_EQ(Count(kLibrary), 0);
+    EXPECT_EQ(LastLog(1), "RegisterDLLs CFGSTORE.DLL: refused\n");
+
+    ClearRefusals();
+    ASSERT_EQ(RegisterLibrary(kLibrary, id), 1);
+    EXPECT_EQ(Unregister(static_cast<HMODULE>(Info(id)->Module)), 1);
+}
+
+TEST_F(ModregDll, FailuresAnswerZeroOrNull)
+{
+    std::int32_t id = 12345;
+    EXPECT_EQ(RegisterLibrary("NO_SUCH_LIBRARY.DLL", id), 0);
+    EXPECT_THAT(LastLog(1), HasSubstr("RegisterDLLs NO_SUCH_LIBRARY.DLL: LoadLibraryA failed, error "));
+    EXPECT_EQ(RegisterLibrary("", id), 0);
+    EXPECT_EQ(Register(kLibrary, 0, 65534, 0, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(id, 12345);
+    EXPECT_EQ(GetModuleHandleA(kLibrary), nullptr);
+    EXPECT_EQ(Info(0), nullptr);
+    EXPECT_EQ(Info(-1), nullptr);
+    EXPECT_EQ(Info(1000000), nullptr);
+    EXPECT_EQ(Unregister(nullptr), 0);
+    EXPECT_EQ(Unregister(GetModuleHandleA("kernel32.dll")), 0);  // loaded, but never registered
+    EXPECT_EQ(Count(nullptr), 0);
+    char buffer[8] = "xxxxxxx";
+    EXPECT_EQ(LogLines(5, nullptr, 100), 0);
+    EXPECT_EQ(LogLines(5, buffer, 0), 0);
+    EXPECT_EQ(buffer[0], 'x');
+}
+
+// The log goes to the file that MODREG_LOG names at the time of each line.
+TEST_F(ModregDll, LogFileNamedByTheSetting)
+{
+    char temp[MAX_PATH];
+    ASSERT_GT(GetTempPathA(sizeof(temp), temp), 0u);
+    const std::string path = std::string(temp) + "modreg_test_" + std::to_string(GetCurrentProcessId()) + ".log";
+    DeleteFileA(path.c_str());
+    ASSERT_TRUE(SetEnvironmentVariableA("MODREG_LOG", path.c_str()));
+    Refuse("LOGGED.DLL");
+    ASSERT_TRUE(SetEnvironmentVariableA("MODREG_LOG", nullptr));
+    Refuse("NOT_LOGGED.DLL");
+
+    std::string text;
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    char chunk[512];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read > 0)
+        text.append(chunk, read);
+    CloseHandle(file);
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(text, "refusing LOGGED.DLL\r\n");
+}
+
+}  // namespace
