@@ -1,0 +1,47 @@
+// Reading the SP-298's settings.
+#include "model/EpsonSettings.h"
+
+#include <array>
+
+#include "format/Commands.h"
+#include "model/EpsonCommands.h"
+
+namespace model {
+namespace {
+
+constexpr std::array<std::uint32_t, 5> kLineSpeeds = {1200, 2400, 4800, 9600, 19200};
+constexpr std::size_t kHeaderCapacity = 127;
+
+enum Parameter : std::int32_t { kLineSpeed = 0, kHeader = 1, kPrintMode = 2, kFormFeedOption = 9 };
+
+}  // namespace
+
+EpsonSettings ReadEpsonSettings(const ParameterSource& parameters, std::uint32_t deviceLineSpeed)
+{
+    EpsonSettings settings{deviceLineSpeed, 1, std::string(), 0};
+    std::int32_t value = 0;
+
+    if (parameters.Int(kLineSpeed, value)) {
+        if (value >= 0 && value < static_cast<std::int32_t>(kLineSpeeds.size()))
+            settings.LineSpeed = kLineSpeeds[static_cast<std::size_t>(value)];
+    } else {
+        settings.LineSpeed = kLineSpeedWhenAbsent;
+    }
+
+    if (parameters.Int(kPrintMode, value))
+        settings.PrintModeBase = value == 1 ? 1 : 0;
+
+    std::string header;
+    if (parameters.Text(kHeader, header)) {
+        settings.HeaderString = format::DecodeHexText(header).substr(0, kHeaderCapacity);
+    } else {
+        settings.HeaderString = std::string{static_cast<char>(sp298::kEsc), static_cast<char>(sp298::kPrintMode),
+                                            static_cast<char>(settings.PrintModeBase)};
+    }
+
+    if (parameters.Int(kFormFeedOption, value))
+        settings.FormFeedOption = value == 1 ? 1 : 0;
+    return settings;
+}
+
+}  // namespace model

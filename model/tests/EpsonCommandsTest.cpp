@@ -1,0 +1,204 @@
+// The SP-298 command bytes, alone and through the formatter, and its settings.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "format/SimplePrinter.h"
+#include "model/EpsonCommands.h"
+#include "model/EpsonSettings.h"
+#include "tests/support/FakeErrorLibrary.h"
+
+using namespace model;
+
+namespace {
+
+std::string Hex(const std::string& bytes)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (!out.empty())
+            out += ' ';
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string Expand(std::uint8_t code, std::string_view argument, EpsonState state)
+{
+    std::string expansion = "untouched";
+    EXPECT_TRUE(ExpandEpsonCommand(code, argument, state, expansion)) << code;
+    return Hex(expansion);
+}
+
+// The formatter with the SP-298 expansion, recording what it sends.
+class EpsonFormatter : public format::TSimplePrinter {
+public:
+    explicit EpsonFormatter(bool escape) : Escape(escape) { HeaderString.Store("\x1B\x21\x01"); }
+    bool Escape;
+    std::uint8_t PrintModeBase = 1;
+    std::uint8_t FormFeedOption = 0;
+    std::vector<std::pair<std::int32_t, std::string>> Sent;  // mode, bytes
+
+    bool UsesEscapeOutput() const override { return Escape; }
+    bool OutputEscape(const std::uint8_t* data, std::int32_t length, std::int32_t mode) override
+    {
+        Sent.emplace_back(mode, std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length)));
+        return true;
+    }
+    bool OutputBytes(const std::uint8_t* data, std::int32_t length) override { return OutputEscape(data, length, 0); }
+    void Delay(std::int32_t) override {}
+    void ExpandCommand(std::uint8_t code, std::string_view argument, std::string& expansion) override
+    {
+        const EpsonState state{PrintModeBase, FormFeedOption, WidthState, HeightState};
+        if (!ExpandEpsonCommand(code, argument, state, expansion))
+            TSimplePrinter::ExpandCommand(code, argument, expansion);
+    }
+    std::string PrintHex(const std::string& buffer)
+    {
+        Sent.clear();
+        EXPECT_TRUE(Print(reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::int32_t>(buffer.size())));
+        std::string all;
+        for (const auto& chunk : Sent)
+            all += chunk.second;
+        return Hex(all);
+    }
+};
+
+const EpsonState kNormal{1, 0, 2, 2};
+
+}  // namespace
+
+TEST(EpsonCommands, PrintModeFollowsTheStates)
+{
+    struct Row { std::uint8_t Base, Width, Height; const char* Expected; };
+    const Row rows[] = {
+        {1, 1, 2, "1B 21 21"}, {1, 1, 1, "1B 21 31"}, {1, 2, 1, "1B 21 11"}, {1, 2, 2, "1B 21 01"},
+        {1, 2, 0, "1B 21 11"}, {0, 0, 0, "1B 21 30"}, {0, 2, 2, "1B 21 00"},
+    };
+    for (const Row& row : rows)
+        for (std::uint8_t code : {'2', '3', '4', '5'})
+            EXPECT_EQ(Expand(code, "", EpsonState{row.Base, 0, row.Width, row.Height}), row.Expected)
+                << int(row.Base) << " " << int(row.Width) << " " << int(row.Height);
+}
+
+TEST(EpsonCommands, ArgumentAndFixedCommands)
+{
+    struct Row { std::uint8_t Code; const char* Argument; std::uint8_t FormFeed; const char* Expected; };
+    const Row rows[] = {
+        {'P', "3", 0, "1B 64 03"}, {'P', "300", 0, "1B 64 2C"}, {'P', "0", 0, "1B 64 00"},
+        {'P', "-1", 0, "1B 64 FF"}, {'P', "abc", 0, ""}, {'P', "", 0, ""},
+        {'V', "1", 0, "1B 70 01 30 EF"}, {'V', "0", 0, "1B 70 00 30 EF"}, {'V', "5", 0, "1B 70 00 30 EF"},
+        {'V', "-1", 0, "1B 70 00 30 EF"}, {'V', "", 0, ""}, {'V', "x", 0, ""},
+        {'<', "", 0, "1B 70 00 30 EF"}, {'7', "", 0, "1B 46 00 0C 1B 71"}, {'9', "", 0, "1B 46 00 0C 1B 71"},
+        {'9', "", 1, "1B 46 01 0C 1B 71"}, {'=', "", 0, ""}, {'Q', "any", 0, ""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Expand(row.Code, row.Argument, EpsonState{1, row.FormFeed, 2, 2}), row.Expected)
+            << row.Code << " " << row.Argument;
+    std::string expansion;
+    for (int code : {int{'1'}, int{':'}, int{'@'}, int{'A'}, int{'T'}, int{'W'}, 0xA0, 0x00, 0xFF})
+        EXPECT_FALSE(ExpandEpsonCommand(static_cast<std::uint8_t>(code), "", kNormal, expansion)) << code << " belongs to the base table";
+}
+
+TEST(EpsonCommands, TheWholeSampleSlipOnBothPaths)
+{
+    static const char raw[] = "\x1B" "1AB\r\n\x1B" "5C\r\n\x1B" "P2\x1B" "\x00" "\x1B" "9";
+    const std::string buffer(raw, sizeof raw - 1);
+    ASSERT_EQ(buffer.size(), 18u);
+    const char* expected = "1B 21 01 41 42 0D 0A 1B 21 21 43 0D 0A 1B 64 02 1B 46 00 0C 1B 71";
+    testing_support::FakeErrorLibrary errors;
+
+    EpsonFormatter plain(false);
+    EXPECT_EQ(plain.PrintHex(buffer), expected);
+    ASSERT_EQ(plain.Sent.size(), 1u) << "one block through Print";
+
+    EpsonFormatter escape(true);
+    EXPECT_EQ(escape.PrintHex(buffer), expected);
+    std::vector<std::pair<std::int32_t, std::string>> chunks;
+    for (const auto& chunk : escape.Sent)
+        chunks.emplace_back(chunk.first, Hex(chunk.second));
+    EXPECT_EQ(chunks, (std::vector<std::pair<std::int32_t, std::string>>{
+                          {1, "1B 21 01"}, {0, "41 42 0D 0A"}, {1, "1B 21 21"}, {0, "43 0D 0A"},
+                          {1, "1B 64 02 1B 46 00 0C 1B 71"}}));
+}
+
+TEST(EpsonCommands, ModesAcrossBuffersAndOnANewPrinter)
+{
+    testing_support::FakeErrorLibrary errors;
+    EpsonFormatter printer(false);
+    EXPECT_EQ(printer.PrintHex("\x1B" "4"), "1B 21 11") << "height still open on a new printer";
+    EXPECT_EQ(printer.PrintHex("\x1B" "1\x1B" "5\x1B" "3\x1B" "4\x1B" "2"),
+              "1B 21 01 1B 21 21 1B 21 31 1B 21 11 1B 21 01");
+    EXPECT_EQ(printer.PrintHex("\x1B" "5x\n\x1B" "3"), "1B 21 21 78 0A 1B 21 31") << "the line end reopens the width";
+    EXPECT_EQ(printer.PrintHex("\x1B" "3"), "") << "states carry over: already double height";
+}
+
+TEST(EpsonSettings, ParametersAndTheirDefaults)
+{
+    struct Row {
+        const char* Why;
+        std::map<std::int32_t, std::int32_t> Ints;
+        std::map<std::int32_t, std::string> Texts;
+        std::uint32_t LineSpeed;
+        std::uint8_t PrintModeBase;
+        const char* Header;
+        std::uint8_t FormFeed;
+    };
+    const Row rows[] = {
+        {"nothing configured", {}, {}, 9600, 1, "1B 21 01", 0},
+        {"speed index 0", {{0, 0}}, {}, 1200, 1, "1B 21 01", 0},
+        {"speed index 4", {{0, 4}}, {}, 19200, 1, "1B 21 01", 0},
+        {"speed index 7 keeps the device default", {{0, 7}}, {}, 4800, 1, "1B 21 01", 0},
+        {"negative speed index", {{0, -1}}, {}, 4800, 1, "1B 21 01", 0},
+        {"print mode 2", {{2, 2}}, {}, 9600, 0, "1B 21 00", 0},
+        {"print mode 1", {{2, 1}}, {}, 9600, 1, "1B 21 01", 0},
+        {"header text", {}, {{1, "1B 40 1B 21 00"}}, 9600, 1, "1B 40 1B 21 00", 0},
+        {"header that stops decoding", {}, {{1, "1B 4G"}}, 9600, 1, "1B", 0},
+        {"empty header", {}, {{1, ""}}, 9600, 1, "", 0},
+        {"form feed option 1", {{9, 1}}, {}, 9600, 1, "1B 21 01", 1},
+        {"form feed option 2", {{9, 2}}, {}, 9600, 1, "1B 21 01", 0},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::int32_t> order;
+        ParameterSource source{
+            [&](std::int32_t n, std::int32_t& v) {
+                order.push_back(n);
+                auto it = row.Ints.find(n);
+                if (it == row.Ints.end())
+                    return false;
+                v = it->second;
+                return true;
+            },
+            [&](std::int32_t n, std::string& t) {
+                order.push_back(n);
+                auto it = row.Texts.find(n);
+                if (it == row.Texts.end())
+                    return false;
+                t = it->second;
+                return true;
+            }};
+        const EpsonSettings s = ReadEpsonSettings(source, kDeviceDefaultLineSpeed);
+        EXPECT_EQ(s.LineSpeed, row.LineSpeed) << row.Why;
+        EXPECT_EQ(s.PrintModeBase, row.PrintModeBase) << row.Why;
+        EXPECT_EQ(Hex(s.HeaderString), row.Header) << row.Why;
+        EXPECT_EQ(s.FormFeedOption, row.FormFeed) << row.Why;
+        EXPECT_EQ(order, (std::vector<std::int32_t>{0, 2, 1, 9})) << row.Why;
+    }
+}
+
+TEST(EpsonSettings, AHeaderIsCutTo127Bytes)
+{
+    std::string longHeader;
+    for (int i = 0; i < 200; ++i)
+        longHeader += "41 ";
+    ParameterSource source{[](std::int32_t, std::int32_t&) { return false; },
+                           [&](std::int32_t, std::string& t) {
+                               t = longHeader;
+                               return true;
+                           }};
+    EXPECT_EQ(ReadEpsonSettings(source, kDeviceDefaultLineSpeed).HeaderString, std::string(127, 'A'));
+}
