@@ -1,18 +1,203 @@
-// The base device class.
+// The device's lifetime: binding the port driver, the settings, opening and closing the port,
+// and the hooks with empty base behaviour.
 #include "driver/TDevice.h"
+
+#include <array>
+
+#include "abi/PString.h"
+#include "config/Config.h"
+#include "config/Loader.h"
+#include "diagnostics/ErrorLibrary.h"
+#include "diagnostics/ErrorReporting.h"
+#include "diagnostics/ForeignException.h"
+#include "driver/ForeignGuard.h"
+#include "driver/InputCallback.h"
+#include "format/Commands.h"
+#include "platform/Platform.h"
 
 namespace driver {
 namespace {
 
-std::unique_ptr<TDevice> CreateBaseDevice(std::uint8_t deviceNumber) { return std::make_unique<TDevice>(deviceNumber); }
-std::string NoDescription() { return std::string(); }
-std::int32_t NoPrinterType() { return 0; }
+using diagnostics::FmtArgs;
+
+// The command codes whose expansions make the default header: normal height, normal width
+// and code 54, which a printer model may give a meaning.
+constexpr std::array<std::uint8_t, 3> kDefaultHeaderCodes = {format::command::kNormalHeight,
+                                                             format::command::kNormalWidth, 0x36};
+
+// Runs call inside the error library's protocol-stack bracket, which is left also when call
+// raises.  A structured exception of the bracket calls themselves continues as a
+// ForeignException like one of call.
+template <class Call>
+auto InProtocolStack(Call&& call) -> decltype(call())
+{
+    return Guarded([&] {
+        diagnostics::ProtocolStackBracket bracket;
+        return Guarded(call);
+    });
+}
 
 }  // namespace
 
+TDevice::~TDevice()
+{
+    // A destructor can pass no exception on; a structured exception of the port driver's Close
+    // or of the release is dropped once everything is released.
+    UnregisterInputTarget(InputToken);
+    if (CloseEntry != nullptr) {
+        try {
+            Guarded([this] { CloseEntry(PortHandle); });
+        } catch (...) {
+        }
+    }
+    try {
+        Guarded([this] { config::FreeManagedLibrary(PortLibrary); });
+    } catch (...) {
+    }
+}
+
+void TDevice::Create(std::uint8_t deviceNumber)
+{
+    DeviceNumber = deviceNumber;
+    PortBinding binding;
+    if (ReadPortBinding(binding)) {
+        if (binding.LibraryName.empty())
+            Guarded([] { diagnostics::ReportError(diagnostics::kTraceCode, "Printer host empty"); });
+        else
+            LoadPortLibrary(binding.LibraryName);
+    }
+    if (PortLibrary != nullptr)
+        port::LookUpPortEntries(*this);
+    port::FillPortDefaults(*this);
+    PortHandle = -1;
+    LoadSettings();
+    if (PortLibrary != nullptr)
+        OpenEntry = FindOpenEntry();
+    if (OpenEntry != nullptr)
+        OpenPort(binding);
+}
+
+bool TDevice::ReadPortBinding(PortBinding& binding)
+{
+    std::array<std::uint8_t, kPStringBufferSize> name{};
+    std::uint32_t portWord = 0;
+    if (!Guarded([&] { return config::GetPortBinding(DeviceNumber, name.data(), static_cast<std::int32_t>(kPStringMax), portWord); }))
+        return false;
+    binding.LibraryName = LoadPString(name.data());
+    binding.PortInfo = portWord;
+    return true;
+}
+
+void TDevice::LoadPortLibrary(const std::string& name)
+{
+    std::uint32_t systemError = 0;
+    PortLibrary = Guarded([&] {
+        const config::ModuleHandle library = config::LoadManagedLibrary(name, kPortLibraryDescription, 0);
+        systemError = platform::LastSystemError();
+        return library;
+    });
+    if (PortLibrary == nullptr)
+        Guarded([&] {
+            diagnostics::ReportErrorFmt(kPortLibraryLoadCode, "Host DLL %s loading error %d",
+                                        FmtArgs().Str(name).Int(static_cast<std::int32_t>(systemError)));
+        });
+}
+
+port::OpenFn TDevice::FindOpenEntry()
+{
+    std::string previous;
+    std::string name;
+    for (std::int32_t attempt = 1;; ++attempt) {
+        GetOpenEntryName(attempt, name);
+        if (name.empty() || name == previous)
+            return nullptr;
+        previous = name;
+        if (const auto entry = config::FindEntryAs<port::OpenFn>(PortLibrary, name.c_str()))
+            return entry;
+    }
+}
+
+void TDevice::OpenPort(const PortBinding& binding)
+{
+    const port::OpenFn open = OpenEntry;
+    const std::uint32_t speed = LineSpeed;
+    PortHandle = InProtocolStack([&] { return open(binding.PortInfo, speed); });
+    if (PortHandle >= 0) {
+        if (TwoWay) {
+            InputToken = RegisterInputTarget(*this);
+            Guarded([this] { SetInputCallBackEntry(PortHandle, InputCallback, InputUserData(InputToken)); });
+        }
+        Guarded([this] { SetCheckDSREntry(PortHandle, ToBool8(CheckDSR != 0)); });
+        Guarded([this] { SetCheckCTSEntry(PortHandle, ToBool8(CheckCTS != 0)); });
+        return;
+    }
+    ReportOpenFailure(binding);
+}
+
+void TDevice::ReportOpenFailure(const PortBinding& binding)
+{
+    const char* format = nullptr;
+    std::int32_t code = 0;
+    if (PortHandle == port::kBasePortUsed) {
+        code = kBasePortUsedCode;
+        format = "Can not open port %s for %s#%d, base port is already used";
+    } else if (PortHandle == port::kIllegalOS) {
+        code = kIllegalOSCode;
+        format = "Can not open port %s for %s#%d, illegal OS";
+    } else {
+        return;
+    }
+    const std::string self = config::GetSelfFileName();
+    Guarded([&] {
+        diagnostics::ReportErrorFmt(code, format, FmtArgs().Str(binding.LibraryName).Str(self).Int(DeviceNumber));
+    });
+}
+
+bool TDevice::SupportsTwoWay() const { return false; }
+
+void TDevice::GetOpenEntryName(std::int32_t attempt, std::string& name)
+{
+    TwoWay = attempt == 1 && SupportsTwoWay();
+    name = TwoWay ? port::kOpenTwoWayName : port::kOpenName;
+}
+
+void TDevice::LoadSettings()
+{
+    ActiveCharSet = 0;
+    LineSpeed = kDefaultLineSpeed;
+    std::string header;
+    std::string part;
+    for (const std::uint8_t code : kDefaultHeaderCodes) {
+        ExpandCommand(code, {}, part);
+        header += part;
+    }
+    HeaderString.Store(header);
+    CharSets[0].UseCodePage = 1;
+    FeedLineCount = kDefaultFeedLineCount;
+    CheckDSR = ToBool8(!SupportsTwoWay());
+}
+
+void TDevice::HandleInputByte(std::uint8_t /*byte*/) {}
+
+void TDevice::ProcessIdle() {}
+
+bool TDevice::ReservedQuery(std::int32_t /*value*/) { return false; }
+
+void TDevice::CBInputHandler(std::uint8_t byte) noexcept
+{
+    try {
+        diagnostics::NoOSModeBracket bracket(kInputHandlerName);
+        try {
+            Guarded([this, byte] { HandleInputByte(byte); });
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+}
+
 const DeviceClass& TDeviceClass()
 {
-    static const DeviceClass base = {"TDevice", CreateBaseDevice, NoDescription, NoPrinterType};
+    static const DeviceClass base = {"TDevice", CreateDevice<TDevice>, nullptr, nullptr};
     return base;
 }
 

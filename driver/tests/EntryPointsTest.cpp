@@ -46,7 +46,7 @@ public:
         status[7] = 1;
         std::memset(status + 8, 0xEE, 8);  // anywhere in the first 16 bytes is allowed
     }
-    void CancelOutput(bool report) override { gScript->Events.push_back(report ? "cancel report" : "cancel"); }
+    void CancelOutput(std::uint8_t report) override { gScript->Events.push_back(report ? "cancel report" : "cancel"); }
     bool Print(const std::uint8_t* data, std::int32_t length) override
     {
         gScript->LockDepthSeen = Lock.HeldLevels.load();

@@ -57,7 +57,7 @@ public:
         status[7] = 1;
         status[8] = static_cast<std::uint8_t>(Lock.HeldLevels.load());
     }
-    void CancelOutput(bool) override { ReportErrorFmt(kProbeCode, "Probe %d cancel.", FmtArgs().Int(DeviceNumber)); }
+    void CancelOutput(std::uint8_t) override { ReportErrorFmt(kProbeCode, "Probe %d cancel.", FmtArgs().Int(DeviceNumber)); }
     void OpenDrawerPulse(std::int32_t drawer) override
     {
         ReportErrorFmt(kProbeCode, "Probe %d drawer %d.", FmtArgs().Int(DeviceNumber).Int(drawer));

@@ -1,0 +1,84 @@
+// The device's output, status, cancel and drawer operations.
+#include <cstddef>
+#include <string>
+
+#include "abi/sp298.h"
+#include "diagnostics/ErrorLibrary.h"
+#include "diagnostics/ErrorReporting.h"
+#include "driver/ForeignGuard.h"
+#include "driver/TDevice.h"
+#include "format/Commands.h"
+#include "tasks/Waits.h"
+
+namespace driver {
+namespace {
+
+// The longest drawer sequence sent.
+constexpr std::size_t kMaxDrawerBytes = 255;
+
+}  // namespace
+
+bool TDevice::UsesEscapeOutput() const { return PrintEscapeSeqEntry != nullptr; }
+
+bool TDevice::OutputBytes(const std::uint8_t* data, std::int32_t length)
+{
+    return SendThroughPort(PrintEntry, data, length);
+}
+
+bool TDevice::OutputEscape(const std::uint8_t* data, std::int32_t length, std::int32_t /*chunkMode*/)
+{
+    if (PrintEscapeSeqEntry == nullptr)
+        return false;
+    return SendThroughPort(PrintEscapeSeqEntry, data, length);
+}
+
+bool TDevice::SendThroughPort(port::WriteFn write, const std::uint8_t* data, std::int32_t length)
+{
+    return Guarded([&] {
+        // Entering and leaving the bracket clears the thread's last error, so only a failure
+        // reported by this write is seen below.
+        diagnostics::ErrLib().EnterProtocolStack();
+        diagnostics::ErrLib().LeaveProtocolStack();
+        write(PortHandle, data, length);
+        return diagnostics::ErrLib().LastError() != port::kWriteFailedCode;
+    });
+}
+
+void TDevice::Delay(std::int32_t milliseconds)
+{
+    if (milliseconds > 0)
+        Guarded([milliseconds] { tasks::TaskSleep(static_cast<std::uint32_t>(milliseconds)); });
+}
+
+void TDevice::FillStatus(std::uint8_t* status)
+{
+    if (PortPending() != 0) {
+        status[offsetof(StatusRecord, BufNotEmpty)] = 1;
+        status[offsetof(StatusRecord, OutStopped)] = ToBool8(PortOutputStopped());
+    } else {
+        status[offsetof(StatusRecord, NotReady)] = ToBool8(!PortReady());
+    }
+}
+
+void TDevice::CancelOutput(std::uint8_t /*how*/)
+{
+    if (PortPending() > 0)
+        diagnostics::ReportErrorFmt(diagnostics::kTraceCode, "Prn %d. Cancel print.",
+                                    diagnostics::FmtArgs().Int(PortHandle));
+    Guarded([this] { OutputBufferClearEntry(PortHandle); });
+}
+
+void TDevice::OpenDrawerPulse(std::int32_t drawer)
+{
+    std::string bytes;
+    if (drawer == 0)
+        ExpandCommand(format::command::kOpenDrawer, {}, bytes);
+    else
+        ExpandCommand(format::command::kOpenDrawerPin, std::to_string(drawer), bytes);
+    if (bytes.size() > kMaxDrawerBytes)
+        bytes.resize(kMaxDrawerBytes);
+    if (!bytes.empty())
+        SendCommandBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::int32_t>(bytes.size()));
+}
+
+}  // namespace driver

@@ -1,0 +1,69 @@
+// The registrations of input targets and the input callback.
+#include "driver/InputCallback.h"
+
+#include <cstdint>
+#include <map>
+
+#include "driver/ForeignGuard.h"
+#include "driver/TDevice.h"
+#include "tasks/OsPrimitives.h"
+
+namespace driver {
+namespace {
+
+struct InputTargets {
+    tasks::os::Guard Guard;
+    std::map<std::uint32_t, TDevice*> Devices;
+    std::uint32_t LastToken = 0;
+};
+
+// Made on first use and never destroyed: a port driver's thread may still call in while the
+// process exits.
+InputTargets& Targets()
+{
+    static InputTargets* targets = new InputTargets;
+    return *targets;
+}
+
+}  // namespace
+
+std::uint32_t RegisterInputTarget(TDevice& device)
+{
+    InputTargets& targets = Targets();
+    tasks::os::GuardScope scope(targets.Guard);
+    if (++targets.LastToken == 0)
+        ++targets.LastToken;
+    targets.Devices[targets.LastToken] = &device;
+    return targets.LastToken;
+}
+
+void UnregisterInputTarget(std::uint32_t token)
+{
+    if (token == 0)
+        return;
+    InputTargets& targets = Targets();
+    tasks::os::GuardScope scope(targets.Guard);
+    targets.Devices.erase(token);
+}
+
+void* InputUserData(std::uint32_t token) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(token)); }
+
+// The port driver's input callback: one received byte for the device its user data names.
+void SP_STDCALL InputCallback(void* userData, std::uint32_t byte)
+{
+    const auto token = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(userData));
+    try {
+        InputTargets& targets = Targets();
+        tasks::os::GuardScope scope(targets.Guard);
+        const auto found = targets.Devices.find(token);
+        if (found == targets.Devices.end())
+            return;
+        TDevice* device = found->second;
+        // The guard turns a structured exception of the error library's no-OS calls into a
+        // C++ exception here, so the scope above is left and nothing reaches the port driver.
+        Guarded([device, byte] { device->CBInputHandler(static_cast<std::uint8_t>(byte & 0xFFu)); });
+    } catch (...) {
+    }
+}
+
+}  // namespace driver
