@@ -1,0 +1,28 @@
+// Texts of the port driver's reports.  Platform-free.
+#include "hostenv/ports/serial/core/Results.h"
+
+#include "hostenv/ports/serial/core/PortSettings.h"
+
+namespace serialport {
+
+std::string WriteFailedText(std::uint8_t index, std::uint32_t systemError)
+{
+    return PortName(index) + ": write failed (system error " + std::to_string(systemError) + ")";
+}
+
+std::string QueueFullText(std::uint8_t index, std::size_t notSent)
+{
+    return PortName(index) + ": output queue full, " + std::to_string(notSent) + " bytes not sent";
+}
+
+std::string NoDataText(std::uint8_t index)
+{
+    return PortName(index) + ": no data to write (null pointer)";
+}
+
+std::string NotOpenText(std::int32_t handle)
+{
+    return "Serial port handle " + std::to_string(handle) + " is not open";
+}
+
+}  // namespace serialport

@@ -1,0 +1,157 @@
+// The writer side of a port.  Windows code only.
+#include "hostenv/ports/serial/win32/OutputChannel.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace serialport::win32 {
+
+OutputChannel::OutputChannel(const ComDevice& device, const WriteTiming& timing)
+    : device_(device), timing_(timing), queue_(kCapacity)
+{
+}
+
+bool OutputChannel::Valid() const noexcept
+{
+    return work_.Valid() && purge_.Valid() && stop_.Valid() && io_.Valid();
+}
+
+bool OutputChannel::Start(std::shared_ptr<void> keepAlive)
+{
+    return writer_.Start([this, keepAlive = std::move(keepAlive)] { RunWriter(); });
+}
+
+QueueOutcome OutputChannel::Queue(const std::uint8_t* data, std::size_t length)
+{
+    QueueOutcome outcome;
+    ScopedLock hold(lock_);
+    const DWORD start = GetTickCount();
+    while (length != 0) {
+        if (failed_ || stopping_) {
+            outcome.What = QueueOutcome::Kind::Failed;
+            outcome.SystemError = failed_ ? failure_ : ERROR_OPERATION_ABORTED;
+            outcome.NotSent = length;
+            return outcome;
+        }
+        const std::size_t taken = queue_.Append(data, length);
+        data += taken;
+        length -= taken;
+        if (taken != 0)
+            work_.Set();
+        if (length == 0)
+            break;
+        const DWORD waited = GetTickCount() - start;
+        if (waited >= timing_.TimeoutConstantMs ||
+            (!changed_.Wait(lock_, timing_.TimeoutConstantMs - waited) && queue_.Space() == 0)) {
+            outcome.What = QueueOutcome::Kind::QueueFull;
+            outcome.NotSent = length;
+            return outcome;
+        }
+    }
+    return outcome;
+}
+
+std::size_t OutputChannel::Pending()
+{
+    ScopedLock hold(lock_);
+    return queue_.Size();
+}
+
+bool OutputChannel::TimedOut()
+{
+    ScopedLock hold(lock_);
+    return timedOut_;
+}
+
+bool OutputChannel::Failed()
+{
+    ScopedLock hold(lock_);
+    return failed_;
+}
+
+void OutputChannel::Clear()
+{
+    {
+        ScopedLock hold(lock_);
+        queue_.Clear();
+        timedOut_ = false;
+        purge_.Set();
+        changed_.WakeAll();
+    }
+    device_.PurgeOutput();
+}
+
+void OutputChannel::Restart()
+{
+    ScopedLock hold(lock_);
+    timedOut_ = false;
+    work_.Set();
+    changed_.WakeAll();
+}
+
+void OutputChannel::Drain()
+{
+    ScopedLock hold(lock_);
+    while (queue_.Size() != 0 && !timedOut_ && !failed_ && !stopping_) {
+        if (!changed_.Wait(lock_, timing_.ChunkTimeoutMs() + 1000))
+            break;
+    }
+}
+
+void OutputChannel::Stop()
+{
+    {
+        ScopedLock hold(lock_);
+        stopping_ = true;
+        stop_.Set();
+        changed_.WakeAll();
+    }
+    writer_.Join();
+}
+
+void OutputChannel::RunWriter()
+{
+    std::vector<std::uint8_t> buffer(timing_.ChunkBytes);
+    const HANDLE idle[] = {stop_.Get(), work_.Get()};
+    const HANDLE wake[] = {stop_.Get(), purge_.Get()};
+    for (;;) {
+        OutputQueue::Chunk chunk;
+        {
+            ScopedLock hold(lock_);
+            if (stopping_)
+                return;
+            if (!failed_)
+                chunk = queue_.Take(buffer.data(), buffer.size());
+            // A clear from now on belongs to this chunk; an older one is done with.
+            if (chunk.Length != 0)
+                purge_.Reset();
+        }
+        if (chunk.Length == 0) {
+            WaitForMultipleObjects(2, idle, FALSE, INFINITE);
+            continue;
+        }
+        const OverlappedIo::Result result =
+            io_.Write(device_.Handle(), buffer.data(), static_cast<DWORD>(chunk.Length), wake, 2);
+        Finish(chunk, result);
+    }
+}
+
+void OutputChannel::Finish(const OutputQueue::Chunk& chunk, const OverlappedIo::Result& result)
+{
+    ScopedLock hold(lock_);
+    queue_.Complete(chunk.Ticket, result.Bytes);
+    if (result.Woken >= 0 || stopping_) {
+        // Stopped or cleared: what was written is counted, the rest is not a fault of the line.
+    } else if (result.Ok) {
+        timedOut_ = result.Bytes < chunk.Length;
+    } else if (result.Error == ERROR_TIMEOUT || result.Error == WAIT_TIMEOUT || result.Error == ERROR_SEM_TIMEOUT) {
+        timedOut_ = true;
+    } else if (result.Error != ERROR_OPERATION_ABORTED) {
+        failed_ = true;
+        failure_ = result.Error;
+        queue_.Clear();
+    }
+    changed_.WakeAll();
+}
+
+}  // namespace serialport::win32

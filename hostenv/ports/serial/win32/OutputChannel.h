@@ -1,0 +1,83 @@
+// The output side of an open port: the queue, the writer thread that drains it into the
+// device, and what the writes showed (time-out, failure).  Windows code only.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "hostenv/ports/serial/core/OutputQueue.h"
+#include "hostenv/ports/serial/core/PortSettings.h"
+#include "hostenv/ports/serial/win32/ComDevice.h"
+#include "hostenv/ports/serial/win32/Event.h"
+#include "hostenv/ports/serial/win32/Lock.h"
+#include "hostenv/ports/serial/win32/OverlappedIo.h"
+#include "hostenv/ports/serial/win32/WorkerThread.h"
+
+namespace serialport::win32 {
+
+// What became of the bytes of one Print.
+struct QueueOutcome {
+    enum class Kind { Queued, Failed, QueueFull };
+    Kind What = Kind::Queued;
+    DWORD SystemError = 0;   // Failed: the error of the write that failed
+    std::size_t NotSent = 0; // Failed, QueueFull: bytes of this call that will not be sent
+};
+
+class OutputChannel {
+public:
+    static constexpr std::size_t kCapacity = 1024 * 1024;
+
+    OutputChannel(const ComDevice& device, const WriteTiming& timing);
+    OutputChannel(const OutputChannel&) = delete;
+    OutputChannel& operator=(const OutputChannel&) = delete;
+
+    bool Valid() const noexcept;
+    // Starts the writer; keepAlive (the port) is held by the thread while it runs.
+    bool Start(std::shared_ptr<void> keepAlive);
+
+    // Queues bytes for the writer.  After a failed write the port stays failed: nothing more is
+    // queued and every call answers Failed.  A full queue is waited on for up to the write
+    // time-out's constant part; what still does not fit is answered QueueFull.
+    QueueOutcome Queue(const std::uint8_t* data, std::size_t length);
+    // Bytes queued and not yet sent, the chunk being written included.
+    std::size_t Pending();
+    // A write timed out and output has not gone on since (a full write, a clear or a restart
+    // ends it).
+    bool TimedOut();
+    bool Failed();
+    // Drops every pending byte, also those the device still holds, and ends the time-out
+    // state.
+    void Clear();
+    // Ends the time-out state and lets the writer try again at once.
+    void Restart();
+    // Waits while output still moves: until the queue is empty, a write times out or fails, or
+    // no write ends within a chunk's time-out.
+    void Drain();
+    // Stops the writer (a write under way is cancelled) and waits for it.  Pending bytes are
+    // dropped.
+    void Stop();
+
+private:
+    void RunWriter();
+    void Finish(const OutputQueue::Chunk& chunk, const OverlappedIo::Result& result);
+
+    const ComDevice& device_;
+    WriteTiming timing_;
+    CriticalSection lock_;
+    ConditionVariable changed_;
+    OutputQueue queue_;
+    Event work_{Event::Kind::Auto};
+    Event purge_{Event::Kind::Manual};
+    Event stop_{Event::Kind::Manual};
+    OverlappedIo io_;
+    WorkerThread writer_;
+    bool timedOut_ = false;
+    bool failed_ = false;
+    bool stopping_ = false;
+    DWORD failure_ = 0;
+};
+
+}  // namespace serialport::win32

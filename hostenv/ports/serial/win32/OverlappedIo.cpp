@@ -1,0 +1,56 @@
+// Overlapped reads and writes with early wake-up.  Windows code only.
+#include "hostenv/ports/serial/win32/OverlappedIo.h"
+
+namespace serialport::win32 {
+
+OverlappedIo::Result OverlappedIo::Write(HANDLE file, const void* data, DWORD length, const HANDLE* wake,
+                                         DWORD wakeCount) noexcept
+{
+    overlapped_ = OVERLAPPED{};
+    overlapped_.hEvent = done_.Get();
+    done_.Reset();
+    DWORD bytes = 0;
+    const BOOL started = WriteFile(file, data, length, &bytes, &overlapped_);
+    return Finish(file, started, wake, wakeCount);
+}
+
+OverlappedIo::Result OverlappedIo::Read(HANDLE file, void* data, DWORD length, const HANDLE* wake,
+                                        DWORD wakeCount) noexcept
+{
+    overlapped_ = OVERLAPPED{};
+    overlapped_.hEvent = done_.Get();
+    done_.Reset();
+    DWORD bytes = 0;
+    const BOOL started = ReadFile(file, data, length, &bytes, &overlapped_);
+    return Finish(file, started, wake, wakeCount);
+}
+
+OverlappedIo::Result OverlappedIo::Finish(HANDLE file, BOOL started, const HANDLE* wake, DWORD wakeCount) noexcept
+{
+    Result result;
+    if (!started && GetLastError() != ERROR_IO_PENDING) {
+        result.Error = GetLastError();
+        return result;
+    }
+    if (!started) {
+        HANDLE handles[MAXIMUM_WAIT_OBJECTS];
+        handles[0] = done_.Get();
+        DWORD count = 1;
+        for (DWORD i = 0; i < wakeCount && count < MAXIMUM_WAIT_OBJECTS; ++i)
+            handles[count++] = wake[i];
+        const DWORD signalled = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
+        if (signalled != WAIT_OBJECT_0) {
+            // A wake event, or a failed wait: the operation must end before its buffer goes.
+            if (signalled > WAIT_OBJECT_0 && signalled < WAIT_OBJECT_0 + count)
+                result.Woken = static_cast<int>(signalled - WAIT_OBJECT_0 - 1);
+            CancelIoEx(file, &overlapped_);
+        }
+    }
+    DWORD bytes = 0;
+    result.Ok = GetOverlappedResult(file, &overlapped_, &bytes, TRUE) != FALSE;
+    result.Error = result.Ok ? 0 : GetLastError();
+    result.Bytes = bytes;
+    return result;
+}
+
+}  // namespace serialport::win32

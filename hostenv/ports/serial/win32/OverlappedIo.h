@@ -1,0 +1,42 @@
+// One overlapped read or write at a time on a device, waited for together with events that
+// end the wait early.  Windows code only.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+#include "hostenv/ports/serial/win32/Event.h"
+
+namespace serialport::win32 {
+
+class OverlappedIo {
+public:
+    // How an operation ended.  Woken is the index of the wake event that ended the wait (the
+    // operation was then cancelled, and Bytes says what it still moved), or -1.
+    struct Result {
+        bool Ok = false;
+        DWORD Bytes = 0;
+        DWORD Error = 0;
+        int Woken = -1;
+    };
+
+    OverlappedIo() noexcept = default;
+    OverlappedIo(const OverlappedIo&) = delete;
+    OverlappedIo& operator=(const OverlappedIo&) = delete;
+
+    bool Valid() const noexcept { return done_.Valid(); }
+
+    // Each starts the operation and returns when it has ended: by itself, or cancelled because
+    // one of the wake events was set first.  The buffer is not used after the return.
+    Result Write(HANDLE file, const void* data, DWORD length, const HANDLE* wake, DWORD wakeCount) noexcept;
+    Result Read(HANDLE file, void* data, DWORD length, const HANDLE* wake, DWORD wakeCount) noexcept;
+
+private:
+    Result Finish(HANDLE file, BOOL started, const HANDLE* wake, DWORD wakeCount) noexcept;
+
+    Event done_{Event::Kind::Manual};
+    OVERLAPPED overlapped_{};
+};
+
+}  // namespace serialport::win32
