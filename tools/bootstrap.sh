@@ -19,6 +19,9 @@ want g++-mingw-w64-i686
 want binutils-mingw-w64-i686
 want wine
 want util-linux
+want pkg-config
+want libcairo2-dev
+want fonts-dejavu-core
 if ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "install ok installed"; then
     need_i386=1
     pkgs="$pkgs wine32:i386"

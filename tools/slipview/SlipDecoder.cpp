@@ -1,0 +1,210 @@
+#include "tools/slipview/SlipDecoder.h"
+
+#include "model/EpsonCommands.h"
+#include "tools/slipview/EscPosCommands.h"
+
+namespace slipview {
+
+namespace {
+namespace sp = model::sp298;
+
+bool IsText(std::uint8_t b)
+{
+    return (b >= 0x20 && b != 0x7F);
+}
+
+class Decoder {
+public:
+    Decoder(std::string_view bytes, const EventSink& sink) : bytes_(bytes), sink_(sink) {}
+
+    void Run()
+    {
+        while (pos_ < bytes_.size())
+            Step();
+    }
+
+private:
+    std::uint8_t At(std::size_t i) const { return static_cast<std::uint8_t>(bytes_[i]); }
+    std::size_t Left() const { return bytes_.size() - pos_; }
+
+    SlipEvent Make(EventKind kind, std::size_t length) const
+    {
+        return SlipEvent{kind, pos_, bytes_.substr(pos_, length), mode_, {0, 0, 0}, nullptr};
+    }
+
+    void Emit(const SlipEvent& e)
+    {
+        sink_(e);
+        pos_ += e.Bytes.size();
+    }
+
+    void EmitTruncated(const char* name)
+    {
+        SlipEvent e = Make(EventKind::Truncated, Left());
+        e.Name = name;
+        Emit(e);
+    }
+
+    void Step()
+    {
+        const std::uint8_t b = At(pos_);
+        if (IsText(b))
+            return Text();
+        switch (b) {
+        case sp::kEsc: return Escape();
+        case kGs: return Prefixed(kGs);
+        case kDle: return Prefixed(kDle);
+        case kCr: return Emit(Make(EventKind::CarriageReturn, 1));
+        case kLf: return Emit(Make(EventKind::LineFeed, 1));
+        case kBell: return Emit(Make(EventKind::Bell, 1));
+        case sp::kFormFeed: return Emit(Make(EventKind::FormFeed, 1));
+        default: break;
+        }
+        if (const NamedCommand* c = FindNamedCommand(0, b)) {
+            SlipEvent e = Make(EventKind::Command, 1);
+            e.Name = c->Name;
+            return Emit(e);
+        }
+        Unknown();
+    }
+
+    void Text()
+    {
+        std::size_t end = pos_;
+        while (end < bytes_.size() && IsText(At(end)))
+            ++end;
+        Emit(Make(EventKind::Text, end - pos_));
+    }
+
+    // A run of single bytes that are neither text nor a command's first byte.
+    void Unknown()
+    {
+        std::size_t end = pos_;
+        while (end < bytes_.size()) {
+            const std::uint8_t b = At(end);
+            if (IsText(b) || b == sp::kEsc || b == kGs || b == kDle || b == kCr || b == kLf ||
+                b == kBell || b == sp::kFormFeed || FindNamedCommand(0, b))
+                break;
+            ++end;
+        }
+        Emit(Make(EventKind::Unknown, end - pos_));
+    }
+
+    void Escape()
+    {
+        if (Left() < 2)
+            return EmitTruncated("ESC without a command code");
+        const std::uint8_t code = At(pos_ + 1);
+        switch (code) {
+        case sp::kPrintMode:
+            if (Left() < 3)
+                return EmitTruncated("print mode");
+            mode_ = At(pos_ + 2);
+            return Emit(Make(EventKind::PrintMode, 3));
+        case sp::kPrintAndFeed: {
+            if (Left() < 3)
+                return EmitTruncated("print and feed n lines");
+            SlipEvent e = Make(EventKind::Feed, 3);
+            e.Arg[0] = At(pos_ + 2);
+            return Emit(e);
+        }
+        case sp::kPulse: {
+            if (Left() < 5)
+                return EmitTruncated("drawer pulse");
+            SlipEvent e = Make(EventKind::Pulse, 5);
+            e.Arg[0] = At(pos_ + 2);
+            e.Arg[1] = At(pos_ + 3);
+            e.Arg[2] = At(pos_ + 4);
+            return Emit(e);
+        }
+        case sp::kEndOfFormLead: return EndOfForm();
+        case sp::kEndOfFormTail: {
+            SlipEvent e = Make(EventKind::Command, 2);
+            e.Name = "end-of-form release without its lead";
+            return Emit(e);
+        }
+        case kInitialize:
+            mode_ = 0;
+            return Emit(Make(EventKind::Initialize, 2));
+        default: break;
+        }
+        Named(sp::kEsc, code);
+    }
+
+    // ESC F f, FF, ESC q as one event; the lead alone is named as such.
+    void EndOfForm()
+    {
+        static constexpr std::uint8_t kTail[] = {sp::kFormFeed, sp::kEsc, sp::kEndOfFormTail};
+        if (Left() < 3)
+            return EmitTruncated("end of form");
+        std::size_t matched = 0;
+        while (matched < 3 && pos_ + 3 + matched < bytes_.size() &&
+               At(pos_ + 3 + matched) == kTail[matched])
+            ++matched;
+        if (matched == 3) {
+            SlipEvent e = Make(EventKind::EndOfForm, 6);
+            e.Arg[0] = At(pos_ + 2);
+            return Emit(e);
+        }
+        if (pos_ + 3 + matched == bytes_.size() && matched > 0)
+            return EmitTruncated("end of form");
+        SlipEvent e = Make(EventKind::Command, 3);
+        e.Name = "end-of-form lead without FF ESC q";
+        Emit(e);
+    }
+
+    void Prefixed(std::uint8_t prefix)
+    {
+        if (Left() < 2)
+            return EmitTruncated(prefix == kGs ? "GS without a command code" : "DLE without a command code");
+        const std::uint8_t code = At(pos_ + 1);
+        if (prefix == kGs && code == kCutCode)
+            return Cut();
+        Named(prefix, code);
+    }
+
+    // GS V m, with a feed amount n after m for the modes 65 and 66.
+    void Cut()
+    {
+        if (Left() < 3)
+            return EmitTruncated("paper cut");
+        const std::uint8_t m = At(pos_ + 2);
+        std::size_t length = 0;
+        if (m == 0 || m == 1 || m == 48 || m == 49)
+            length = 3;
+        else if (m == 65 || m == 66)
+            length = 4;
+        if (length == 0)
+            return Emit(Make(EventKind::Unknown, 2));
+        if (Left() < length)
+            return EmitTruncated("paper cut");
+        SlipEvent e = Make(EventKind::Command, length);
+        e.Name = "paper cut";
+        Emit(e);
+    }
+
+    void Named(std::uint8_t prefix, std::uint8_t code)
+    {
+        const NamedCommand* c = FindNamedCommand(prefix, code);
+        if (!c)
+            return Emit(Make(EventKind::Unknown, 2));
+        if (Left() < 2 + c->Arguments)
+            return EmitTruncated(c->Name);
+        SlipEvent e = Make(EventKind::Command, 2 + c->Arguments);
+        e.Name = c->Name;
+        Emit(e);
+    }
+
+    std::string_view bytes_;
+    const EventSink& sink_;
+    std::size_t pos_ = 0;
+    std::uint8_t mode_ = 0;
+};
+}  // namespace
+
+void DecodeSlip(std::string_view bytes, const EventSink& sink)
+{
+    Decoder(bytes, sink).Run();
+}
+
+}  // namespace slipview

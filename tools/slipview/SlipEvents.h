@@ -1,0 +1,39 @@
+// What the printer does with a byte stream, one event at a time: the decoder's output, read by
+// the transcript writer and the renderer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace slipview {
+
+enum class EventKind {
+    Text,            // printable bytes (code page 866) in the print mode in force
+    PrintMode,       // ESC ! n
+    Initialize,      // ESC @: print mode back to 0
+    CarriageReturn,  // CR
+    LineFeed,        // LF
+    Feed,            // ESC d n: print and feed n lines
+    EndOfForm,       // ESC F f, FF, ESC q
+    FormFeed,        // FF on its own
+    Pulse,           // ESC p m t1 t2
+    Bell,            // BEL
+    Command,         // another ESC/POS command, named but not drawn
+    Unknown,         // bytes that are no command and no text
+    Truncated,       // a command cut off by the end of the stream
+};
+
+struct SlipEvent {
+    EventKind Kind;
+    std::size_t Offset;      // of the first byte in the stream
+    std::string_view Bytes;  // all bytes of the event (the text itself for Text)
+    std::uint8_t Mode;       // Text: mode in force; PrintMode: the new mode
+    std::uint8_t Arg[3];     // Feed: n; EndOfForm: f; Pulse: m, t1, t2
+    const char* Name;        // Command and Truncated: what the command is
+};
+
+using EventSink = std::function<void(const SlipEvent&)>;
+
+}  // namespace slipview

@@ -1,0 +1,106 @@
+#include "tools/slipview/Transcript.h"
+
+#include <cstdio>
+
+#include "model/EpsonCommands.h"
+#include "tools/slipview/Cp866.h"
+#include "tools/slipview/SlipDecoder.h"
+
+namespace slipview {
+
+namespace {
+namespace sp = model::sp298;
+
+// The bits of ESC ! n besides double width and height, as ESC/POS names them.
+constexpr std::uint8_t kModeBaseBit = 0x01;
+constexpr std::uint8_t kEmphasizedBit = 0x08;
+constexpr std::uint8_t kUnderlineBit = 0x80;
+constexpr unsigned kPulseUnitMs = 2;
+
+std::string Hex(std::string_view bytes)
+{
+    std::string out;
+    char buf[4];
+    for (char c : bytes) {
+        std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(static_cast<std::uint8_t>(c)));
+        if (!out.empty())
+            out += ' ';
+        out += buf;
+    }
+    return out;
+}
+
+std::string Quoted(std::string_view bytes)
+{
+    std::string out = "\"";
+    for (char c : bytes) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        AppendUtf8(Cp866ToCodePoint(static_cast<std::uint8_t>(c)), out);
+    }
+    return out + "\"";
+}
+
+std::string ModeWords(std::uint8_t n)
+{
+    std::string out = (n & sp::kDoubleWidthBit) ? "double width" : "normal width";
+    out += (n & sp::kDoubleHeightBit) ? ", double height" : ", normal height";
+    out += (n & kModeBaseBit) ? ", mode bit 0 on" : ", mode bit 0 off";
+    if (n & kEmphasizedBit)
+        out += ", emphasized";
+    if (n & kUnderlineBit)
+        out += ", underline";
+    const std::uint8_t other = n & 0x46;
+    if (other) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, ", other bits 0x%02X", static_cast<unsigned>(other));
+        out += buf;
+    }
+    return out;
+}
+
+std::string Format(const char* fmt, unsigned a, unsigned b = 0, unsigned c = 0, unsigned d = 0)
+{
+    char buf[160];
+    std::snprintf(buf, sizeof buf, fmt, a, b, c, d);
+    return buf;
+}
+}  // namespace
+
+std::string DescribeEvent(const SlipEvent& e)
+{
+    switch (e.Kind) {
+    case EventKind::Text:
+        return "text " + Quoted(e.Bytes) + Format(" (mode 0x%02X)", e.Mode);
+    case EventKind::PrintMode:
+        return Format("print mode 0x%02X: ", e.Mode) + ModeWords(e.Mode);
+    case EventKind::Initialize: return "initialize printer (print mode 0x00)";
+    case EventKind::CarriageReturn: return "CR carriage return";
+    case EventKind::LineFeed: return "LF line feed";
+    case EventKind::Feed: return Format("print and feed %u lines", e.Arg[0]);
+    case EventKind::EndOfForm: return Format("end of form (option %u)", e.Arg[0]);
+    case EventKind::FormFeed: return "FF form feed (page break)";
+    case EventKind::Pulse:
+        return Format("drawer pulse: pin %u, on %u ms, off %u ms", e.Arg[0],
+                      e.Arg[1] * kPulseUnitMs, e.Arg[2] * kPulseUnitMs);
+    case EventKind::Bell: return "BEL bell";
+    case EventKind::Command: return std::string("command: ") + e.Name;
+    case EventKind::Unknown: return "unknown bytes";
+    case EventKind::Truncated: return std::string("truncated at end of stream: ") + e.Name;
+    }
+    return "";
+}
+
+void WriteTranscript(std::string_view bytes, std::ostream& out)
+{
+    DecodeSlip(bytes, [&out](const SlipEvent& e) {
+        char offset[24];
+        std::snprintf(offset, sizeof offset, "%06zX  ", e.Offset);
+        out << offset;
+        if (e.Kind != EventKind::Text)
+            out << '[' << Hex(e.Bytes) << "] ";
+        out << DescribeEvent(e) << '\n';
+    });
+}
+
+}  // namespace slipview

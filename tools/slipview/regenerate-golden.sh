@@ -1,0 +1,11 @@
+#!/bin/sh
+# Redraws the golden images of slipview's tests after a deliberate change of the rendering.
+# Usage: tools/slipview/regenerate-golden.sh [BUILD_DIR]   (default: build beside the sources)
+set -eu
+src=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$src/build}
+cmake --build "$build" --target slipview_golden_test
+test=$(find "$build" -path "$build/build" -prune -o -name slipview_golden_test -type f -print | head -n 1)
+[ -n "$test" ] || { echo "regenerate-golden: slipview_golden_test not found in $build" >&2; exit 1; }
+SLIPVIEW_REGENERATE_GOLDEN=1 "$test" --gtest_filter='GoldenPictures.MatchTheCommittedImages'
+echo "regenerate-golden: images written to $src/tools/slipview/tests/golden; review them before committing"

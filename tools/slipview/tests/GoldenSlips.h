@@ -1,0 +1,31 @@
+// The slips whose pictures are kept as golden images, by file name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/slipview/tests/Slips.h"
+
+namespace slipview::testslips {
+
+struct GoldenSlip {
+    const char* Name;   // golden/<Name>.png
+    std::string Bytes;
+};
+
+inline std::vector<GoldenSlip> GoldenSlips()
+{
+    return {
+        {"sample", SampleSlip()},
+        {"double-sizes", PrintMode(0x00) + "normal" + kCrLf + PrintMode(0x20) + "wide" + kCrLf +
+                             PrintMode(0x10) + "tall" + kCrLf + PrintMode(0x30) + "BIG" + PrintMode(0x00) +
+                             "x" + kCrLf},
+        {"end-of-form", "first" + kCrLf + EndOfForm(0) + "second" + kCrLf + Byte(0x0C) + "third" + kCrLf},
+        {"drawer-bell", "sale" + kCrLf + Pulse(0) + Pulse(1) + Byte(0x07) + "done" + kCrLf},
+        {"cyrillic-feed", "\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0! \xFC" "1" + kCrLf +
+                              Esc(sp::kPrintAndFeed, Byte(3)) + "\xC9\xCD\xCD\xBB" + kCrLf +
+                              std::string(45, '=') + kCrLf},
+    };
+}
+
+}  // namespace slipview::testslips

@@ -1,0 +1,83 @@
+// Pictures of the golden slips against the committed images, within a small per-pixel budget.
+// With SLIPVIEW_REGENERATE_GOLDEN set the pictures are written instead (see
+// regenerate-golden.sh).
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tools/slipview/SlipRenderer.h"
+#include "tools/slipview/tests/GoldenSlips.h"
+
+using namespace slipview;
+using namespace slipview::testslips;
+
+namespace {
+
+// A pixel differs when a channel differs by more than this; a picture may hold this share of
+// differing pixels (antialiasing of another cairo or FreeType build), not a missing character.
+constexpr int kChannelTolerance = 48;
+constexpr double kDifferingShare = 0.002;
+
+std::size_t CountDifferences(cairo_surface_t* a, cairo_surface_t* b)
+{
+    const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+    const unsigned char* pa = cairo_image_surface_get_data(a);
+    const unsigned char* pb = cairo_image_surface_get_data(b);
+    const int sa = cairo_image_surface_get_stride(a), sb = cairo_image_surface_get_stride(b);
+    std::size_t count = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int d = pa[y * sa + x * 4 + c] - pb[y * sb + x * 4 + c];
+                if (d > kChannelTolerance || d < -kChannelTolerance) {
+                    ++count;
+                    break;
+                }
+            }
+    return count;
+}
+
+TEST(GoldenPictures, MatchTheCommittedImages)
+{
+    const bool regenerate = std::getenv("SLIPVIEW_REGENERATE_GOLDEN") != nullptr;
+    for (const GoldenSlip& slip : GoldenSlips()) {
+        const std::string path = std::string(SLIPVIEW_GOLDEN_DIR) + "/" + slip.Name + ".png";
+        RenderResult r = RenderSlip(slip.Bytes);
+        ASSERT_TRUE(r.Picture) << slip.Name << ": " << r.Error;
+        EXPECT_FALSE(r.Cut) << slip.Name;
+        if (regenerate) {
+            std::string error;
+            EXPECT_TRUE(WritePng(r.Picture.get(), path, error)) << error;
+            continue;
+        }
+        SurfacePtr golden(cairo_image_surface_create_from_png(path.c_str()));
+        ASSERT_EQ(cairo_surface_status(golden.get()), CAIRO_STATUS_SUCCESS)
+            << slip.Name << ": cannot read " << path << "; run regenerate-golden.sh";
+        ASSERT_EQ(cairo_image_surface_get_width(golden.get()), cairo_image_surface_get_width(r.Picture.get()))
+            << slip.Name;
+        ASSERT_EQ(cairo_image_surface_get_height(golden.get()), cairo_image_surface_get_height(r.Picture.get()))
+            << slip.Name;
+        const std::size_t pixels = static_cast<std::size_t>(cairo_image_surface_get_width(golden.get())) *
+                                   static_cast<std::size_t>(cairo_image_surface_get_height(golden.get()));
+        EXPECT_LE(static_cast<double>(CountDifferences(golden.get(), r.Picture.get())),
+                  kDifferingShare * static_cast<double>(pixels))
+            << slip.Name << " differs from " << path;
+    }
+}
+
+// A stream far longer than the tallest picture is drawn up to it, in bounded memory.
+TEST(GoldenPictures, LongStreamIsCutAtTheTallestPicture)
+{
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i)
+        bytes += "line " + std::to_string(i) + kCrLf;
+    RenderResult r = RenderSlip(bytes);
+    ASSERT_TRUE(r.Picture) << r.Error;
+    EXPECT_TRUE(r.Cut);
+    EXPECT_EQ(cairo_image_surface_get_height(r.Picture.get()), kMaxPictureHeight);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// The transcript's words for each command and its decoding of code page 866.
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <sstream>
+#include <string>
+
+#include "tools/slipview/Cp866.h"
+#include "tools/slipview/Transcript.h"
+#include "tools/slipview/tests/Slips.h"
+
+using namespace slipview;
+using namespace slipview::testslips;
+
+namespace {
+
+std::string Transcript(const std::string& bytes)
+{
+    std::ostringstream out;
+    WriteTranscript(bytes, out);
+    return out.str();
+}
+
+TEST(Transcript, SampleSlip)
+{
+    EXPECT_EQ(Transcript(SampleSlip()),
+              "000000  [1B 21 01] print mode 0x01: normal width, normal height, mode bit 0 on\n"
+              "000003  text \"AB\" (mode 0x01)\n"
+              "000005  [0D] CR carriage return\n"
+              "000006  [0A] LF line feed\n"
+              "000007  [1B 21 21] print mode 0x21: double width, normal height, mode bit 0 on\n"
+              "00000A  text \"C\" (mode 0x21)\n"
+              "00000B  [0D] CR carriage return\n"
+              "00000C  [0A] LF line feed\n"
+              "00000D  [1B 64 02] print and feed 2 lines\n"
+              "000010  [1B 46 00 0C 1B 71] end of form (option 0)\n");
+}
+
+TEST(Transcript, NamesEveryKindOfEvent)
+{
+    struct Row {
+        std::string Bytes;
+        const char* Line;
+    };
+    const Row rows[] = {
+        {PrintMode(0x10), "[1B 21 10] print mode 0x10: normal width, double height, mode bit 0 off\n"},
+        {PrintMode(0x89), "[1B 21 89] print mode 0x89: normal width, normal height, mode bit 0 on, "
+                          "emphasized, underline\n"},
+        {Pulse(0), "[1B 70 00 30 EF] drawer pulse: pin 0, on 96 ms, off 478 ms\n"},
+        {Byte(0x07), "[07] BEL bell\n"},
+        {Byte(0x0C), "[0C] FF form feed (page break)\n"},
+        {Esc('@'), "[1B 40] initialize printer (print mode 0x00)\n"},
+        {Esc('E', Byte(1)), "[1B 45 01] command: emphasized mode\n"},
+        {Byte(0x00) + Byte(0xFF - 0x80), "[00 7F] unknown bytes\n"},
+        {Esc('p', Byte(1) + Byte(2)), "[1B 70 01 02] truncated at end of stream: drawer pulse\n"},
+        {"\x8F\xE0\xA8\xA2\xA5\xE2 \"\\", "text \"Привет \\\"\\\\\" (mode 0x00)\n"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(Transcript(r.Bytes), std::string("000000  ") + r.Line);
+}
+
+// The table against the C library's own conversion of every high byte.
+TEST(Cp866, MatchesTheSystemConversion)
+{
+    iconv_t cd = iconv_open("UTF-8", "CP866");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        GTEST_SKIP() << "the C library has no CP866 conversion";
+    for (unsigned b = 0x80; b <= 0xFF; ++b) {
+        char in[1] = {static_cast<char>(b)};
+        char out[8] = {};
+        char* inPtr = in;
+        char* outPtr = out;
+        std::size_t inLeft = 1, outLeft = sizeof out;
+        ASSERT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1)) << b;
+        EXPECT_EQ(Cp866ToUtf8(std::string(1, static_cast<char>(b))), std::string(out)) << "byte " << b;
+    }
+    iconv_close(cd);
+}
+
+}  // namespace
