@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "diagnostics/ErrorReporting.h"
+#include "driver/InfoCallbacks.h"
 
 namespace driver {
 namespace {
@@ -35,6 +36,7 @@ auto LockedDeviceCall(TDevice& device, Operation&& operation) -> decltype(operat
 void InitEntryPoints()
 {
     // The C++ runtime is ready for several threads from the start; nothing to switch.
+    RegisterInfoCallback(DriverInfoCallback);
     if (gTable == nullptr)
         gTable = new DeviceTable;
 }

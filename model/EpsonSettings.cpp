@@ -16,7 +16,8 @@ enum Parameter : std::int32_t { kLineSpeed = 0, kHeader = 1, kPrintMode = 2, kFo
 
 }  // namespace
 
-EpsonSettings ReadEpsonSettings(const ParameterSource& parameters, std::uint32_t deviceLineSpeed)
+EpsonSettings ReadEpsonSettings(const ParameterSource& parameters, std::uint32_t deviceLineSpeed,
+                                const std::function<void()>& loadCharacterSets)
 {
     EpsonSettings settings{deviceLineSpeed, 1, std::string(), 0};
     std::int32_t value = 0;
@@ -38,6 +39,9 @@ EpsonSettings ReadEpsonSettings(const ParameterSource& parameters, std::uint32_t
         settings.HeaderString = std::string{static_cast<char>(sp298::kEsc), static_cast<char>(sp298::kPrintMode),
                                             static_cast<char>(settings.PrintModeBase)};
     }
+
+    if (loadCharacterSets)
+        loadCharacterSets();
 
     if (parameters.Int(kFormFeedOption, value))
         settings.FormFeedOption = value == 1 ? 1 : 0;

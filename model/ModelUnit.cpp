@@ -1,11 +1,11 @@
-// The printer-model unit.  Until the SP-298 model is in place every printer is a base device,
-// whose port never opens.
+// The printer-model unit: every printer InitPrinter opens is an SP-298.
 #include "model/ModelUnit.h"
 
 #include "driver/EntryPoints.h"
+#include "model/EpsonPrinter.h"
 
 namespace model {
 
-void InitModelUnit() { driver::SetDeviceClass(driver::TDeviceClass()); }
+void InitModelUnit() { driver::SetDeviceClass(EpsonPrinterClass()); }
 
 }  // namespace model

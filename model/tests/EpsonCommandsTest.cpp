@@ -181,12 +181,12 @@ TEST(EpsonSettings, ParametersAndTheirDefaults)
                 t = it->second;
                 return true;
             }};
-        const EpsonSettings s = ReadEpsonSettings(source, kDeviceDefaultLineSpeed);
+        const EpsonSettings s = ReadEpsonSettings(source, kDeviceDefaultLineSpeed, [&] { order.push_back(-38); });
         EXPECT_EQ(s.LineSpeed, row.LineSpeed) << row.Why;
         EXPECT_EQ(s.PrintModeBase, row.PrintModeBase) << row.Why;
         EXPECT_EQ(Hex(s.HeaderString), row.Header) << row.Why;
         EXPECT_EQ(s.FormFeedOption, row.FormFeed) << row.Why;
-        EXPECT_EQ(order, (std::vector<std::int32_t>{0, 2, 1, 9})) << row.Why;
+        EXPECT_EQ(order, (std::vector<std::int32_t>{0, 2, 1, -38, 9})) << row.Why << " (-38: the character sets)";
     }
 }
 
