@@ -1,0 +1,61 @@
+// SERIAL.DLL stays loaded while a port is open, even when its host lets it go, and goes once
+// the port is closed.  Windows tests only.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "hostenv/ports/serial/tests/win32/SerialFixture.h"
+
+namespace serialport::testing {
+namespace {
+
+// A copy of SERIAL.DLL under another name: a module of its own, apart from the one the other
+// tests use, that this test may load and free.
+class UnloadTest : public SerialTest {
+protected:
+    static constexpr const char* kCopy = "serial_unload_copy.dll";
+
+    void SetUp() override
+    {
+        SerialTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(CopyFileA("SERIAL.DLL", kCopy, FALSE)) << "error " << GetLastError();
+    }
+    void TearDown() override
+    {
+        SerialTest::TearDown();
+        DeleteFileA(kCopy);
+    }
+
+    template <typename Fn>
+    static Fn Get(HMODULE module, const char* name)
+    {
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    }
+};
+
+TEST_F(UnloadTest, OpenPortKeepsTheLibraryLoadedUntilClosed)
+{
+    HMODULE module = LoadLibraryA(kCopy);
+    ASSERT_NE(module, nullptr);
+    const auto initTwoWay = Get<OpenFn>(module, "InitTwoWay");
+    const auto print = Get<WriteFn>(module, "Print");
+    const auto close = Get<HandleFn>(module, "Close");
+    ASSERT_TRUE(initTwoWay != nullptr && print != nullptr && close != nullptr);
+    const std::int32_t handle = initTwoWay(PortInfo(), kLineSpeed);
+    ASSERT_GE(handle, 0);
+
+    FreeLibrary(module);
+    ASSERT_EQ(GetModuleHandleA(kCopy), module) << "unloaded under its open port";
+    const Bytes bytes = {'s', 't', 'i', 'l', 'l'};
+    print(handle, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    EXPECT_EQ(ToHex(Far().Read(bytes.size(), kPatienceMs)), ToHex(bytes));
+
+    close(handle);
+    EXPECT_TRUE(WaitFor([&] { return GetModuleHandleA(kCopy) == nullptr; }))
+        << "the library stayed loaded after its last port closed";
+}
+
+}  // namespace
+}  // namespace serialport::testing
