@@ -25,7 +25,9 @@ QueueOutcome OutputChannel::Queue(const std::uint8_t* data, std::size_t length)
 {
     QueueOutcome outcome;
     ScopedLock hold(lock_);
-    const DWORD start = GetTickCount();
+    // The wait for room is measured from the last time the queue took bytes: a long Print goes
+    // on as long as the line keeps moving.
+    DWORD start = GetTickCount();
     while (length != 0) {
         if (failed_ || stopping_) {
             outcome.What = QueueOutcome::Kind::Failed;
@@ -36,8 +38,10 @@ QueueOutcome OutputChannel::Queue(const std::uint8_t* data, std::size_t length)
         const std::size_t taken = queue_.Append(data, length);
         data += taken;
         length -= taken;
-        if (taken != 0)
+        if (taken != 0) {
             work_.Set();
+            start = GetTickCount();
+        }
         if (length == 0)
             break;
         const DWORD waited = GetTickCount() - start;

@@ -39,8 +39,9 @@ public:
     bool Start(std::shared_ptr<void> keepAlive);
 
     // Queues bytes for the writer.  After a failed write the port stays failed: nothing more is
-    // queued and every call answers Failed.  A full queue is waited on for up to the write
-    // time-out's constant part; what still does not fit is answered QueueFull.
+    // queued and every call answers Failed.  While the queue is full the call waits for room;
+    // when none comes for the write time-out's constant part, what does not fit is answered
+    // QueueFull.
     QueueOutcome Queue(const std::uint8_t* data, std::size_t length);
     // Bytes queued and not yet sent, the chunk being written included.
     std::size_t Pending();

@@ -69,6 +69,23 @@ TEST_F(OutputTest, FarEndThatStopsReadingShowsPendingOutputAndTimeOutUntilCleare
     EXPECT_EQ(Faultlib().LastError(), 0);
 }
 
+TEST_F(OutputTest, PrintThatNeverFitsTheQueueReportsWhatWasNotTaken)
+{
+    const std::int32_t handle = Open();
+    ASSERT_GE(handle, 0);
+    constexpr std::int32_t kQueueCapacity = 1024 * 1024;
+    // The far end reads nothing: the terminal fills, then the queue.
+    const Bytes bytes(kQueueCapacity + kQueueCapacity / 2, 'q');
+    Print(handle, bytes);
+    EXPECT_EQ(Faultlib().LastError(), kWriteFailed);
+    std::int32_t code = 0;
+    std::string text;
+    ASSERT_TRUE(LatestReport(code, text));
+    EXPECT_EQ(text.rfind(PortName() + ": output queue full, ", 0), 0u) << text;
+    EXPECT_EQ(Api().OutputBufferCount(handle), kQueueCapacity);
+    EXPECT_EQ(Api().ReadyForOutput(handle), 1) << "a full queue does not make the port fail";
+}
+
 TEST_F(OutputTest, FarEndThatClosesMakesWritesFailWithReport)
 {
     const std::int32_t handle = Open();
