@@ -1,5 +1,5 @@
 // SERIAL.DLL stays loaded while a port is open, even when its host lets it go, and goes once
-// the port is closed.  Windows tests only.
+// the port is closed (by a host that loaded it again to close it).  Windows tests only.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -40,19 +40,26 @@ TEST_F(UnloadTest, OpenPortKeepsTheLibraryLoadedUntilClosed)
     HMODULE module = LoadLibraryA(kCopy);
     ASSERT_NE(module, nullptr);
     const auto initTwoWay = Get<OpenFn>(module, "InitTwoWay");
-    const auto print = Get<WriteFn>(module, "Print");
-    const auto close = Get<HandleFn>(module, "Close");
-    ASSERT_TRUE(initTwoWay != nullptr && print != nullptr && close != nullptr);
+    ASSERT_NE(initTwoWay, nullptr);
     const std::int32_t handle = initTwoWay(PortInfo(), kLineSpeed);
     ASSERT_GE(handle, 0);
 
+    // The host lets the library go with the port open: the port's threads keep it loaded.
     FreeLibrary(module);
     ASSERT_EQ(GetModuleHandleA(kCopy), module) << "unloaded under its open port";
+    Sleep(200);  // the threads keep running in it meanwhile
+
+    // Loaded again, it is the same library with the same port, still working.
+    ASSERT_EQ(LoadLibraryA(kCopy), module);
+    const auto print = Get<WriteFn>(module, "Print");
+    const auto close = Get<HandleFn>(module, "Close");
+    ASSERT_TRUE(print != nullptr && close != nullptr);
     const Bytes bytes = {'s', 't', 'i', 'l', 'l'};
     print(handle, bytes.data(), static_cast<std::int32_t>(bytes.size()));
     EXPECT_EQ(ToHex(Far().Read(bytes.size(), kPatienceMs)), ToHex(bytes));
 
     close(handle);
+    FreeLibrary(module);
     EXPECT_TRUE(WaitFor([&] { return GetModuleHandleA(kCopy) == nullptr; }))
         << "the library stayed loaded after its last port closed";
 }
