@@ -1,0 +1,109 @@
+// The capture port driver's logic, free of the platform: the state of its 256 ports, what each
+// port-driver function answers and what it captures and logs.  The DLL holds one CaptureCore
+// behind a lock and lets a FileSink write the capture and log files.
+//
+// A port is known by its index, the low byte of the port word it is opened with; its handle
+// is that index.  Every call is logged twice: in the log of the port it concerns (kept since
+// the port's last open, and handed to the sink) and in the log of all calls, which also holds
+// calls on handles that name no open port.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "abi/Stdcall.h"
+
+namespace capture {
+
+constexpr int kPortCount = 256;
+// What the memory keeps: the files keep everything.
+constexpr std::size_t kMaxMemoryBytes = 16u * 1024u * 1024u;
+constexpr std::size_t kMaxLogLines = 65536;
+// Bytes of one chunk shown in its log line.
+constexpr std::size_t kMaxLoggedChunkBytes = 1024;
+
+using InputCallback = void(SP_STDCALL*)(void* userData, std::uint32_t byte);
+
+// What a port answers; set through the control exports.
+struct PortSettings {
+    std::int32_t OpenResult = 0;     // negative: every open answers it
+    Bool8 Ready = 1;
+    std::int32_t Pending = 0;
+    Bool8 Stopped = 0;
+    std::int32_t WriteFailures = 0;  // writes still to fail; -1 every write
+};
+
+struct PortState {
+    PortSettings Settings;
+    bool Open = false;
+    bool TwoWay = false;
+    std::uint32_t LineSpeed = 0;
+    Bool8 CheckDSR = 0;
+    Bool8 CheckCTS = 0;
+    InputCallback Callback = nullptr;
+    void* UserData = nullptr;
+    std::string Bytes;             // captured since the last open
+    std::vector<std::string> Log;  // calls since the last open
+};
+
+// Where the files go; the DLL writes them, tests record.
+class FileSink {
+public:
+    virtual ~FileSink() = default;
+    virtual void PortOpened(int port) = 0;  // starts the port's files afresh
+    virtual void PortClosed(int port) = 0;
+    virtual void BytesCaptured(int port, const std::uint8_t* data, std::size_t length) = 0;
+    virtual void LineLogged(int port, const std::string& line) = 0;
+};
+
+enum class WriteOutcome {
+    Captured,  // the bytes are the port's
+    Failed,    // a failure set for the port: the caller reports 3658
+    Refused,   // no open port, or a negative length or null data: nothing happens
+};
+
+class CaptureCore {
+public:
+    explicit CaptureCore(FileSink& files) : files_(files) {}
+
+    // The port-driver functions.  function is the export's name, for the log.
+    std::int32_t Open(const char* function, std::uint32_t portInfo, std::uint32_t lineSpeed, bool twoWay);
+    WriteOutcome Write(const char* function, std::int32_t h, const std::uint8_t* data, std::int32_t length);
+    Bool8 Ready(std::int32_t h);
+    std::int32_t Pending(std::int32_t h);
+    Bool8 OutputStopped(std::int32_t h);
+    void ClearOutput(std::int32_t h);
+    // Closes the port of h; any other handle is only logged.
+    void Close(std::int32_t h);
+    // The port's description, cut to maximum (and 255) characters; false for no open port.
+    bool HandleString(std::int32_t h, std::int32_t maximum, std::string& text);
+    // SetCheckDSR and SetCheckCTS: the port's flag, shown in its handle string.
+    void SetCheck(const char* function, Bool8 PortState::*flag, std::int32_t h, Bool8 on);
+    void SetInputCallBack(std::int32_t h, InputCallback callback, void* userData);
+    // A function that does nothing but be logged: "Name(arguments)".
+    void LogCall(std::int32_t h, const std::string& line);
+
+    // The control side.
+    PortState* Port(std::int32_t index);  // null outside 0 to 255
+    PortState* OpenPort(std::int32_t h);  // null when h names no open port
+    const std::vector<std::string>& AllCalls() const { return allCalls_; }
+    // Settings back to their defaults, captured bytes and logs forgotten; open ports stay.
+    void Reset();
+
+private:
+    void Log(PortState* port, std::int32_t index, const std::string& line);
+    std::string Query(const char* function, std::int32_t h);
+
+    FileSink& files_;
+    std::array<PortState, kPortCount> ports_{};
+    std::vector<std::string> allCalls_;
+};
+
+// "1B 40 41": the bytes in hexadecimal, at most limit of them, then " ... (N bytes)" when
+// there are more.
+std::string HexText(const std::uint8_t* data, std::size_t length, std::size_t limit = kMaxLoggedChunkBytes);
+
+}  // namespace capture

@@ -1,0 +1,113 @@
+// Writing the capture and log files.
+#include "hostenv/ports/capture/dll/CaptureFiles.h"
+
+#include <vector>
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace capture::dll {
+namespace {
+
+std::string ModuleFileName(HMODULE module)
+{
+    char buffer[MAX_PATH + 1] = {};
+    const DWORD n = GetModuleFileNameA(module, buffer, MAX_PATH);
+    return std::string(buffer, n < MAX_PATH ? n : MAX_PATH);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string Environment(const char* name)
+{
+    const DWORD needed = GetEnvironmentVariableA(name, nullptr, 0);
+    if (needed == 0)
+        return std::string();
+    std::vector<char> value(needed, '\0');
+    const DWORD n = GetEnvironmentVariableA(name, value.data(), needed);
+    return n < needed ? std::string(value.data(), n) : std::string();
+}
+
+HANDLE CreateFresh(const std::string& path)
+{
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void WriteAll(const ScopedHandle& file, const void* data, std::size_t length)
+{
+    if (!file)
+        return;
+    const auto* bytes = static_cast<const char*>(data);
+    while (length > 0) {
+        DWORD written = 0;
+        const DWORD chunk = length > 0x100000 ? 0x100000 : static_cast<DWORD>(length);
+        if (!WriteFile(file.Get(), bytes, chunk, &written, nullptr) || written == 0)
+            return;
+        bytes += written;
+        length -= written;
+    }
+}
+
+}  // namespace
+
+std::string ExecutableFolder() { return FolderOf(ModuleFileName(nullptr)); }
+
+std::string OwnBaseName()
+{
+    const std::string path = ModuleFileName(reinterpret_cast<HMODULE>(&__ImageBase));
+    const std::size_t slash = path.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.resize(dot);
+    return name.empty() ? std::string("capture") : name;
+}
+
+std::string CaptureFiles::Folder() const
+{
+    if (!folder_.empty())
+        return folder_;
+    const std::string configured = Environment(kFolderVariable);
+    return configured.empty() ? ExecutableFolder() : configured;
+}
+
+std::string CaptureFiles::PathOf(int port) const
+{
+    return port >= 0 && port < kPortCount ? ports_[static_cast<std::size_t>(port)].Path : std::string();
+}
+
+void CaptureFiles::PortOpened(int port)
+{
+    PortFiles& files = ports_[static_cast<std::size_t>(port)];
+    std::string folder = Folder();
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
+        folder += '\\';
+    const std::string stem = folder + OwnBaseName() + "-port" + std::to_string(port);
+    files.Path = stem + ".bin";
+    files.Bytes.Reset(CreateFresh(files.Path));
+    files.Log.Reset(CreateFresh(stem + ".log"));
+}
+
+void CaptureFiles::PortClosed(int port)
+{
+    PortFiles& files = ports_[static_cast<std::size_t>(port)];
+    files.Bytes.Reset();
+    files.Log.Reset();
+}
+
+void CaptureFiles::BytesCaptured(int port, const std::uint8_t* data, std::size_t length)
+{
+    WriteAll(ports_[static_cast<std::size_t>(port)].Bytes, data, length);
+}
+
+void CaptureFiles::LineLogged(int port, const std::string& line)
+{
+    const std::string text = line + "\r\n";
+    WriteAll(ports_[static_cast<std::size_t>(port)].Log, text.data(), text.size());
+}
+
+}  // namespace capture::dll

@@ -1,0 +1,47 @@
+// The capture port driver's files: per port NAME-portN.bin with the bytes written to the port
+// and NAME-portN.log with its call log, one line per call, where NAME is the driver's own file
+// name without extension.  Both are started afresh when the port opens and closed when it
+// closes.  A file that cannot be made leaves the port working, in memory only.  Windows code.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "hostenv/ports/capture/core/CaptureCore.h"
+#include "hostenv/ports/capture/dll/Win32.h"
+
+namespace capture::dll {
+
+// The environment variable naming the folder of the capture files.
+constexpr const char* kFolderVariable = "CAPTURE_FOLDER";
+
+class CaptureFiles final : public FileSink {
+public:
+    // The folder from the next open on; "" = the default.
+    void SetFolder(const std::string& folder) { folder_ = folder; }
+    // The capture file path of a port from its last open; "" when it never opened.
+    std::string PathOf(int port) const;
+
+    void PortOpened(int port) override;
+    void PortClosed(int port) override;
+    void BytesCaptured(int port, const std::uint8_t* data, std::size_t length) override;
+    void LineLogged(int port, const std::string& line) override;
+
+private:
+    struct PortFiles {
+        std::string Path;
+        ScopedHandle Bytes;
+        ScopedHandle Log;
+    };
+    std::string Folder() const;
+
+    std::string folder_;
+    std::array<PortFiles, kPortCount> ports_;
+};
+
+// The folder of the host executable, with its trailing backslash removed.
+std::string ExecutableFolder();
+// The driver's own file name without folder and extension ("capture").
+std::string OwnBaseName();
+
+}  // namespace capture::dll

@@ -1,0 +1,33 @@
+// The capture port driver's one instance: its ports, its files and the lock that every export
+// takes around them.  Windows code only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "hostenv/ports/capture/core/CaptureCore.h"
+#include "hostenv/ports/capture/dll/CaptureFiles.h"
+#include "hostenv/ports/capture/dll/Win32.h"
+
+namespace capture::dll {
+
+struct Driver {
+    CriticalSection Lock;
+    CaptureFiles Files;
+    CaptureCore Core{Files};
+    // Input deliveries under way per port (InputDelivery.cpp).
+    std::int32_t Delivering[kPortCount] = {};
+};
+
+// Made on first use, never destroyed (a host thread may call in while the process ends).
+Driver& TheDriver();
+
+// Reports a failed write of a port as code 3658 to the error library on the calling thread.
+void ReportWriteFailure(std::int32_t h);
+
+// Delivers bytes to a port's input callback from a thread of its own; the bytes delivered.
+std::int32_t DeliverInput(std::int32_t port, const std::uint8_t* data, std::int32_t length);
+// Waits until no delivery to a port is under way (called after the port was closed).
+void WaitForDeliveries(std::int32_t port);
+
+}  // namespace capture::dll
