@@ -7,3 +7,5 @@ build=$root/build
 "$root/tools/build.sh" "$build"
 cd "$build/win32/bin"
 "$root/tools/wine-run.sh" "$build/win32/wineprefix" ./status_call_bench.exe
+"$root/tools/wine-run.sh" "$build/win32/wineprefix" ./slip_print_bench.exe capture.dll
+"$root/tools/wine-run.sh" "$build/win32/wineprefix" ./slip_print_bench.exe capturenoesc.dll
