@@ -48,7 +48,9 @@ echo
 echo "== The bytes the printer receives ($demo/capture-port0.bin)"
 slipview=$build/tools/slipview/slipview
 if [ -x "$slipview" ]; then
-    "$slipview" "$demo/capture-port0.bin"
+    "$slipview" --transcript --png "$demo/slip.png" "$demo/capture-port0.bin"
+    echo
+    echo "== The slip as the printer would print it: $demo/slip.png"
 else
     od -A x -t x1z -v "$demo/capture-port0.bin"
 fi
