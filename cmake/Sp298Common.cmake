@@ -70,7 +70,10 @@ function(sp298_win32_program target)
 endfunction()
 
 # sp298_wine_test(NAME COMMAND ...) adds a test that runs under Wine in the tree's prefix.
+# A Windows program that dies of an unhandled exception can still end with exit code 0 under
+# Wine, so such a message, or a failed GoogleTest case, fails the test whatever the exit code.
 function(sp298_wine_test name)
     add_test(NAME ${name} ${ARGN})
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
+        FAIL_REGULAR_EXPRESSION "Unhandled exception|Unhandled page fault|\\[  FAILED  \\]")
 endfunction()
