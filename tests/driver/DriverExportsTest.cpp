@@ -31,16 +31,7 @@ struct DriverFixture : ::testing::Test {
         Driver.Free();
         Errors.Free();
     }
-    std::vector<std::string> ReportTexts(std::int32_t code) const
-    {
-        std::vector<std::string> texts;
-        std::int32_t seen = 0;
-        std::string text;
-        for (std::int32_t back = Errors.ReportCount() - 1; back >= 0; --back)
-            if (Errors.Report(back, seen, text) && seen == code)
-                texts.push_back(text);
-        return texts;
-    }
+    std::vector<std::string> ReportTexts(std::int32_t code) const { return Errors.Texts(code); }
 };
 
 struct Sp298Fixture : DriverFixture {

@@ -41,6 +41,17 @@ bool ErrorLibraryControl::Report(std::int32_t back, std::int32_t& code, std::str
     return true;
 }
 
+std::vector<std::string> ErrorLibraryControl::Texts(std::int32_t code) const
+{
+    std::vector<std::string> texts;
+    std::int32_t seen = 0;
+    std::string text;
+    for (std::int32_t back = ReportCount() - 1; back >= 0; --back)
+        if (Report(back, seen, text) && seen == code)
+            texts.push_back(text);
+    return texts;
+}
+
 bool DriverExports::Load(const char* fileName)
 {
     Module = LoadLibraryA(fileName);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "abi/sp298.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
@@ -27,6 +28,8 @@ struct ErrorLibraryControl {
     void Free();
     // The finished text of the report processed back + 1 reports ago, and its code.
     bool Report(std::int32_t back, std::int32_t& code, std::string& text) const;
+    // The finished texts of the processed reports of one code still in the history, oldest first.
+    std::vector<std::string> Texts(std::int32_t code) const;
 };
 
 struct DriverExports {

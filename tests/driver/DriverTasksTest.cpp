@@ -36,16 +36,7 @@ struct DriverTasksFixture : ::testing::Test {
         Tasks.Free();
         Errors.Free();
     }
-    std::vector<std::string> ReportTexts(std::int32_t code) const
-    {
-        std::vector<std::string> texts;
-        std::int32_t seen = 0;
-        std::string text;
-        for (std::int32_t back = Errors.ReportCount() - 1; back >= 0; --back)
-            if (Errors.Report(back, seen, text) && seen == code)
-                texts.push_back(text);
-        return texts;
-    }
+    std::vector<std::string> ReportTexts(std::int32_t code) const { return Errors.Texts(code); }
     bool Print(const char* word)
     {
         return Driver.PrintingWithRes(Printer, reinterpret_cast<const std::uint8_t*>(word),
