@@ -1,0 +1,45 @@
+#include "tools/slipctl/DriverLibrary.h"
+
+namespace slipctl {
+
+namespace {
+
+template <class Fn>
+bool Resolve(HMODULE module, const char* name, Fn& fn, std::string* error)
+{
+    fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    if (fn == nullptr && error->empty())
+        *error = std::string("the driver has no export ") + name;
+    return fn != nullptr;
+}
+
+}  // namespace
+
+DriverLibrary::~DriverLibrary()
+{
+    if (module_ != nullptr)
+        FreeLibrary(module_);
+}
+
+bool DriverLibrary::Load(const std::string& path, std::string* error)
+{
+    error->clear();
+    const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    module_ = LoadLibraryA(path.c_str());
+    const DWORD failure = GetLastError();
+    SetErrorMode(oldMode);
+    if (module_ == nullptr) {
+        *error = path + " does not load (system error " + std::to_string(failure) +
+                 "; the driver and its host libraries belong in one folder)";
+        return false;
+    }
+    bool ok = Resolve(module_, "InitPrinter", InitPrinter, error);
+    ok = Resolve(module_, "Done", Done, error) && ok;
+    ok = Resolve(module_, "PrintingWithRes", PrintingWithRes, error) && ok;
+    ok = Resolve(module_, "GetStatus", GetStatus, error) && ok;
+    ok = Resolve(module_, "CancelPrint", CancelPrint, error) && ok;
+    ok = Resolve(module_, "OpenDrawer", OpenDrawer, error) && ok;
+    return ok;
+}
+
+}  // namespace slipctl

@@ -1,0 +1,78 @@
+// The text notation of print --text: escapes, Cyrillic to code page 1251, and where it stops.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/slipctl/Cp1251.h"
+#include "tools/slipctl/TextNotation.h"
+
+using slipctl::ConvertText;
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
+
+}  // namespace
+
+TEST(TextNotation, ConvertsEscapesAndCyrillic)
+{
+    struct Row { const char* Why; std::string Text; std::string Bytes; };
+    const Row rows[] = {
+        {"plain ASCII with its own line ends", "AB\r\nC\n", "AB\r\nC\n"},
+        {"{ESC} and \\e", "{ESC}5\\e4", "\x1B" "5\x1B" "4"},
+        {"\\xHH in both cases, kept unconverted", "\\x00\\xfF\\x1b", std::string("\x00\xFF\x1B", 3)},
+        {"\\n \\r \\\\", "\\r\\n\\\\", "\r\n\\"},
+        {"a brace that starts no {ESC}", "{E}{esc}", "{E}{esc}"},
+        {"Cyrillic letters", "\xD0\x90\xD1\x8F\xD0\x81\xD1\x91", "\xC0\xFF\xA8\xB8"},      // А я Ё ё
+        {"Ukrainian and Serbian letters", "\xD2\x90\xD1\x97\xD0\x8B", "\xA5\xBF\x8E"},    // Ґ ї Ћ
+        {"punctuation of the upper half", "\xE2\x84\x96\xE2\x80\x94\xE2\x82\xAC", "\xB9\x97\x88"},  // № — €
+        {"empty text", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Why);
+        const auto result = ConvertText(row.Text);
+        ASSERT_TRUE(result.Ok) << result.Message;
+        EXPECT_EQ(result.Bytes, Bytes(row.Bytes));
+    }
+}
+
+TEST(TextNotation, StopsAtTheFirstProblemWithItsLineAndColumn)
+{
+    struct Row { const char* Why; std::string Text; int Line; int Column; const char* Message; };
+    const Row rows[] = {
+        {"a character 1251 lacks, after Cyrillic", "\xD0\x90\xD0\x91\n\xD0\x92\xE2\x82\xB4", 2, 2, "U+20B4"},
+        {"a CJK character", "ab\xE4\xB8\xAD", 1, 3, "U+4E2D"},
+        {"the byte 0x98 has no character", "\xC2\x98", 1, 1, "U+0098"},
+        {"an unknown escape", "x\\q", 1, 2, "unknown escape"},
+        {"\\x without two digits", "\\x4", 1, 1, "two hexadecimal"},
+        {"a backslash at the end", "a\\", 1, 2, "unknown escape"},
+        {"not UTF-8: a lone continuation byte", "\n\n\x80", 3, 1, "not UTF-8"},
+        {"not UTF-8: an overlong form", "\xC0\xAF", 1, 1, "not UTF-8"},
+        {"not UTF-8: a cut sequence", "\xD0", 1, 1, "not UTF-8"},
+        {"not UTF-8: a surrogate", "\xED\xA0\x80", 1, 1, "not UTF-8"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Why);
+        const auto result = ConvertText(row.Text);
+        EXPECT_FALSE(result.Ok);
+        EXPECT_TRUE(result.Bytes.empty());
+        EXPECT_EQ(result.Line, row.Line);
+        EXPECT_EQ(result.Column, row.Column);
+        EXPECT_NE(result.Message.find(row.Message), std::string::npos) << result.Message;
+    }
+}
+
+TEST(Cp1251, EveryByteOfTheUpperHalfButOneHasExactlyOneCharacter)
+{
+    int held = 0;
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        std::uint8_t byte = 0;
+        if (slipctl::ToCp1251(c, byte)) {
+            EXPECT_GE(byte, 0x80) << std::hex << static_cast<unsigned>(c);
+            EXPECT_NE(byte, 0x98);
+            ++held;
+        }
+    }
+    EXPECT_EQ(held, 127);
+}
