@@ -177,3 +177,14 @@ TEST_F(SlipctlFixture, ExitCodesOfTheFailures)
         Bind("[sp298.dll 0]\nport = capture.dll 0\n");
     }
 }
+
+TEST_F(SlipctlFixture, ARaisedReportEndsWithExitCode5AndItsText)
+{
+    // The error library raises the port driver's loading error of the open.
+    Write("faultlib32.ini", "[rules]\n3653=raise\n");
+    Bind("[sp298.dll 0]\nport = nosuch-port.dll 0\n");
+    const Outcome run = Slipctl("status");
+    EXPECT_EQ(run.ExitCode, 5u) << run.Err;
+    EXPECT_NE(run.Err.find("3653"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("nosuch-port.dll"), std::string::npos) << run.Err;
+}
