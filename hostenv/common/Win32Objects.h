@@ -38,6 +38,8 @@ public:
     CriticalSection& operator=(const CriticalSection&) = delete;
     void Enter() noexcept { EnterCriticalSection(&section_); }
     void Leave() noexcept { LeaveCriticalSection(&section_); }
+    // For the system's waits on a condition variable.
+    CRITICAL_SECTION* Native() noexcept { return &section_; }
 
 private:
     CRITICAL_SECTION section_;

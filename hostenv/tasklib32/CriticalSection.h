@@ -2,35 +2,13 @@
 // Windows code only.
 #pragma once
 
-#include <windows.h>
+#include "hostenv/common/Win32Objects.h"
 
 namespace tasklib32 {
 
-class CriticalSection {
-public:
-    CriticalSection() noexcept { InitializeCriticalSection(&section_); }
-    ~CriticalSection() { DeleteCriticalSection(&section_); }
-    CriticalSection(const CriticalSection&) = delete;
-    CriticalSection& operator=(const CriticalSection&) = delete;
-
-    void Enter() noexcept { EnterCriticalSection(&section_); }
-    void Leave() noexcept { LeaveCriticalSection(&section_); }
-
-private:
-    CRITICAL_SECTION section_;
-};
-
+using hostenv::win32::CriticalSection;
 // Holds the lock for its lifetime.
-class ScopedLock {
-public:
-    explicit ScopedLock(CriticalSection& lock) noexcept : lock_(lock) { lock_.Enter(); }
-    ~ScopedLock() { lock_.Leave(); }
-    ScopedLock(const ScopedLock&) = delete;
-    ScopedLock& operator=(const ScopedLock&) = delete;
-
-private:
-    CriticalSection& lock_;
-};
+using ScopedLock = hostenv::win32::HeldSection;
 
 // Inside a ScopedLock: lets the lock go for its lifetime (while the thread blocks) and takes it
 // back at the end.

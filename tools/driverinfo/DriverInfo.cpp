@@ -5,44 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
 #include "abi/sp298.h"
-
-namespace {
-
-std::string VersionString(const std::vector<char>& data, const char* name)
-{
-    struct Translation { WORD Language; WORD CodePage; };
-    Translation* translations = nullptr;
-    UINT size = 0;
-    if (!VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &size) ||
-        size < sizeof(Translation))
-        return std::string();
-    char path[128];
-    std::snprintf(path, sizeof path, "\\StringFileInfo\\%04x%04x\\%s", translations[0].Language,
-                  translations[0].CodePage, name);
-    char* value = nullptr;
-    if (!VerQueryValueA(data.data(), path, reinterpret_cast<void**>(&value), &size) || value == nullptr)
-        return std::string();
-    return value;
-}
-
-void ShowVersion(const char* file)
-{
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(file, &ignored);
-    std::vector<char> data(size);
-    if (size == 0 || !GetFileVersionInfoA(file, 0, size, data.data())) {
-        std::printf("  (no version resource)\n");
-        return;
-    }
-    for (const char* name : {"FileDescription", "ProductName", "FileVersion"})
-        std::printf("  %-16s %s\n", name, VersionString(data, name).c_str());
-}
-
-}  // namespace
+#include "tools/slipctl/VersionInfo.h"
 
 int main(int argc, char** argv)
 {
@@ -53,23 +18,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "driverinfo: %s does not load (system error %lu)\n", file, GetLastError());
         return 2;
     }
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(driver, path, MAX_PATH);
-    std::printf("%s\n", path);
-    ShowVersion(path);
+    bool complete = false;
+    std::fputs(slipctl::DescribeLibrary(driver, &complete).c_str(), stdout);
 
-    struct Export { const char* Name; int Ordinal; };
-    const Export exports[] = {{"Done", 1}, {"OpenDrawer", 2}, {"CancelPrint", 3}, {"PrintingWithRes", 4},
-                              {"Printing", 5}, {"GetStatus", 6}, {"InitPrinter", 7}};
-    int missing = 0;
-    std::printf("exports:\n");
-    for (const Export& e : exports) {
-        FARPROC byName = GetProcAddress(driver, e.Name);
-        FARPROC byOrdinal = GetProcAddress(driver, MAKEINTRESOURCEA(e.Ordinal));
-        const bool ok = byName != nullptr && byName == byOrdinal;
-        missing += ok ? 0 : 1;
-        std::printf("  @%d %-16s %s\n", e.Ordinal, e.Name, ok ? "ok" : "MISSING OR WRONG ORDINAL");
-    }
     auto init = reinterpret_cast<sp298::InitPrinterFn>(reinterpret_cast<void*>(GetProcAddress(driver, "InitPrinter")));
     auto done = reinterpret_cast<sp298::DoneFn>(reinterpret_cast<void*>(GetProcAddress(driver, "Done")));
     if (init != nullptr && done != nullptr) {
@@ -82,5 +33,5 @@ int main(int argc, char** argv)
         }
     }
     FreeLibrary(driver);
-    return missing == 0 ? 0 : 1;
+    return complete ? 0 : 1;
 }

@@ -1,28 +1,11 @@
-// Owns one Windows kernel handle and closes it.  Windows code only.
+// A kernel handle closed with its owner (null and INVALID_HANDLE_VALUE hold nothing).
+// Windows code only.
 #pragma once
 
-#include <windows.h>
+#include "hostenv/common/Win32Objects.h"
 
 namespace faultlib::host {
 
-class ScopedHandle {
-public:
-    ScopedHandle() noexcept = default;
-    // Both failure values of Windows (null and INVALID_HANDLE_VALUE) hold nothing.
-    explicit ScopedHandle(HANDLE handle) noexcept : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-    ~ScopedHandle()
-    {
-        if (handle_ != nullptr)
-            CloseHandle(handle_);
-    }
-    ScopedHandle(const ScopedHandle&) = delete;
-    ScopedHandle& operator=(const ScopedHandle&) = delete;
-
-    HANDLE Get() const noexcept { return handle_; }
-    explicit operator bool() const noexcept { return handle_ != nullptr; }
-
-private:
-    HANDLE handle_ = nullptr;
-};
+using hostenv::win32::ScopedHandle;
 
 }  // namespace faultlib::host

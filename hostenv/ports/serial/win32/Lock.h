@@ -2,36 +2,13 @@
 // on it.  Windows code only.
 #pragma once
 
-#include <windows.h>
+#include "hostenv/common/Win32Objects.h"
 
 namespace serialport::win32 {
 
-class CriticalSection {
-public:
-    CriticalSection() noexcept { InitializeCriticalSection(&section_); }
-    ~CriticalSection() { DeleteCriticalSection(&section_); }
-    CriticalSection(const CriticalSection&) = delete;
-    CriticalSection& operator=(const CriticalSection&) = delete;
-
-    void Enter() noexcept { EnterCriticalSection(&section_); }
-    void Leave() noexcept { LeaveCriticalSection(&section_); }
-    CRITICAL_SECTION* Native() noexcept { return &section_; }
-
-private:
-    CRITICAL_SECTION section_;
-};
-
+using hostenv::win32::CriticalSection;
 // Holds the lock for its lifetime.
-class ScopedLock {
-public:
-    explicit ScopedLock(CriticalSection& lock) noexcept : lock_(lock) { lock_.Enter(); }
-    ~ScopedLock() { lock_.Leave(); }
-    ScopedLock(const ScopedLock&) = delete;
-    ScopedLock& operator=(const ScopedLock&) = delete;
-
-private:
-    CriticalSection& lock_;
-};
+using ScopedLock = hostenv::win32::HeldSection;
 
 // Waits, inside a ScopedLock of `lock`, until woken or the time is up; the lock is let go
 // while waiting and held again on return.
