@@ -1,22 +1,43 @@
-// Managed library loading through the module registry, or plainly without it.
+// Managed library loading through the module registry, or plainly without it.  Every call into
+// the registry and every load or release (which runs the library's own entry code) is guarded.
 #include "config/ModuleRegistry.h"
 
 #include <string>
 
 #include "abi/PString.h"
 #include "config/Loader.h"
+#include "diagnostics/ForeignCall.h"
 
 namespace config {
+namespace {
+
+using diagnostics::Foreign;
+
+ModuleHandle LoadPlainly(const char* name) { return Foreign([&] { return Loader().LoadModule(name); }); }
+
+bool ReleasePlainly(ModuleHandle module) { return Foreign([&] { return Loader().ReleaseModule(module); }); }
+
+}  // namespace
 
 void ModuleRegistry::EnsureLoaded()
 {
     if (module_ != nullptr)
         return;
-    module_ = Loader().LoadModule(kModuleRegistryName);
+    module_ = LoadPlainly(kModuleRegistryName);
     // Looked up also after a failed load, with the null handle; whatever comes back is used.
     register_ = FindEntryAs<RegisterDLLsFn>(module_, kRegisterDLLsName);
     info_ = FindEntryAs<GetDLLInfoFn>(module_, kGetDLLInfoName);
     unregister_ = FindEntryAs<UnRegisterDLLFn>(module_, kUnRegisterDLLName);
+}
+
+// A registration whose module the registry does not tell (GetDLLInfo answers null, or raises)
+// is given back by the module the process has loaded under that name, so no library stays
+// loaded without a handle to free it.
+void ModuleRegistry::UnregisterByName(const std::string& name)
+{
+    const ModuleHandle loaded = Loader().ModuleByName(name.c_str());
+    if (loaded != nullptr && unregister_ != nullptr)
+        Foreign([&] { return unregister_(loaded); });
 }
 
 ModuleHandle ModuleRegistry::Load(std::string_view name, std::string_view description, std::int32_t kind)
@@ -26,34 +47,51 @@ ModuleHandle ModuleRegistry::Load(std::string_view name, std::string_view descri
     EnsureLoaded();
     const std::string nameText(name);
     if (register_ == nullptr || info_ == nullptr)
-        return Loader().LoadModule(nameText.c_str());
+        return LoadPlainly(nameText.c_str());
 
     const PString descriptionText(description);
     std::int32_t registration = 0;
-    const std::int32_t result =
-        register_(nameText.c_str(), kind, kRegisterFlags, 0, &registration, 0, descriptionText.Bytes);
+    const std::int32_t result = Foreign([&] {
+        return register_(nameText.c_str(), kind, kRegisterFlags, 0, &registration, 0, descriptionText.Bytes);
+    });
     if (result < 1)
         return nullptr;
-    const DllInfoHead* record = info_(registration);
-    return record != nullptr ? record->Module : nullptr;
+    ModuleHandle module = nullptr;
+    try {
+        module = Foreign([&] {
+            const DllInfoHead* record = info_(registration);
+            return record != nullptr ? record->Module : nullptr;
+        });
+    } catch (...) {
+        try {
+            UnregisterByName(nameText);
+        } catch (...) {
+            // The registry's own exception is the one that continues.
+        }
+        throw;
+    }
+    if (module == nullptr)
+        UnregisterByName(nameText);
+    return module;
 }
 
 bool ModuleRegistry::Free(ModuleHandle module)
 {
     EnsureLoaded();
     if (unregister_ != nullptr)
-        return FromBool8(unregister_(module));
-    return Loader().ReleaseModule(module);
+        return FromBool8(Foreign([&] { return unregister_(module); }));
+    return ReleasePlainly(module);
 }
 
 void ModuleRegistry::Shutdown()
 {
-    if (module_ != nullptr)
-        Loader().ReleaseModule(module_);
+    const ModuleHandle module = module_;
     module_ = nullptr;
     register_ = nullptr;
     info_ = nullptr;
     unregister_ = nullptr;
+    if (module != nullptr)
+        ReleasePlainly(module);
 }
 
 }  // namespace config

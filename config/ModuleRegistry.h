@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "config/HostLibraries.h"
@@ -22,7 +23,8 @@ public:
     // The library's handle, null on failure.  An empty name answers null without touching the
     // registry.  With RegisterDLLs and GetDLLInfo present the library is registered (flags
     // 65534, description as a pstr) and a refusal answers null with no plain load; without
-    // them it is loaded plainly.
+    // them it is loaded plainly.  A registration whose module GetDLLInfo does not tell is
+    // given back at once and answers null.
     ModuleHandle Load(std::string_view name, std::string_view description, std::int32_t kind);
 
     // Gives a library back: through UnRegisterDLL when present, else by plain freeing.  A null
@@ -37,6 +39,7 @@ public:
 
 private:
     void EnsureLoaded();
+    void UnregisterByName(const std::string& name);
 
     ModuleHandle module_ = nullptr;
     RegisterDLLsFn register_ = nullptr;

@@ -5,6 +5,7 @@
 #include "config/Loader.h"
 #include "config/ModuleRegistry.h"
 #include "config/SelfName.h"
+#include "diagnostics/ForeignCall.h"
 
 namespace config {
 
@@ -22,7 +23,7 @@ bool ParameterLibrary::Call(GetParamValueFn entry, std::int32_t set, std::int32_
                             std::uint8_t* text, std::int32_t max)
 {
     const PString key(GetSelfFileName());
-    return FromBool8(entry(key.Bytes, set, number, value, text, max));
+    return FromBool8(diagnostics::Foreign([&] { return entry(key.Bytes, set, number, value, text, max); }));
 }
 
 bool ParameterLibrary::GetInt(std::int32_t set, std::int32_t number, std::int32_t& value)
@@ -55,10 +56,11 @@ bool ParameterLibrary::GetPortBinding(std::int32_t set, std::uint8_t* libraryNam
 
 void ParameterLibrary::Shutdown()
 {
-    if (module_ != nullptr)
-        registry_.Free(module_);
+    const ModuleHandle module = module_;
     module_ = nullptr;
     entry_ = nullptr;
+    if (module != nullptr)
+        registry_.Free(module);
 }
 
 }  // namespace config

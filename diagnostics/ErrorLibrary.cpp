@@ -6,7 +6,9 @@ namespace {
 const faultlib::Api* gInstalled = nullptr;
 }
 
-const faultlib::Api& ErrLib() { return gInstalled != nullptr ? *gInstalled : DefaultErrorLibrary(); }
+const faultlib::Api& ErrorLibraryTable() { return gInstalled != nullptr ? *gInstalled : DefaultErrorLibrary(); }
+
+ErrorLibrary ErrLib() { return ErrorLibrary(ErrorLibraryTable()); }
 
 void SetErrorLibrary(const faultlib::Api* api) { gInstalled = api; }
 

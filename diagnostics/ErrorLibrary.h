@@ -1,13 +1,51 @@
-// The binding to the error library.  All driver code reaches the library through ErrLib(), a
-// table of its functions: in the DLL the table holds the functions imported from
-// faultlib32.dll; native tests install an in-process library with SetErrorLibrary.
+// The binding to the error library.  All driver code reaches the library through ErrLib(),
+// which calls the functions of the installed table, each under the foreign-call guard: in the
+// DLL the table holds the functions imported from faultlib32.dll; native tests install an
+// in-process library with SetErrorLibrary.
 #pragma once
 
 #include "abi/faultlib32.h"
+#include "diagnostics/ForeignCall.h"
 
 namespace diagnostics {
 
-const faultlib::Api& ErrLib();
+// The error library's functions as the driver calls them: the same names and arguments as the
+// table's, every call guarded, so that a structured exception raised inside the library
+// unwinds the driver's frames.
+class ErrorLibrary {
+public:
+    explicit ErrorLibrary(const faultlib::Api& api) : Api(api) {}
+
+    std::int32_t GetErrorInfoSize() const { return Foreign([&] { return Api.GetErrorInfoSize(); }); }
+    ErrorInfo* GetErrorInfoPtr() const { return Foreign([&] { return Api.GetErrorInfoPtr(); }); }
+    void ProcessErrorRec(const ErrorRec* record, Bool8* raise, std::int32_t reserved) const
+    {
+        Foreign([&] { Api.ProcessErrorRec(record, raise, reserved); });
+    }
+    void ProcessFormatErrorRec(const ErrorRec* record, Bool8* raise, std::int32_t reserved, const FmtArg* args,
+                               std::int32_t lastIndex) const
+    {
+        Foreign([&] { Api.ProcessFormatErrorRec(record, raise, reserved, args, lastIndex); });
+    }
+    Bool8 NeedProcessForCode(std::int32_t code) const { return Foreign([&] { return Api.NeedProcessForCode(code); }); }
+    void CutErrorFileIfNeed() const { Foreign([&] { Api.CutErrorFileIfNeed(); }); }
+    void IgnoreError(std::int32_t code) const { Foreign([&] { Api.IgnoreError(code); }); }
+    void ExceptError(std::int32_t code) const { Foreign([&] { Api.ExceptError(code); }); }
+    void ClearErrorSpecials(std::int32_t code) const { Foreign([&] { Api.ClearErrorSpecials(code); }); }
+    void EnterProtocolStack() const { Foreign([&] { Api.EnterProtocolStack(); }); }
+    void LeaveProtocolStack() const { Foreign([&] { Api.LeaveProtocolStack(); }); }
+    std::int32_t LastError() const { return Foreign([&] { return Api.LastError(); }); }
+    void EnterNoOSMode(const char* name) const { Foreign([&] { Api.EnterNoOSMode(name); }); }
+    void NoOSMode(std::int32_t zero) const { Foreign([&] { Api.NoOSMode(zero); }); }
+
+private:
+    const faultlib::Api& Api;
+};
+
+ErrorLibrary ErrLib();
+
+// The installed table itself (for tests that wrap it).
+const faultlib::Api& ErrorLibraryTable();
 
 // Installs another library table (null: back to the built-in one).  Not thread-safe; meant for
 // start-up and tests.
@@ -17,11 +55,18 @@ void SetErrorLibrary(const faultlib::Api* api);
 // nothing in native builds.
 const faultlib::Api& DefaultErrorLibrary();
 
-// The protocol-stack bracket of the library, opened for the lifetime of the object.
+// The protocol-stack bracket of the library, opened for the lifetime of the object.  A
+// structured exception of the leave continues once the bracket is closed, unless another
+// exception is already unwinding through it.
 class ProtocolStackBracket {
 public:
     ProtocolStackBracket() { ErrLib().EnterProtocolStack(); }
-    ~ProtocolStackBracket() { ErrLib().LeaveProtocolStack(); }
+    ~ProtocolStackBracket() noexcept(false)
+    {
+        PendingFault fault;
+        fault.Run([] { ErrLib().LeaveProtocolStack(); });
+        fault.Finish();
+    }
     ProtocolStackBracket(const ProtocolStackBracket&) = delete;
     ProtocolStackBracket& operator=(const ProtocolStackBracket&) = delete;
 };
@@ -30,7 +75,12 @@ public:
 class NoOSModeBracket {
 public:
     explicit NoOSModeBracket(const char* name) { ErrLib().EnterNoOSMode(name); }
-    ~NoOSModeBracket() { ErrLib().NoOSMode(0); }
+    ~NoOSModeBracket() noexcept(false)
+    {
+        PendingFault fault;
+        fault.Run([] { ErrLib().NoOSMode(0); });
+        fault.Finish();
+    }
     NoOSModeBracket(const NoOSModeBracket&) = delete;
     NoOSModeBracket& operator=(const NoOSModeBracket&) = delete;
 };

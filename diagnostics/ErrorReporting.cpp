@@ -82,12 +82,15 @@ void ExceptErrors(std::initializer_list<std::int32_t> codes)
 [[noreturn]] void RaiseCurrentError(std::uintptr_t raiseAddress)
 {
     std::int32_t code = 0;
-    std::string text;
+    std::uint8_t text[kPStringBufferSize] = {};
     if (const ErrorInfo* info = ErrLib().GetErrorInfoPtr()) {
-        code = info->InfoCode;
-        text = LoadPString(info->InfoText);
+        // The block is the library's memory: read under the guard, kept in the driver's own.
+        Foreign([&] {
+            code = info->InfoCode;
+            std::memcpy(text, info->InfoText, sizeof text);
+        });
     }
-    throw ProcessErrorException(code, text, raiseAddress);
+    throw ProcessErrorException(code, LoadPString(text), raiseAddress);
 }
 
 __attribute__((noinline)) void ReportError(std::int32_t code, std::string_view message)

@@ -5,7 +5,7 @@
 #include "abi/sp298.h"
 #include "diagnostics/ErrorLibrary.h"
 #include "diagnostics/ErrorReporting.h"
-#include "driver/ForeignGuard.h"
+#include "diagnostics/ForeignCall.h"
 #include "driver/TDevice.h"
 #include "format/Commands.h"
 #include "tasks/Waits.h"
@@ -34,20 +34,18 @@ bool TDevice::OutputEscape(const std::uint8_t* data, std::int32_t length, std::i
 
 bool TDevice::SendThroughPort(port::WriteFn write, const std::uint8_t* data, std::int32_t length)
 {
-    return Guarded([&] {
-        // Entering and leaving the bracket clears the thread's last error, so only a failure
-        // reported by this write is seen below.
-        diagnostics::ErrLib().EnterProtocolStack();
-        diagnostics::ErrLib().LeaveProtocolStack();
-        write(PortHandle, data, length);
-        return diagnostics::ErrLib().LastError() != port::kWriteFailedCode;
-    });
+    // Entering and leaving the bracket clears the thread's last error, so only a failure
+    // reported by this write is seen below.
+    diagnostics::ErrLib().EnterProtocolStack();
+    diagnostics::ErrLib().LeaveProtocolStack();
+    diagnostics::Foreign([&] { write(PortHandle, data, length); });
+    return diagnostics::ErrLib().LastError() != port::kWriteFailedCode;
 }
 
 void TDevice::Delay(std::int32_t milliseconds)
 {
     if (milliseconds > 0)
-        Guarded([milliseconds] { tasks::TaskSleep(static_cast<std::uint32_t>(milliseconds)); });
+        tasks::TaskSleep(static_cast<std::uint32_t>(milliseconds));
 }
 
 void TDevice::FillStatus(std::uint8_t* status)
@@ -65,7 +63,7 @@ void TDevice::CancelOutput(std::uint8_t /*how*/)
     if (PortPending() > 0)
         diagnostics::ReportErrorFmt(diagnostics::kTraceCode, "Prn %d. Cancel print.",
                                     diagnostics::FmtArgs().Int(PortHandle));
-    Guarded([this] { OutputBufferClearEntry(PortHandle); });
+    diagnostics::Foreign([this] { OutputBufferClearEntry(PortHandle); });
 }
 
 void TDevice::OpenDrawerPulse(std::int32_t drawer)

@@ -26,11 +26,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         break;
     case DLL_PROCESS_DETACH:
         if (reserved == nullptr) {
-            try {
-                driver::StopDriver();
-            } catch (...) {
-                // A report raised while closing must not escape into the loader.
-            }
+            driver::StopDriver();
             diagnostics::ShutdownExceptionBoundary();
         }
         break;

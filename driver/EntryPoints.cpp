@@ -4,8 +4,10 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "diagnostics/ErrorReporting.h"
+#include "diagnostics/ForeignCall.h"
 #include "driver/InfoCallbacks.h"
 
 namespace driver {
@@ -20,15 +22,35 @@ using diagnostics::ReportErrorFmt;
 DeviceTable* gTable = nullptr;
 const DeviceClass* gDeviceClass = nullptr;
 
-constexpr std::int32_t kNoTimeLimit = -1;
-
 // The locked device call: the device's lock is held for the operation and released whether it
 // returns or raises.
 template <class Operation>
 auto LockedDeviceCall(TDevice& device, Operation&& operation) -> decltype(operation(device))
 {
-    tasks::TaskLockScope scope(device.Lock, kNoTimeLimit, false, true);
+    tasks::TaskLockScope scope(device.Lock, tasks::kWaitInTurn);
     return operation(device);
+}
+
+// A print buffer copied, in the device's reused room, out of the host's memory under the
+// foreign-call guard: one guarded copy per call instead of a guard per byte.  A buffer that is
+// shorter than the host says raises its access violation here, before the formatter owns
+// anything, and the lock is left as the exception passes.  Room above kKeptPrintRoom is given
+// back after the print.
+constexpr std::size_t kKeptPrintRoom = 1u << 20;
+
+const std::uint8_t* CopyHostBuffer(TDevice& device, const std::uint8_t* data, std::int32_t length)
+{
+    const auto size = static_cast<std::size_t>(length);
+    device.PrintRoom.resize(size);
+    std::uint8_t* room = device.PrintRoom.data();
+    diagnostics::Foreign([&] { std::memcpy(room, data, size); });
+    return room;
+}
+
+void TrimPrintRoom(TDevice& device)
+{
+    if (device.PrintRoom.capacity() > kKeptPrintRoom)
+        std::vector<std::uint8_t>().swap(device.PrintRoom);
 }
 
 }  // namespace
@@ -111,27 +133,32 @@ void GetStatus(std::int32_t handle, StatusRecord* record)
 {
     if (record == nullptr)
         return;
+    // The record is the host's memory: read and written under the foreign-call guard only.
+    auto* host = reinterpret_cast<std::uint8_t*>(record);
     std::int32_t size = 0;
-    std::memcpy(&size, record, sizeof size);
+    diagnostics::Foreign([&] { std::memcpy(&size, host, sizeof size); });
     // Size 0 asks for nothing; a negative Size describes no record at all and is answered the
     // same way, so that no byte of the host's memory is touched.
     if (size <= 0)
         return;
-    auto* host = reinterpret_cast<std::uint8_t*>(record);
     std::array<std::uint8_t, kStatusWorkingSize> copy{};
     std::memcpy(copy.data(), &size, sizeof size);
     if (!IsValidHandle(handle, true)) {
         // Only NotReady changes, and only when it lies inside the host's record.
         if (size > static_cast<std::int32_t>(offsetof(StatusRecord, NotReady)))
-            host[offsetof(StatusRecord, NotReady)] = 1;
+            diagnostics::Foreign([&] { host[offsetof(StatusRecord, NotReady)] = 1; });
         return;
     }
     ReportErrorFmt(kTraceCode, "Prn %d. Get Status.", FmtArgs().Int(handle));
     LockedDeviceCall(gTable->At(handle), [&](TDevice& device) { device.FillStatus(copy.data()); });
+    // Written after the lock is left: a record shorter than its Size costs the host an access
+    // violation, never the printer.
     const auto filled = static_cast<std::size_t>(size < kStatusWorkingSize ? size : kStatusWorkingSize);
-    std::memcpy(host, copy.data(), filled);
-    if (static_cast<std::size_t>(size) > filled)
-        std::memset(host + filled, 0, static_cast<std::size_t>(size) - filled);
+    diagnostics::Foreign([&] {
+        std::memcpy(host, copy.data(), filled);
+        if (static_cast<std::size_t>(size) > filled)
+            std::memset(host + filled, 0, static_cast<std::size_t>(size) - filled);
+    });
 }
 
 void CancelPrint(std::int32_t handle)
@@ -149,7 +176,11 @@ bool PrintingWithRes(std::int32_t handle, const std::uint8_t* data, std::int32_t
         if (data == nullptr)
             return false;
         ReportErrorFmt(kTraceCode, "Prn %d. Printing %d bytes.", FmtArgs().Int(handle).Int(length));
-        result = LockedDeviceCall(gTable->At(handle), [&](TDevice& device) { return device.Print(data, length); });
+        result = LockedDeviceCall(gTable->At(handle), [&](TDevice& device) {
+            const bool printed = device.Print(CopyHostBuffer(device, data, length), length);
+            TrimPrintRoom(device);
+            return printed;
+        });
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "abi/PString.h"
+#include "diagnostics/ForeignCall.h"
 #include "driver/EntryPoints.h"
 
 namespace driver {
@@ -13,26 +14,30 @@ void RegisterInfoCallback(DriverInfoProc) {}
 bool FillDriverInfo(const DeviceClass& deviceClass, std::int32_t request, std::uint8_t* info,
                     std::int32_t* error, StatusListProc statusList)
 {
+    // The record and the error word are the host's memory: written under the foreign-call
+    // guard, so a record shorter than its fields costs the host an access violation, not the
+    // driver its state.
     if (request != 0 && request != 2) {
         if (error != nullptr)
-            *error = kUnknownInfoRequest;
+            diagnostics::Foreign([&] { *error = kUnknownInfoRequest; });
         return false;
     }
     if (info == nullptr)
         return false;
     // A class without the class-level operations (the base device) describes itself as empty.
-    StorePString(info + kDescriptionOffset,
-                 deviceClass.GetDescription != nullptr ? deviceClass.GetDescription() : std::string());
+    const std::string description = deviceClass.GetDescription != nullptr ? deviceClass.GetDescription() : std::string();
     const auto type =
         static_cast<std::uint16_t>(deviceClass.GetPrinterType != nullptr ? deviceClass.GetPrinterType() : 0);
-    std::memcpy(info + kPrinterTypeOffset, &type, sizeof type);
-    std::memcpy(info + kInfoKindOffset, &kInfoKind, sizeof kInfoKind);
-    std::int32_t hostLevel = 0;
-    std::memcpy(&hostLevel, info + kHostLevelOffset, sizeof hostLevel);
-    if (hostLevel >= kFirstStatusListHostLevel) {
-        const auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(statusList));
-        std::memcpy(info + kStatusListProcOffset, &address, sizeof address);
-    }
+    const auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(statusList));
+    diagnostics::Foreign([&] {
+        StorePString(info + kDescriptionOffset, description);
+        std::memcpy(info + kPrinterTypeOffset, &type, sizeof type);
+        std::memcpy(info + kInfoKindOffset, &kInfoKind, sizeof kInfoKind);
+        std::int32_t hostLevel = 0;
+        std::memcpy(&hostLevel, info + kHostLevelOffset, sizeof hostLevel);
+        if (hostLevel >= kFirstStatusListHostLevel)
+            std::memcpy(info + kStatusListProcOffset, &address, sizeof address);
+    });
     return true;
 }
 
@@ -59,8 +64,10 @@ void CopyStatusList(const std::string& text, char* buffer, std::int32_t size)
     if (buffer == nullptr || size <= 0)
         return;
     const std::size_t kept = text.size() < static_cast<std::size_t>(size - 1) ? text.size() : static_cast<std::size_t>(size - 1);
-    std::memcpy(buffer, text.data(), kept);
-    buffer[kept] = '\0';
+    diagnostics::Foreign([&] {
+        std::memcpy(buffer, text.data(), kept);
+        buffer[kept] = '\0';
+    });
 }
 
 }  // namespace driver

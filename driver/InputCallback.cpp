@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <map>
 
-#include "driver/ForeignGuard.h"
 #include "driver/TDevice.h"
 #include "tasks/OsPrimitives.h"
 
@@ -59,9 +58,9 @@ void SP_STDCALL InputCallback(void* userData, std::uint32_t byte)
         if (found == targets.Devices.end())
             return;
         TDevice* device = found->second;
-        // The guard turns a structured exception of the error library's no-OS calls into a
+        // The error library's calls inside are guarded: a structured exception of them is a
         // C++ exception here, so the scope above is left and nothing reaches the port driver.
-        Guarded([device, byte] { device->CBInputHandler(static_cast<std::uint8_t>(byte & 0xFFu)); });
+        device->CBInputHandler(static_cast<std::uint8_t>(byte & 0xFFu));
     } catch (...) {
     }
 }

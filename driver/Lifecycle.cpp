@@ -20,12 +20,21 @@ void StartDriver()
     model::InitModelUnit();
 }
 
-void StopDriver()
+void StopDriver() noexcept
 {
-    CloseAll();
-    tasks::ShutdownTaskUnit();
-    config::ShutdownParameterUnit();
-    config::ShutdownModuleRegistry();
+    // Runs inside the library's entry routine: a host library that raises in one step (every
+    // call into one is guarded, so its exception arrives here as a C++ exception) must neither
+    // skip the steps after it nor reach the loader.
+    const auto step = [](void (*shutdown)()) noexcept {
+        try {
+            shutdown();
+        } catch (...) {
+        }
+    };
+    step(CloseAll);
+    step(tasks::ShutdownTaskUnit);
+    step(config::ShutdownParameterUnit);
+    step(config::ShutdownModuleRegistry);
 }
 
 }  // namespace driver

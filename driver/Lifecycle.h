@@ -10,7 +10,7 @@ void StartDriver();
 
 // Shut-down when the host frees the library, in reverse: every open printer closed in
 // ascending handle order, the task unit's spare wait object, the parameter library, last the
-// module registry.
-void StopDriver();
+// module registry.  Every step runs whatever the one before it raised; nothing leaves.
+void StopDriver() noexcept;
 
 }  // namespace driver

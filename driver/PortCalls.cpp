@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "abi/PString.h"
-#include "driver/ForeignGuard.h"
+#include "diagnostics/ForeignCall.h"
 #include "driver/TDevice.h"
 
 namespace driver {
@@ -17,23 +17,23 @@ constexpr std::size_t kHandleStringSlack = 768;
 
 bool TDevice::PortReady()
 {
-    return Guarded([this] { return ReadyForOutputEntry(PortHandle); }) != 0;
+    return diagnostics::Foreign([this] { return ReadyForOutputEntry(PortHandle); }) != 0;
 }
 
 std::int32_t TDevice::PortPending()
 {
-    return Guarded([this] { return OutputBufferCountEntry(PortHandle); });
+    return diagnostics::Foreign([this] { return OutputBufferCountEntry(PortHandle); });
 }
 
 bool TDevice::PortOutputStopped()
 {
-    return Guarded([this] { return OutputTimeoutHappenedEntry(PortHandle); }) != 0;
+    return diagnostics::Foreign([this] { return OutputTimeoutHappenedEntry(PortHandle); }) != 0;
 }
 
 bool TDevice::PortHandleString(std::string& text)
 {
     std::array<std::uint8_t, kPStringBufferSize + kHandleStringSlack> buffer{};
-    const Bool8 answer = Guarded([&] {
+    const Bool8 answer = diagnostics::Foreign([&] {
         return GetHandleStringEntry(PortHandle, buffer.data(), static_cast<std::int32_t>(kPStringMax));
     });
     if (answer == 0)

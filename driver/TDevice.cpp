@@ -9,8 +9,7 @@
 #include "config/Loader.h"
 #include "diagnostics/ErrorLibrary.h"
 #include "diagnostics/ErrorReporting.h"
-#include "diagnostics/ForeignException.h"
-#include "driver/ForeignGuard.h"
+#include "diagnostics/ForeignCall.h"
 #include "driver/InputCallback.h"
 #include "format/Commands.h"
 #include "platform/Platform.h"
@@ -19,22 +18,20 @@ namespace driver {
 namespace {
 
 using diagnostics::FmtArgs;
+using diagnostics::Foreign;
 
 // The command codes whose expansions make the default header: normal height, normal width
 // and code 54, which a printer model may give a meaning.
 constexpr std::array<std::uint8_t, 3> kDefaultHeaderCodes = {format::command::kNormalHeight,
                                                              format::command::kNormalWidth, 0x36};
 
-// Runs call inside the error library's protocol-stack bracket, which is left also when call
-// raises.  A structured exception of the bracket calls themselves continues as a
-// ForeignException like one of call.
+// Runs a call of the port driver inside the error library's protocol-stack bracket, which is
+// left also when the call raises.
 template <class Call>
 auto InProtocolStack(Call&& call) -> decltype(call())
 {
-    return Guarded([&] {
-        diagnostics::ProtocolStackBracket bracket;
-        return Guarded(call);
-    });
+    diagnostics::ProtocolStackBracket bracket;
+    return Foreign(call);
 }
 
 }  // namespace
@@ -46,12 +43,12 @@ TDevice::~TDevice()
     UnregisterInputTarget(InputToken);
     if (CloseEntry != nullptr) {
         try {
-            Guarded([this] { CloseEntry(PortHandle); });
+            Foreign([this] { CloseEntry(PortHandle); });
         } catch (...) {
         }
     }
     try {
-        Guarded([this] { config::FreeManagedLibrary(PortLibrary); });
+        config::FreeManagedLibrary(PortLibrary);
     } catch (...) {
     }
 }
@@ -62,7 +59,7 @@ void TDevice::Create(std::uint8_t deviceNumber)
     PortBinding binding;
     if (ReadPortBinding(binding)) {
         if (binding.LibraryName.empty())
-            Guarded([] { diagnostics::ReportError(diagnostics::kTraceCode, "Printer host empty"); });
+            diagnostics::ReportError(diagnostics::kTraceCode, "Printer host empty");
         else
             LoadPortLibrary(binding.LibraryName);
     }
@@ -81,7 +78,7 @@ bool TDevice::ReadPortBinding(PortBinding& binding)
 {
     std::array<std::uint8_t, kPStringBufferSize> name{};
     std::uint32_t portWord = 0;
-    if (!Guarded([&] { return config::GetPortBinding(DeviceNumber, name.data(), static_cast<std::int32_t>(kPStringMax), portWord); }))
+    if (!config::GetPortBinding(DeviceNumber, name.data(), static_cast<std::int32_t>(kPStringMax), portWord))
         return false;
     binding.LibraryName = LoadPString(name.data());
     binding.PortInfo = portWord;
@@ -91,16 +88,11 @@ bool TDevice::ReadPortBinding(PortBinding& binding)
 void TDevice::LoadPortLibrary(const std::string& name)
 {
     std::uint32_t systemError = 0;
-    PortLibrary = Guarded([&] {
-        const config::ModuleHandle library = config::LoadManagedLibrary(name, kPortLibraryDescription, 0);
-        systemError = platform::LastSystemError();
-        return library;
-    });
+    PortLibrary = config::LoadManagedLibrary(name, kPortLibraryDescription, 0);
+    systemError = platform::LastSystemError();
     if (PortLibrary == nullptr)
-        Guarded([&] {
-            diagnostics::ReportErrorFmt(kPortLibraryLoadCode, "Host DLL %s loading error %d",
-                                        FmtArgs().Str(name).Int(static_cast<std::int32_t>(systemError)));
-        });
+        diagnostics::ReportErrorFmt(kPortLibraryLoadCode, "Host DLL %s loading error %d",
+                                    FmtArgs().Str(name).Int(static_cast<std::int32_t>(systemError)));
 }
 
 port::OpenFn TDevice::FindOpenEntry()
@@ -125,10 +117,10 @@ void TDevice::OpenPort(const PortBinding& binding)
     if (PortHandle >= 0) {
         if (TwoWay) {
             InputToken = RegisterInputTarget(*this);
-            Guarded([this] { SetInputCallBackEntry(PortHandle, InputCallback, InputUserData(InputToken)); });
+            Foreign([this] { SetInputCallBackEntry(PortHandle, InputCallback, InputUserData(InputToken)); });
         }
-        Guarded([this] { SetCheckDSREntry(PortHandle, ToBool8(CheckDSR != 0)); });
-        Guarded([this] { SetCheckCTSEntry(PortHandle, ToBool8(CheckCTS != 0)); });
+        Foreign([this] { SetCheckDSREntry(PortHandle, ToBool8(CheckDSR != 0)); });
+        Foreign([this] { SetCheckCTSEntry(PortHandle, ToBool8(CheckCTS != 0)); });
         return;
     }
     ReportOpenFailure(binding);
@@ -148,9 +140,7 @@ void TDevice::ReportOpenFailure(const PortBinding& binding)
         return;
     }
     const std::string self = config::GetSelfFileName();
-    Guarded([&] {
-        diagnostics::ReportErrorFmt(code, format, FmtArgs().Str(binding.LibraryName).Str(self).Int(DeviceNumber));
-    });
+    diagnostics::ReportErrorFmt(code, format, FmtArgs().Str(binding.LibraryName).Str(self).Int(DeviceNumber));
 }
 
 bool TDevice::SupportsTwoWay() const { return false; }
@@ -188,7 +178,7 @@ void TDevice::CBInputHandler(std::uint8_t byte) noexcept
     try {
         diagnostics::NoOSModeBracket bracket(kInputHandlerName);
         try {
-            Guarded([this, byte] { HandleInputByte(byte); });
+            HandleInputByte(byte);
         } catch (...) {
         }
     } catch (...) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/HostLibraries.h"
 #include "driver/PortDriver.h"
@@ -142,6 +143,8 @@ public:
     bool TwoWay = false;  // opened through InitTwoWay, input callback installed
     tasks::tTaskLock Lock;
     std::uint8_t DeviceNumber = 0;
+    // The host's print buffer as copied for the formatter, kept from print to print (under Lock).
+    std::vector<std::uint8_t> PrintRoom;
 
 protected:
     // A device of a device number that binds nothing (for device classes of tests).

@@ -4,7 +4,6 @@
 #include "abi/PString.h"
 #include "config/Config.h"
 #include "driver/BuiltInTranslate.h"
-#include "driver/ForeignGuard.h"
 #include "driver/TDevice.h"
 #include "format/Commands.h"
 
@@ -64,7 +63,7 @@ void TDevice::LoadTranslationTable(std::int32_t number, format::tCharacterSet& s
 bool TDevice::ReadHexParameter(std::int32_t number, std::string& bytes)
 {
     std::array<std::uint8_t, kPStringBufferSize> text{};
-    if (!Guarded([&] { return config::GetParamText(DeviceNumber, number, text.data(), static_cast<std::int32_t>(kPStringMax)); }))
+    if (!config::GetParamText(DeviceNumber, number, text.data(), static_cast<std::int32_t>(kPStringMax)))
         return false;
     bytes = format::DecodeHexText(LoadPString(text.data()));
     return true;

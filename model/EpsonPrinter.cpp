@@ -3,7 +3,6 @@
 
 #include "abi/PString.h"
 #include "config/Config.h"
-#include "driver/ForeignGuard.h"
 #include "model/EpsonCommands.h"
 #include "model/EpsonSettings.h"
 
@@ -39,14 +38,11 @@ void tEpsonPrinter::LoadSettings()
     TDevice::LoadSettings();
     const std::int32_t set = DeviceNumber;
     ParameterSource parameters{
-        // The parameter library is foreign code: its calls run under the structured-exception guard.
-        [set](std::int32_t number, std::int32_t& value) {
-            return driver::Guarded([&] { return config::GetParamInt(set, number, value); });
-        },
+        // The parameter library's calls are guarded inside the configuration unit.
+        [set](std::int32_t number, std::int32_t& value) { return config::GetParamInt(set, number, value); },
         [set](std::int32_t number, std::string& text) {
             std::uint8_t buffer[kPStringBufferSize] = {};
-            if (!driver::Guarded(
-                    [&] { return config::GetParamText(set, number, buffer, static_cast<std::int32_t>(kPStringMax)); }))
+            if (!config::GetParamText(set, number, buffer, static_cast<std::int32_t>(kPStringMax)))
                 return false;
             text = LoadPString(buffer);
             return true;

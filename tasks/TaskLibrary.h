@@ -1,9 +1,11 @@
-// The binding to the task library.  Driver code reaches it only through TaskLib(), a table of
-// its functions: in the DLL the functions imported from TASKLIB32.DLL, with the two optional
-// ones looked up in the loaded library; native tests install a scripted library instead.
+// The binding to the task library.  Driver code reaches it only through TaskLib(), which calls
+// the functions of the installed table, each under the foreign-call guard: in the DLL the
+// functions imported from TASKLIB32.DLL, with the two optional ones looked up in the loaded
+// library; native tests install a scripted library instead.
 #pragma once
 
 #include "abi/tasklib32.h"
+#include "diagnostics/ForeignCall.h"
 
 namespace tasks {
 
@@ -23,7 +25,46 @@ struct TaskLibraryApi {
     tasklib::FlagFn IsInTrustedThread;
 };
 
-const TaskLibraryApi& TaskLib();
+// The task library's functions as the driver calls them: the table's names and arguments,
+// every call guarded, so that a structured exception raised inside the library unwinds the
+// driver's frames (releasing queue entries, brackets and wait objects) before it continues.
+class TaskLibrary {
+public:
+    explicit TaskLibrary(const TaskLibraryApi& api) : Api(api) {}
+
+    std::int32_t GetTaskHandle() const { return diagnostics::Foreign([&] { return Api.GetTaskHandle(); }); }
+    // The task's record copied out of the library's memory; false (copy untouched) when the
+    // library knows no such task.
+    bool ReadTaskInfo(std::int32_t task, TaskInfo& copy) const;
+    bool WaitSignal(std::int32_t code, SignalRec* record, std::int32_t timeout) const
+    {
+        return FromBool8(diagnostics::Foreign([&] { return Api.WaitSignal(code, record, timeout); }));
+    }
+    bool SendSignal(std::int32_t task, std::int32_t code, std::int32_t data1, std::int32_t data2,
+                    std::int32_t data3) const
+    {
+        return FromBool8(diagnostics::Foreign([&] { return Api.SendSignal(task, code, data1, data2, data3); }));
+    }
+    void RemoveSignals(const std::int32_t* filter, std::int32_t filterSize) const
+    {
+        diagnostics::Foreign([&] { Api.RemoveSignals(filter, filterSize); });
+    }
+    std::uint32_t GetSystemSleepTime() const { return diagnostics::Foreign([&] { return Api.GetSystemSleepTime(); }); }
+    void* GetSignalExistsHandle() const { return diagnostics::Foreign([&] { return Api.GetSignalExistsHandle(); }); }
+    bool GetNoSwitchMode() const { return FromBool8(diagnostics::Foreign([&] { return Api.GetNoSwitchMode(); })); }
+    bool IsInitializeFinalize() const
+    {
+        return FromBool8(diagnostics::Foreign([&] { return Api.IsInitializeFinalize(); }));
+    }
+    void PrintAllStacks() const { diagnostics::Foreign([&] { Api.PrintAllStacks(); }); }
+    bool HasIsInTrustedThread() const { return Api.IsInTrustedThread != nullptr; }
+    bool IsInTrustedThread() const { return FromBool8(diagnostics::Foreign([&] { return Api.IsInTrustedThread(); })); }
+
+private:
+    const TaskLibraryApi& Api;
+};
+
+TaskLibrary TaskLib();
 
 // Installs another table (null: back to the built-in one).  For start-up and tests.
 void SetTaskLibrary(const TaskLibraryApi* api);

@@ -3,27 +3,53 @@
 #include "tasks/TaskLock.h"
 
 #include <memory>
+#include <utility>
 
 #include "diagnostics/ErrorLibrary.h"
 #include "diagnostics/ErrorReporting.h"
 #include "diagnostics/ErrorState.h"
+#include "diagnostics/ForeignCall.h"
 #include "tasks/TaskLibrary.h"
 #include "tasks/Waits.h"
-#include "tasks/WinWait.h"
 
 namespace tasks {
 namespace {
 
 using diagnostics::FmtArgs;
+using diagnostics::PendingFault;
 using diagnostics::ReportErrorFmt;
 
 constexpr std::uint32_t kPollInterval = 50;
-constexpr std::uint32_t kPathGoesToMutex = 0xFFFFFFFFu;
+
+// What one path of EnterTaskLock came to.
+enum class PathResult { Entered, Refused, GoesToMutex };
+
+PathResult Answer(bool entered) { return entered ? PathResult::Entered : PathResult::Refused; }
+
+bool OwnsQueue(const tTaskLock& lock, std::int32_t task) { return lock.Count > 0 && lock.Queue[0] == task; }
+
+// One hand-over signal to a waiting task; false when the library cannot reach the task.  A
+// structured exception of the library is kept in fault and the signal sent once more: the
+// exception may have come before or after the signal was queued, and a second signal is
+// harmless (the waiter takes the lock only when it really is entry 1, and drops the hand-over
+// signals still pending once it has the lock).  Should the second try raise too, the signal
+// counts as delivered.
+bool SignalHandOver(std::int32_t task, PendingFault& fault)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        PendingFault thisTry;
+        bool delivered = false;
+        thisTry.Run([&] { delivered = TaskLib().SendSignal(task, kHandOverSignal, 0, 0, 0); });
+        if (!thisTry.Raised())
+            return delivered;
+        fault.Keep(std::move(thisTry));
+    }
+    return true;
+}
 
 // Signals entry 1 until one can be reached; unreachable tasks are dropped from the queue.
-void HandOver(tTaskLock& lock)
+void HandOver(tTaskLock& lock, PendingFault& fault)
 {
-    const TaskLibraryApi& lib = TaskLib();
     for (;;) {
         std::int32_t next = 0;
         {
@@ -32,41 +58,66 @@ void HandOver(tTaskLock& lock)
                 return;
             next = lock.Entry(1);
         }
-        if (FromBool8(lib.SendSignal(next, kHandOverSignal, 0, 0, 0)))
+        if (SignalHandOver(next, fault))
             return;
         os::GuardScope guard(lock.SwitchGuard);
-        if (lock.Count > 0 && lock.Entry(1) == next)
+        if (OwnsQueue(lock, next))
             RemoveQueuedTask(lock, next);
     }
 }
 
-// Path A: every entrant once the lock is in mutex mode.
-bool EnterMutexMode(tTaskLock& lock, std::int32_t timeout)
+// Path A: every entrant once the lock is in mutex mode.  A task that already holds the lock
+// (from the queue, or through a wait thread that keeps the mutex for it) re-enters; any other
+// task has a wait thread take the mutex in its turn and keep it.
+bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t timeout)
 {
+    if (entrant.IsTask) {
+        os::GuardScope guard(lock.SwitchGuard);
+        // A task that owns the queue when the switch came re-enters through the queue, or it
+        // would wait for a mutex whose creator waits for the queue to empty.
+        if (OwnsQueue(lock, entrant.Handle)) {
+            ++lock.Recursion;
+            ++lock.HeldLevels;
+            return true;
+        }
+        if (lock.HeldFor == entrant.Handle && lock.Hold) {
+            ++lock.HeldRecursion;
+            ++lock.HeldLevels;
+            return true;
+        }
+    }
     os::Handle mutex = lock.Mutex;
-    const std::uint32_t result = WinWaitForMultipleObjects(1, &mutex, timeout);
+    tMutexHold hold;
+    const std::uint32_t result =
+        entrant.IsTask ? WaitForMutexInTurn(mutex, timeout, hold) : WinWaitForMultipleObjects(1, &mutex, timeout);
     if (result == os::kWaitTimeout)
         ReportErrorFmt(kLockTimeoutCode, "Critical section waiting time-out. Locked by intependent thread.", FmtArgs());
     if (result != os::kWaitObject0)
         return false;
+    if (hold) {
+        os::GuardScope guard(lock.SwitchGuard);
+        lock.HeldFor = entrant.Handle;
+        lock.HeldRecursion = 0;
+        lock.Hold = std::move(hold);
+    }
     ++lock.HeldLevels;
     return true;
 }
 
 // Path B: an independent thread switches the lock to mutex mode and waits until the queue is
-// empty.  Answers kPathGoesToMutex when another thread made the switch first.
-std::uint32_t EnterAsIndependentThread(tTaskLock& lock, std::int32_t timeout)
+// empty.  GoesToMutex when another thread made the switch first.
+PathResult EnterAsIndependentThread(tTaskLock& lock, std::int32_t timeout)
 {
     {
         os::GuardScope guard(lock.SwitchGuard);
         if (lock.Mutex != nullptr)
-            return kPathGoesToMutex;
+            return PathResult::GoesToMutex;
         lock.Mutex = os::CreateOwnedMutex();
         if (lock.Mutex == nullptr)
-            return 0;
+            return PathResult::Refused;
         if (lock.Count == 0) {
             ++lock.HeldLevels;
-            return 1;
+            return PathResult::Entered;
         }
     }
     auto queueEmpty = [&] {
@@ -83,15 +134,15 @@ std::uint32_t EnterAsIndependentThread(tTaskLock& lock, std::int32_t timeout)
     }
     if (queueEmpty()) {
         ++lock.HeldLevels;
-        return 1;
+        return PathResult::Entered;
     }
     os::ReleaseMutex(lock.Mutex);
-    return 0;
+    return PathResult::Refused;
 }
 
 // While a task waits in the queue: on every way out without the lock it leaves the queue; if
 // the lock reached it at that very moment, it passes the lock on instead of stranding the
-// next task.
+// next task.  Runs while an exception unwinds, so nothing may leave it.
 class QueuedWait {
 public:
     QueuedWait(tTaskLock& lock, std::int32_t task) : Lock(lock), Task(task) {}
@@ -104,12 +155,13 @@ public:
             os::GuardScope guard(Lock.SwitchGuard);
             if (Lock.Count <= 0)
                 return;
-            wasOwner = Lock.Entry(1) == Task;
+            wasOwner = OwnsQueue(Lock, Task);
             RemoveQueuedTask(Lock, Task);
         }
         if (wasOwner) {
             Lock.Recursion = 0;
-            HandOver(Lock);
+            PendingFault dropped;  // an exception is already on its way, or a false answer
+            HandOver(Lock, dropped);
         }
     }
     QueuedWait(const QueuedWait&) = delete;
@@ -125,21 +177,56 @@ private:
     State Outcome = Queued;
 };
 
-// Path C: a task in queue mode.  Answers kPathGoesToMutex when the lock switched to mutex mode
-// before the task could join.
-std::uint32_t EnterAsTask(tTaskLock& lock, std::int32_t timeout, bool first, bool reportTimeout)
+// Waits for the hand-over.  A signal that arrives while the task is not entry 1 was meant for
+// an earlier wait (a hand-over that came after that wait had timed out): the task waits on for
+// the rest of its time.  ok false: the wait ended without the lock (record word 2 is 1 when
+// its time ran out).
+bool AwaitHandOver(tTaskLock& lock, std::int32_t task, std::int32_t timeout, SignalRec& record)
 {
-    const TaskLibraryApi& lib = TaskLib();
-    const std::int32_t current = lib.GetTaskHandle();
+    const std::uint32_t start = os::TickCount();
+    std::int32_t remaining = timeout;
+    for (;;) {
+        record = SignalRec{};
+        const bool ok = TaskWaitSignal(kHandOverSignal, record, remaining);
+        if (!ok || record.Word3 != 0)
+            return ok;
+        {
+            os::GuardScope guard(lock.SwitchGuard);
+            if (OwnsQueue(lock, task))
+                return true;
+        }
+        if (timeout >= 0) {
+            const auto elapsed = static_cast<std::int32_t>(os::TickCount() - start);
+            if (elapsed >= timeout) {
+                record.Word2 = 1;
+                return false;
+            }
+            remaining = timeout - elapsed;
+        }
+    }
+}
+
+// Hand-over signals still pending for a task that now owns the lock are stale: left in its
+// mailbox, one would end the task's next wait for any printer's lock at once.
+void DropStaleHandOvers(std::int32_t task)
+{
+    const std::int32_t filter[3] = {task, kHandOverSignal, 0};
+    TaskLib().RemoveSignals(filter, static_cast<std::int32_t>(sizeof filter));
+}
+
+// Path C: a task in queue mode.  GoesToMutex when the lock switched to mutex mode before the
+// task could join.
+PathResult EnterAsTask(tTaskLock& lock, std::int32_t current, std::int32_t timeout, bool first, bool reportTimeout)
+{
     {
         os::GuardScope guard(lock.SwitchGuard);
-        if (lock.Count > 0 && lock.Entry(1) == current) {
+        if (OwnsQueue(lock, current)) {
             ++lock.Recursion;
             ++lock.HeldLevels;
-            return 1;
+            return PathResult::Entered;
         }
         if (lock.Mutex != nullptr)
-            return kPathGoesToMutex;
+            return PathResult::GoesToMutex;
     }
 
     diagnostics::ProtocolStackBracket bracket;
@@ -148,7 +235,7 @@ std::uint32_t EnterAsTask(tTaskLock& lock, std::int32_t timeout, bool first, boo
     {
         os::GuardScope guard(lock.SwitchGuard);
         if (lock.Mutex != nullptr)
-            return kPathGoesToMutex;
+            return PathResult::GoesToMutex;
         overflow = lock.Count >= kTaskLockQueueSize;
         if (!overflow) {
             if (first && lock.Count > 1) {
@@ -161,7 +248,7 @@ std::uint32_t EnterAsTask(tTaskLock& lock, std::int32_t timeout, bool first, boo
             ++lock.Count;
             if (lock.Count == 1) {
                 ++lock.HeldLevels;
-                return 1;
+                return PathResult::Entered;
             }
         }
         owner = lock.Entry(1);
@@ -169,18 +256,18 @@ std::uint32_t EnterAsTask(tTaskLock& lock, std::int32_t timeout, bool first, boo
     if (overflow) {
         ReportErrorFmt(kLockQueueOverflowCode, "Critical section queue overflow. Current task \"%s\"(%d)",
                        FmtArgs().Str(GetTaskName(owner)).Int(owner));
-        return 0;
+        return PathResult::Refused;
     }
 
     QueuedWait queued(lock, current);
     if (timeout == 0)
-        return 0;
+        return PathResult::Refused;
     const std::string currentName = GetTaskName(current);
     const std::string initialOwnerName = GetTaskName(owner);
     ReportErrorFmt(kLockWaitingCode, "Critical section waiting. Locked by task \"%s\"(%d). Waiting task \"%s\"(%d)",
                    FmtArgs().Str(initialOwnerName).Int(owner).Str(currentName).Int(current));
     SignalRec record{};
-    bool ok = TaskWaitSignal(kHandOverSignal, record, timeout);
+    const bool ok = AwaitHandOver(lock, current, timeout, record);
     if (!ok && reportTimeout) {
         diagnostics::ErrLib().ClearErrorSpecials(kLockTimeoutCode);
         const std::int32_t now = lock.Entry(1);
@@ -188,12 +275,14 @@ std::uint32_t EnterAsTask(tTaskLock& lock, std::int32_t timeout, bool first, boo
                        "Critical section waiting time-out. Locked by task \"%s\"(%d). Waiting task \"%s\"(%d), "
                        "initially locked by %s, task stack printed",
                        FmtArgs().Str(GetTaskName(now)).Int(now).Str(currentName).Int(current).Str(initialOwnerName));
-        lib.PrintAllStacks();
+        TaskLib().PrintAllStacks();
     }
-    if (!ok && lock.Count > 0 && lock.Entry(1) == current) {
+    if (!ok && OwnsQueue(lock, current)) {
+        // The hand-over came at the last moment; its signal is still in the mailbox.
+        DropStaleHandOvers(current);
         queued.GotTheLock();
         ++lock.HeldLevels;
-        return 1;
+        return PathResult::Entered;
     }
     if (record.Word3 != 0) {
         queued.NoLongerQueued();
@@ -202,79 +291,126 @@ std::uint32_t EnterAsTask(tTaskLock& lock, std::int32_t timeout, bool first, boo
                        FmtArgs().Str(GetTaskName(destroyer)).Int(destroyer).Str(currentName).Int(current));
         if (timeout == -1)
             diagnostics::RaiseCurrentError();
-        return 0;
+        return PathResult::Refused;
     }
     if (!ok)
-        return 0;
+        return PathResult::Refused;
+    DropStaleHandOvers(current);
     queued.GotTheLock();
     ++lock.HeldLevels;
-    return 1;
+    return PathResult::Entered;
+}
+
+// The queue half of a task's leave: one level, or the lock passed on.
+void LeaveQueue(tTaskLock& lock, std::int32_t current, PendingFault& fault)
+{
+    bool handOver = false;
+    {
+        os::GuardScope guard(lock.SwitchGuard);
+        if (!OwnsQueue(lock, current))
+            return;
+        --lock.HeldLevels;
+        if (lock.Recursion > 0) {
+            --lock.Recursion;
+        } else {
+            RemoveQueuedTask(lock, current);
+            handOver = true;
+        }
+    }
+    // A re-entry level, or a task that does not hold the lock, passes nothing on.
+    if (handOver)
+        HandOver(lock, fault);
+}
+
+// The mutex half of a leave: one level of a mutex a wait thread keeps for the task, or one
+// level of the calling thread's own ownership.
+void LeaveMutex(tTaskLock& lock, const tLockEntrant& entrant)
+{
+    if (entrant.IsTask) {
+        tMutexHold released;
+        {
+            os::GuardScope guard(lock.SwitchGuard);
+            if (lock.Hold && lock.HeldFor == entrant.Handle) {
+                --lock.HeldLevels;
+                if (lock.HeldRecursion > 0) {
+                    --lock.HeldRecursion;
+                    return;
+                }
+                released = std::move(lock.Hold);
+                lock.HeldFor = 0;
+            }
+        }
+        if (released) {
+            released.Release();
+            return;
+        }
+    }
+    if (lock.Mutex != nullptr && os::ReleaseMutex(lock.Mutex))
+        --lock.HeldLevels;
 }
 
 }  // namespace
 
 tTaskLock::tTaskLock() = default;
 
-tTaskLock::~tTaskLock() { os::CloseHandle(Mutex); }
+tTaskLock::~tTaskLock()
+{
+    Hold.Release();
+    os::CloseHandle(Mutex);
+}
+
+tLockEntrant CurrentEntrant()
+{
+    tLockEntrant entrant;
+    entrant.IsTask = InTrustedThread();
+    if (entrant.IsTask)
+        entrant.Handle = TaskLib().GetTaskHandle();
+    return entrant;
+}
 
 bool EnterTaskLock(tTaskLock& lock, std::int32_t timeout, bool first, bool reportTimeout)
 {
+    return EnterTaskLockAs(lock, CurrentEntrant(), timeout, first, reportTimeout);
+}
+
+bool EnterTaskLockAs(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t timeout, bool first,
+                     bool reportTimeout)
+{
     for (;;) {
-        if (lock.Mutex != nullptr) {
-            // A task that owns the queue when the switch came re-enters through the queue, or it
-            // would wait for a mutex whose creator waits for the queue to empty.
-            if (InTrustedThread()) {
-                const std::int32_t current = TaskLib().GetTaskHandle();
-                os::GuardScope guard(lock.SwitchGuard);
-                if (lock.Count > 0 && lock.Entry(1) == current) {
-                    ++lock.Recursion;
-                    ++lock.HeldLevels;
-                    return true;
-                }
-            }
-            return EnterMutexMode(lock, timeout);
-        }
-        const std::uint32_t result = InTrustedThread() ? EnterAsTask(lock, timeout, first, reportTimeout)
-                                                       : EnterAsIndependentThread(lock, timeout);
-        if (result != kPathGoesToMutex)
-            return result == 1;
+        if (lock.Mutex != nullptr)
+            return EnterMutexMode(lock, entrant, timeout);
+        const PathResult result = entrant.IsTask ? EnterAsTask(lock, entrant.Handle, timeout, first, reportTimeout)
+                                                 : EnterAsIndependentThread(lock, timeout);
+        if (result != PathResult::GoesToMutex)
+            return result == PathResult::Entered;
     }
 }
 
-void LeaveTaskLock(tTaskLock& lock) noexcept
+void LeaveTaskLock(tTaskLock& lock)
 {
+    tLockEntrant entrant;
+    PendingFault fault;
+    fault.Run([&] { entrant = CurrentEntrant(); });
+    if (fault.Raised()) {
+        // Who is leaving cannot be told: only a mutex this thread owns is given back.
+        LeaveMutex(lock, tLockEntrant{});
+        fault.Finish();
+        return;
+    }
+    LeaveTaskLockAs(lock, entrant);
+}
+
+void LeaveTaskLockAs(tTaskLock& lock, const tLockEntrant& entrant)
+{
+    PendingFault fault;
     std::unique_ptr<diagnostics::ErrorStateSnapshot> saved;
-    try {
-        saved = diagnostics::SaveErrorState();
-    } catch (...) {
-    }
-    try {
-        if (InTrustedThread()) {
-            const std::int32_t current = TaskLib().GetTaskHandle();
-            bool handOver = false;
-            {
-                os::GuardScope guard(lock.SwitchGuard);
-                if (lock.Count > 0 && lock.Entry(1) == current) {
-                    --lock.HeldLevels;
-                    if (lock.Recursion > 0) {
-                        --lock.Recursion;
-                    } else {
-                        RemoveQueuedTask(lock, current);
-                        handOver = true;
-                    }
-                }
-            }
-            // A re-entry level, or a task that does not hold the lock, passes nothing on.
-            if (handOver)
-                HandOver(lock);
-        }
-    } catch (...) {
-        // A leave runs in clean-up code; nothing may escape it.
-    }
-    if (lock.Mutex != nullptr && os::ReleaseMutex(lock.Mutex))
-        --lock.HeldLevels;
+    fault.Run([&] { saved = diagnostics::SaveErrorState(); });
+    if (entrant.IsTask)
+        LeaveQueue(lock, entrant.Handle, fault);
+    LeaveMutex(lock, entrant);
     if (saved)
         diagnostics::RestoreErrorState(std::move(saved));
+    fault.Finish();
 }
 
 void RemoveQueuedTask(tTaskLock& lock, std::int32_t task)
@@ -294,14 +430,14 @@ void RemoveQueuedTask(tTaskLock& lock, std::int32_t task)
 
 std::string GetTaskName(std::int32_t task)
 {
-    const TaskInfo* info = TaskLib().GetTaskInfo(task);
-    if (info == nullptr)
+    TaskInfo info{};
+    if (!TaskLib().ReadTaskInfo(task, info))
         return "Illegal task N " + std::to_string(task);
-    if (info->Defined == 0)
+    if (info.Defined == 0)
         return "Undefined task N " + std::to_string(task);
     // The name field holds 87 characters at most, whatever its length byte says.
-    const std::size_t length = info->Name[0] < sizeof info->Name - 1 ? info->Name[0] : sizeof info->Name - 1;
-    return std::string(reinterpret_cast<const char*>(info->Name + 1), length);
+    const std::size_t length = info.Name[0] < sizeof info.Name - 1 ? info.Name[0] : sizeof info.Name - 1;
+    return std::string(reinterpret_cast<const char*>(info.Name + 1), length);
 }
 
 bool TimeoutElapsed(std::uint32_t start, std::uint32_t now, std::int32_t timeout)
@@ -309,6 +445,11 @@ bool TimeoutElapsed(std::uint32_t start, std::uint32_t now, std::int32_t timeout
     if (timeout < 0)
         return false;
     return static_cast<std::int32_t>(now - start) > timeout;
+}
+
+TaskLockScope::TaskLockScope(tTaskLock& lock, const tLockOptions& options) : Lock(lock), Entrant(CurrentEntrant())
+{
+    Held = EnterTaskLockAs(Lock, Entrant, options.Timeout, options.First, options.ReportTimeout);
 }
 
 }  // namespace tasks

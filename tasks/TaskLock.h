@@ -3,13 +3,19 @@
 // Tasks of the task library queue in the lock and wait for a hand-over signal (code 7) from the
 // leaving owner, so other tasks run meanwhile.  The first independent thread that enters
 // switches the lock for good to an operating-system mutex, through which every later entrant
-// passes; tasks already queued then still get and leave the lock through the queue.
+// passes; tasks already queued then still get and leave the lock through the queue.  A task
+// that waits for the mutex has a wait thread take it in the task's turn and keep it for the
+// task until the task leaves, so a task is served in its turn among busy independent threads.
 //
 // The queue's fields are touched by one task at a time (the task library runs one task at a
 // time and switches only inside its waits); a small operating-system guard, held for a few
 // instructions and never across a wait, makes the switch to mutex mode safe against a task
 // joining the queue and a second independent thread at the same moment, and lets the
 // independent thread read Count while it polls.
+//
+// Every call into the task library and the error library is guarded: should one raise a
+// structured exception, the caller is out of the queue, the bracket is left, a wait thread
+// gives the mutex back, and the exception continues unchanged.
 #pragma once
 
 #include <array>
@@ -18,6 +24,7 @@
 #include <string>
 
 #include "tasks/OsPrimitives.h"
+#include "tasks/WinWait.h"
 
 namespace tasks {
 
@@ -38,6 +45,12 @@ struct tTaskLock {
     std::array<std::int32_t, kTaskLockQueueSize> Queue{};  // Queue[0] is entry 1, the owner
     os::Handle Mutex = nullptr;  // set once by the first independent thread; never cleared
 
+    // Mutex mode: the task for which a wait thread keeps the mutex (0: none), its re-entries,
+    // and the wait thread's hold.  Touched only by that task, under SwitchGuard.
+    std::int32_t HeldFor = 0;
+    std::int32_t HeldRecursion = 0;
+    tMutexHold Hold;
+
     // Levels entered and not yet left, over both modes (for diagnostics and tests).
     std::atomic<int> HeldLevels{0};
 
@@ -47,15 +60,31 @@ struct tTaskLock {
     os::Guard SwitchGuard;  // see above
 };
 
+// Who enters or leaves the lock: a task (Handle its task handle) or an independent thread.
+struct tLockEntrant {
+    bool IsTask = false;
+    std::int32_t Handle = 0;
+};
+
+// The calling thread as the task library sees it.
+tLockEntrant CurrentEntrant();
+
 // Enters the lock.  timeout in ms (-1 no limit, 0 no wait); first puts a waiting task at the
 // head of the waiting line; reportTimeout reports a failed queue wait as 137 with all task
-// stacks.  True when the caller now holds the lock.  May raise a report of the error library.
+// stacks.  True when the caller now holds the lock.  May raise a report of the error library,
+// or let a structured exception of a host library continue; either way the caller holds
+// nothing of the lock afterwards.
 bool EnterTaskLock(tTaskLock& lock, std::int32_t timeout, bool first, bool reportTimeout);
+bool EnterTaskLockAs(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t timeout, bool first,
+                     bool reportTimeout);
 
 // Gives up one level; the last level of a task hands the lock to the next waiting task.  A
 // leave by a task that does not hold the lock changes nothing.  Reports nothing and leaves the
-// error library's current error as it found it.
-void LeaveTaskLock(tTaskLock& lock) noexcept;
+// error library's current error as it found it.  Everything is released even when a host
+// library raises on the way; that structured exception continues afterwards, unless another
+// exception is already unwinding.
+void LeaveTaskLock(tTaskLock& lock);
+void LeaveTaskLockAs(tTaskLock& lock, const tLockEntrant& entrant);
 
 // Takes the first occurrence of task out of the queue.
 void RemoveQueuedTask(tTaskLock& lock, std::int32_t task);
@@ -67,20 +96,33 @@ std::string GetTaskName(std::int32_t task);
 // negative timeout.
 bool TimeoutElapsed(std::uint32_t start, std::uint32_t now, std::int32_t timeout);
 
+// How a scope enters the lock.
+struct tLockOptions {
+    std::int32_t Timeout = os::kInfinite;
+    bool First = false;
+    bool ReportTimeout = true;
+};
+
+// The way every entry point holds a printer's lock: no time limit, in its turn, a failed wait
+// reported.
+constexpr tLockOptions kWaitInTurn{};
+
 // Holds the lock for a scope: entered on construction (the result is not examined), left on
-// destruction.
+// destruction by the same entrant, found once, so the leave needs no question to the task
+// library.
 class TaskLockScope {
 public:
-    TaskLockScope(tTaskLock& lock, std::int32_t timeout, bool first, bool reportTimeout) : Lock(lock)
-    {
-        EnterTaskLock(Lock, timeout, first, reportTimeout);
-    }
-    ~TaskLockScope() { LeaveTaskLock(Lock); }
+    TaskLockScope(tTaskLock& lock, const tLockOptions& options);
+    ~TaskLockScope() noexcept(false) { LeaveTaskLockAs(Lock, Entrant); }
     TaskLockScope(const TaskLockScope&) = delete;
     TaskLockScope& operator=(const TaskLockScope&) = delete;
 
+    bool Entered() const { return Held; }
+
 private:
     tTaskLock& Lock;
+    tLockEntrant Entrant;
+    bool Held = false;
 };
 
 }  // namespace tasks

@@ -20,6 +20,7 @@ struct WaitParameters {
     DWORD Count;
     DWORD Timeout;
     std::uint32_t Number;
+    bool KeepMutex;
 };
 
 // The wait handed over last, unless it was withdrawn or this thread has served it already (a
@@ -42,6 +43,7 @@ WaitParameters TakeParameters(tWaitObject& object, bool& servedAny, std::uint32_
         wait.Handles[i] = object.Handles[i];
     wait.Timeout = static_cast<DWORD>(object.Timeout);
     wait.Number = object.Sequence;
+    wait.KeepMutex = object.KeepMutex;
     return wait;
 }
 
@@ -50,11 +52,42 @@ WaitParameters TakeParameters(tWaitObject& object, bool& servedAny, std::uint32_
 // and -1 (acquired abandoned) ask the task to poll the handles once more itself; 0 means the
 // result stands as it is.  The mutex is released even when the task has cancelled meanwhile,
 // or the thread would keep it for good.
+// Sends the wait-done signal.  This thread has no frames of the driver to unwind, but a
+// structured exception of the task library must not end it (and the process): a raise is
+// taken for a failed send and the signal sent once more, as the lock's hand-over does.
+void SignalTask(std::int32_t task, std::int32_t data, std::uint32_t number)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            TaskLib().SendSignal(task, kWaitDoneSignal, data, static_cast<std::int32_t>(number), 0);
+            return;
+        } catch (...) {
+        }
+    }
+}
+
+// A mutex kept for the task: the task is told, and the thread holds the mutex until the wait
+// is cancelled (the task leaves, or gave up before the answer reached it), then gives it back.
+void KeepForTask(tWaitObject& object, const WaitParameters& wait)
+{
+    const std::int32_t task = object.Task.load();
+    if (task >= 0) {
+        SignalTask(task, kKeptForTask, wait.Number);
+        WaitForSingleObject(object.CancelEvent.Get(), INFINITE);
+    }
+    ReleaseMutex(wait.Handles[0]);
+    SetEvent(object.KeptReleased.Get());
+}
+
 void AnswerWait(tWaitObject& object, const WaitParameters& wait, DWORD result)
 {
     const DWORD callerCount = wait.Count - 1;
     if (result == callerCount)
         return;
+    if (wait.KeepMutex && (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0)) {
+        KeepForTask(object, wait);
+        return;
+    }
     std::int32_t data = 0;
     if (result >= WAIT_ABANDONED_0 && result < WAIT_ABANDONED_0 + callerCount) {
         ReleaseMutex(wait.Handles[result - WAIT_ABANDONED_0]);
@@ -64,7 +97,7 @@ void AnswerWait(tWaitObject& object, const WaitParameters& wait, DWORD result)
     }
     const std::int32_t task = object.Task.load();
     if (task >= 0)
-        TaskLib().SendSignal(task, kWaitDoneSignal, data, static_cast<std::int32_t>(wait.Number), 0);
+        SignalTask(task, data, wait.Number);
 }
 
 // The thread's end at the library's unload; see DestroyAtUnload.  SignalObjectAndWait sets
@@ -139,7 +172,8 @@ tWaitObject* tWaitObject::Create()
     object->StartEvent.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
     object->CancelEvent.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     object->ParkedEvent.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    if (!object->StartEvent || !object->CancelEvent || !object->ParkedEvent)
+    object->KeptReleased.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    if (!object->StartEvent || !object->CancelEvent || !object->ParkedEvent || !object->KeptReleased)
         return nullptr;
     object->Thread.Reset(CreateThread(nullptr, 0, &WaitProc, object.get(), 0, nullptr));
     if (!object->Thread)
@@ -147,9 +181,9 @@ tWaitObject* tWaitObject::Create()
     return object.release();
 }
 
-bool tWaitObject::StartWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout)
+bool tWaitObject::StartWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout, bool keepMutex)
 {
-    if (count == 0 || count > kMaxWaitHandles || handles == nullptr)
+    if (count == 0 || count > kMaxWaitHandles || handles == nullptr || (keepMutex && count != 1))
         return false;
     const std::int32_t task = TaskLib().GetTaskHandle();
     {
@@ -160,6 +194,7 @@ bool tWaitObject::StartWait(std::uint32_t count, const os::Handle* handles, std:
         Task.store(task);
         Timeout = timeout;
         Sequence = WaitSequence.fetch_add(1);
+        KeepMutex = keepMutex;
     }
     // Answers to earlier waits that came too late are dropped; any that still arrive carry an
     // older sequence number.

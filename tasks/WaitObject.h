@@ -73,7 +73,11 @@ struct tWaitObject {
     // is the result, non-zero when the thread took and gave back a mutex; data2 the wait's
     // Sequence.  False, and nothing handed over, for a count outside 1..kMaxWaitHandles or
     // null handles.
-    bool StartWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout);
+    //
+    // keepMutex: the wait is for one mutex that the thread, once it has it, keeps for the task
+    // instead of giving it back: it answers data kKeptForTask and holds the mutex until the
+    // wait is cancelled, then releases it and sets KeptReleased.
+    bool StartWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout, bool keepMutex = false);
 
     // The task listens no more: no signal is sent for the current wait, which ends at once.
     void CancelWait();
@@ -88,6 +92,8 @@ struct tWaitObject {
     OwnedHandle CancelEvent;                 // manual-reset, last entry of Handles
     std::atomic<std::uint8_t> Terminated{0};
     std::uint32_t Sequence = 0;              // number of the wait handed over last
+    bool KeepMutex = false;                  // the wait's mutex is kept for the task
+    OwnedHandle KeptReleased;                // auto-reset: a kept mutex was given back
 
     // Guards the parameters of the wait (Handles, HandleCount, Timeout, Sequence), its
     // withdrawal (Task -1 with CancelEvent set) and the clearing of CancelEvent between
@@ -101,6 +107,9 @@ struct tWaitObject {
 private:
     tWaitObject() = default;
 };
+
+// The answer data of a wait whose mutex the thread keeps for the task.
+constexpr std::int32_t kKeptForTask = 2;
 
 // The number the next StartWait gives its wait: starts at 0, counts up and wraps.
 extern std::atomic<std::uint32_t> WaitSequence;

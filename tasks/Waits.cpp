@@ -2,6 +2,7 @@
 #include "tasks/Waits.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "diagnostics/ErrorReporting.h"
 #include "platform/Platform.h"
@@ -15,30 +16,30 @@ constexpr std::uint32_t kShortSleepLimit = 50;
 
 bool InTrustedThread()
 {
-    const TaskLibraryApi& lib = TaskLib();
-    if (lib.IsInTrustedThread != nullptr)
-        return FromBool8(lib.IsInTrustedThread());
+    const TaskLibrary lib = TaskLib();
+    if (lib.HasIsInTrustedThread())
+        return lib.IsInTrustedThread();
     const std::int32_t task = lib.GetTaskHandle();
-    const TaskInfo* info = lib.GetTaskInfo(task);
+    TaskInfo info{};
     // A task the library does not know makes the caller an independent thread.
-    if (info == nullptr)
+    if (!lib.ReadTaskInfo(task, info))
         return false;
-    if (info->ThreadId == os::CurrentThreadId())
+    if (info.ThreadId == os::CurrentThreadId())
         return true;
-    return info->ThreadId == 0 && task == 0;
+    return info.ThreadId == 0 && task == 0;
 }
 
 void CheckNoSwitchMode()
 {
-    const TaskLibraryApi& lib = TaskLib();
-    if (FromBool8(lib.GetNoSwitchMode()) && !FromBool8(lib.IsInitializeFinalize()))
+    const TaskLibrary lib = TaskLib();
+    if (lib.GetNoSwitchMode() && !lib.IsInitializeFinalize())
         diagnostics::ReportError(kNoSwitchModeCode, "Try to switch tasks in \"NoSwitch\" mode.");
 }
 
 bool TaskWaitSignal(std::int32_t code, SignalRec& record, std::int32_t timeout)
 {
     CheckNoSwitchMode();
-    return FromBool8(TaskLib().WaitSignal(code, &record, timeout));
+    return TaskLib().WaitSignal(code, &record, timeout);
 }
 
 void TaskSleep(std::uint32_t milliseconds)
@@ -48,7 +49,7 @@ void TaskSleep(std::uint32_t milliseconds)
         return;
     }
     CheckNoSwitchMode();
-    const TaskLibraryApi& lib = TaskLib();
+    const TaskLibrary lib = TaskLib();
     const std::uint32_t systemSleep = lib.GetSystemSleepTime();
     if (milliseconds <= kShortSleepLimit && systemSleep > 0) {
         const std::uint32_t wait = std::min(milliseconds, systemSleep);
@@ -59,9 +60,15 @@ void TaskSleep(std::uint32_t milliseconds)
             os::Sleep(wait);
         return;
     }
-    // Sleeps beyond 2^31 - 1 ms pass as -1, the library's "no limit".
+    // The library's time-out is signed: a sleep beyond 2^31 - 1 ms is one without limit.
     SignalRec record{};
-    lib.WaitSignal(kNeverSentSignal, &record, static_cast<std::int32_t>(milliseconds));
+    lib.WaitSignal(kNeverSentSignal, &record, LibraryTimeout(milliseconds));
+}
+
+std::int32_t LibraryTimeout(std::uint32_t milliseconds)
+{
+    constexpr auto kLongest = static_cast<std::uint32_t>(INT32_MAX);
+    return milliseconds > kLongest ? os::kInfinite : static_cast<std::int32_t>(milliseconds);
 }
 
 }  // namespace tasks

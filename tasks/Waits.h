@@ -25,4 +25,8 @@ bool TaskWaitSignal(std::int32_t code, SignalRec& record, std::int32_t timeout);
 // and long sleeps through a signal wait that lets other tasks run.
 void TaskSleep(std::uint32_t milliseconds);
 
+// An unsigned millisecond count as the task library's signed time-out: above 2^31 - 1 it means
+// no limit (-1).
+std::int32_t LibraryTimeout(std::uint32_t milliseconds);
+
 }  // namespace tasks

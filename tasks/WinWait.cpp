@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <utility>
 
 #include "diagnostics/ErrorLibrary.h"
 #include "diagnostics/ErrorReporting.h"
@@ -33,20 +34,37 @@ std::uint32_t PlainWait(std::uint32_t count, const os::Handle* handles, std::int
     return WaitForMultipleObjects(count, handles, FALSE, static_cast<DWORD>(timeout));
 }
 
+// The spare object, or a new one; null when the system refuses one.
+tWaitObject* TakeWaitObject()
+{
+    tWaitObject* object = SpareWaitObject.exchange(nullptr);
+    return object != nullptr ? object : tWaitObject::Create();
+}
+
+// A cancelled object becomes the spare, or is destroyed when there already is one.
+void GiveBackWaitObject(tWaitObject* object)
+{
+    tWaitObject* none = nullptr;
+    if (!SpareWaitObject.compare_exchange_strong(none, object))
+        tWaitObject::Destroy(object);
+}
+
 // Gives the object back when the wait ends, also when an exception passes: the wait is
-// cancelled, then the object becomes the spare, or is destroyed when there already is one.
+// cancelled, then the object is given back.  Kept: the object stays with a mutex hold.
 class WaitObjectReturn {
 public:
     explicit WaitObjectReturn(tWaitObject* object) : Object(object) {}
     ~WaitObjectReturn()
     {
+        if (Object == nullptr)
+            return;
         Object->CancelWait();
-        tWaitObject* none = nullptr;
-        if (!SpareWaitObject.compare_exchange_strong(none, Object))
-            tWaitObject::Destroy(Object);
+        GiveBackWaitObject(Object);
     }
     WaitObjectReturn(const WaitObjectReturn&) = delete;
     WaitObjectReturn& operator=(const WaitObjectReturn&) = delete;
+
+    tWaitObject* Keep() { return std::exchange(Object, nullptr); }
 
 private:
     tWaitObject* Object;
@@ -105,9 +123,7 @@ std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const os::Handle* h
     if (!InTrustedThread())
         return PlainWait(count, handles, timeout);
 
-    tWaitObject* object = SpareWaitObject.exchange(nullptr);
-    if (object == nullptr)
-        object = tWaitObject::Create();
+    tWaitObject* object = TakeWaitObject();
     // Without a thread to hand the wait to, the task blocks; the result is still right.
     if (object == nullptr)
         return PlainWait(count, handles, timeout);
@@ -115,6 +131,57 @@ std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const os::Handle* h
     WaitObjectReturn giveBack(object);
     diagnostics::ProtocolStackBracket bracket;
     return WaitThroughObject(*object, count, handles, timeout);
+}
+
+// WaitForMutexInTurn: the task's wait for a mutex that a wait thread keeps for it once taken.
+std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexHold& hold)
+{
+    hold.Release();
+    if (mutex == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return os::kWaitFailed;
+    }
+    if (timeout < 0)
+        timeout = os::kInfinite;
+    const std::uint32_t polled = PollHandles(1, &mutex);
+    if (timeout == 0 || polled != os::kWaitTimeout)
+        return polled;
+    if (!InTrustedThread())
+        return PlainWait(1, &mutex, timeout);
+
+    tWaitObject* object = TakeWaitObject();
+    if (object == nullptr)
+        return PlainWait(1, &mutex, timeout);
+    WaitObjectReturn giveBack(object);
+    tMutexHold kept;
+    {
+        diagnostics::ProtocolStackBracket bracket;
+        if (!object->StartWait(1, &mutex, timeout, true))
+            return os::kWaitFailed;
+        SignalRec record{};
+        if (!AwaitAnswer(*object, timeout, record))
+            return os::kWaitTimeout;
+        if (record.Word3 != kKeptForTask)
+            return object->WaitResult.load();
+        // From here the object is the hold's: should leaving the bracket raise, the hold
+        // gives the mutex back as the exception passes.
+        kept.Keeper = giveBack.Keep();
+    }
+    hold = std::move(kept);
+    return os::kWaitObject0;
+}
+
+// The wait thread gives the kept mutex back and confirms it, so that once the hold has ended
+// the mutex is free (or another waiter's) and its handle may be closed.
+void tMutexHold::Release() noexcept
+{
+    if (Keeper == nullptr)
+        return;
+    tWaitObject* object = std::exchange(Keeper, nullptr);
+    ResetEvent(object->KeptReleased.Get());
+    object->CancelWait();
+    WaitForSingleObject(object->KeptReleased.Get(), kWaitThreadEndLimit);
+    GiveBackWaitObject(object);
 }
 
 // DestroySpareWaitObject: at shut-down, destroys the spare wait object, if any.

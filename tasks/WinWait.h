@@ -20,6 +20,45 @@ constexpr std::int32_t kWaitSignalErrorCode = 156;
 // answered as a plain index, as the task's own poll then finds it.
 std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const os::Handle* handles, std::int32_t timeout);
 
+struct tWaitObject;
+
+// A mutex that a wait thread took for a task in the task's turn and keeps for it until the hold
+// ends (Release, or the end of the object), so that no other thread can take the mutex between
+// the wait thread's acquisition and the task's.  Empty when nothing is kept.
+class tMutexHold {
+public:
+    tMutexHold() = default;
+    ~tMutexHold() { Release(); }
+    tMutexHold(tMutexHold&& other) noexcept : Keeper(other.Keeper) { other.Keeper = nullptr; }
+    tMutexHold& operator=(tMutexHold&& other) noexcept
+    {
+        if (this != &other) {
+            Release();
+            Keeper = other.Keeper;
+            other.Keeper = nullptr;
+        }
+        return *this;
+    }
+    tMutexHold(const tMutexHold&) = delete;
+    tMutexHold& operator=(const tMutexHold&) = delete;
+
+    explicit operator bool() const { return Keeper != nullptr; }
+    // The wait thread gives the mutex back (at once, on its own thread); the hold is empty
+    // afterwards.
+    void Release() noexcept;
+
+private:
+    friend std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexHold& hold);
+    tWaitObject* Keeper = nullptr;
+};
+
+// WinWaitForMultipleObjects for one mutex and a task that is to hold it: 0 when the caller
+// holds it, either because its own thread owns it (hold stays empty) or because a wait thread
+// took it in the caller's turn and keeps it (hold set; the task gives it back by ending the
+// hold).  A mutex the wait thread finds abandoned counts as taken.  Other results as
+// WinWaitForMultipleObjects (258 time-out, failure); then nothing is held.
+std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexHold& hold);
+
 // Shut-down: destroys the spare wait object, if any.  Safe inside DllMain(DLL_PROCESS_DETACH)
 // with the loader lock held, where a thread cannot finish (tWaitObject::DestroyAtUnload).
 void DestroySpareWaitObject();

@@ -8,6 +8,14 @@ std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const os::Handle* h
     return os::WaitForAny(count, handles, timeout);
 }
 
+// Without wait threads the caller's own thread always takes the mutex itself.
+std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexHold&)
+{
+    return WinWaitForMultipleObjects(1, &mutex, timeout);
+}
+
+void tMutexHold::Release() noexcept {}
+
 void DestroySpareWaitObject() {}
 
 }  // namespace tasks

@@ -87,7 +87,7 @@ bool PrintText(format::TSimplePrinter& printer, std::string_view text)
 
 BracketLog::BracketLog(std::vector<std::string>& events)
 {
-    Table = diagnostics::ErrLib();
+    Table = diagnostics::ErrorLibraryTable();
     gBracketEvents = &events;
     gEnter = Table.EnterProtocolStack;
     gLeave = Table.LeaveProtocolStack;

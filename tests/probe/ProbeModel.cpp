@@ -70,7 +70,7 @@ public:
             ReportErrorFmt(3700, "Probe %d raised.", FmtArgs().Int(DeviceNumber));
         } else if (word == "FOREIGN") {
             diagnostics::ProtocolStackBracket bracket;
-            diagnostics::CallForeign(RaiseForeign);
+            diagnostics::Foreign([] { RaiseForeign(); });
         } else if (word == "BADALLOC") {
             throw std::bad_alloc();
         } else if (word == "CPP") {
