@@ -25,14 +25,6 @@ using diagnostics::Foreign;
 constexpr std::array<std::uint8_t, 3> kDefaultHeaderCodes = {format::command::kNormalHeight,
                                                              format::command::kNormalWidth, 0x36};
 
-// Runs a call of the port driver inside the error library's protocol-stack bracket, which is
-// left also when the call raises.
-template <class Call>
-auto InProtocolStack(Call&& call) -> decltype(call())
-{
-    diagnostics::ProtocolStackBracket bracket;
-    return Foreign(call);
-}
 
 }  // namespace
 
@@ -113,7 +105,13 @@ void TDevice::OpenPort(const PortBinding& binding)
 {
     const port::OpenFn open = OpenEntry;
     const std::uint32_t speed = LineSpeed;
-    PortHandle = InProtocolStack([&] { return open(binding.PortInfo, speed); });
+    {
+        // The open runs inside the protocol-stack bracket.  The handle is the device's as soon
+        // as the open answers, so that a bracket whose leave raises still has the half-built
+        // device close the port.
+        diagnostics::ProtocolStackBracket bracket;
+        PortHandle = Foreign([&] { return open(binding.PortInfo, speed); });
+    }
     if (PortHandle >= 0) {
         if (TwoWay) {
             InputToken = RegisterInputTarget(*this);

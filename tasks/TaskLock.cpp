@@ -24,8 +24,6 @@ constexpr std::uint32_t kPollInterval = 50;
 // What one path of EnterTaskLock came to.
 enum class PathResult { Entered, Refused, GoesToMutex };
 
-PathResult Answer(bool entered) { return entered ? PathResult::Entered : PathResult::Refused; }
-
 bool OwnsQueue(const tTaskLock& lock, std::int32_t task) { return lock.Count > 0 && lock.Queue[0] == task; }
 
 // One hand-over signal to a waiting task; false when the library cannot reach the task.  A
@@ -214,22 +212,10 @@ void DropStaleHandOvers(std::int32_t task)
     TaskLib().RemoveSignals(filter, static_cast<std::int32_t>(sizeof filter));
 }
 
-// Path C: a task in queue mode.  GoesToMutex when the lock switched to mutex mode before the
-// task could join.
-PathResult EnterAsTask(tTaskLock& lock, std::int32_t current, std::int32_t timeout, bool first, bool reportTimeout)
+// Path C after the re-entry test: joins the queue and waits, inside the protocol-stack
+// bracket that EnterAsTask holds.
+PathResult JoinAndWait(tTaskLock& lock, std::int32_t current, std::int32_t timeout, bool first, bool reportTimeout)
 {
-    {
-        os::GuardScope guard(lock.SwitchGuard);
-        if (OwnsQueue(lock, current)) {
-            ++lock.Recursion;
-            ++lock.HeldLevels;
-            return PathResult::Entered;
-        }
-        if (lock.Mutex != nullptr)
-            return PathResult::GoesToMutex;
-    }
-
-    diagnostics::ProtocolStackBracket bracket;
     std::int32_t owner = 0;
     bool overflow = false;
     {
@@ -320,6 +306,36 @@ void LeaveQueue(tTaskLock& lock, std::int32_t current, PendingFault& fault)
     // A re-entry level, or a task that does not hold the lock, passes nothing on.
     if (handOver)
         HandOver(lock, fault);
+}
+
+// Path C: a task in queue mode.  GoesToMutex when the lock switched to mutex mode before the
+// task could join.
+PathResult EnterAsTask(tTaskLock& lock, std::int32_t current, std::int32_t timeout, bool first, bool reportTimeout)
+{
+    {
+        os::GuardScope guard(lock.SwitchGuard);
+        if (OwnsQueue(lock, current)) {
+            ++lock.Recursion;
+            ++lock.HeldLevels;
+            return PathResult::Entered;
+        }
+        if (lock.Mutex != nullptr)
+            return PathResult::GoesToMutex;
+    }
+    PathResult result = PathResult::Refused;
+    try {
+        diagnostics::ProtocolStackBracket bracket;
+        result = JoinAndWait(lock, current, timeout, first, reportTimeout);
+    } catch (...) {
+        // Only the bracket's leave can raise once the lock is the task's: the lock goes on to
+        // the next task before the exception continues.
+        if (result == PathResult::Entered) {
+            PendingFault dropped;
+            LeaveQueue(lock, current, dropped);
+        }
+        throw;
+    }
+    return result;
 }
 
 // The mutex half of a leave: one level of a mutex a wait thread keeps for the task, or one

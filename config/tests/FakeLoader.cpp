@@ -75,7 +75,10 @@ struct FakeLoaderAccess {
     {
         FakeLoader& f = Fake();
         f.Events.push_back("GetModuleHandle " + Text(name));
-        return Text(name) == f.ExecutableFileName ? f.Handle("host.exe") : nullptr;
+        if (Text(name) == f.ExecutableFileName)
+            return f.Handle("host.exe");
+        // A library the registry has loaded is in the process under its name.
+        return f.registered_.count(Text(name)) != 0 ? f.Handle(Text(name)) : nullptr;
     }
 
     static ModuleHandle OwnInstance() { return &Fake().own_; }
@@ -103,6 +106,7 @@ struct FakeLoaderAccess {
             return 0;
         const std::int32_t id = f.nextRegistration_++;
         f.records_[id].Module = found->second.Identity.get();
+        f.registered_.insert(call.Name);
         *registration = id;
         return 1;
     }

@@ -99,6 +99,7 @@ private:
 
     std::map<std::string, Module> modules_;
     std::map<std::int32_t, DllInfoHead> records_;
+    std::set<std::string> registered_;  // names the registry has loaded
     std::int32_t nextRegistration_ = 7;
     char own_ = 0;
     FakeLoader* previous_ = nullptr;

@@ -80,12 +80,14 @@ TEST_F(ModuleRegistryTest, RefusalAnswersNullWithoutPlainLoading)
     }
 }
 
-TEST_F(ModuleRegistryTest, RecordWithoutAddressAnswersNull)
+TEST_F(ModuleRegistryTest, RecordWithoutAddressAnswersNullAndGivesTheRegistrationBack)
 {
     fake.InstallRegistry();
     fake.AddModuleFile(kPort);
     fake.NullRecords = true;
     EXPECT_EQ(registry.Load(kPort, kPortRole, 0), nullptr);
+    // Without a handle the host could never free the library the registry loaded.
+    EXPECT_THAT(fake.EventsOf("UnRegisterDLL"), ElementsAre(std::string("UnRegisterDLL ") + kPort));
 }
 
 // Which registry entries exist decides each operation separately: loading needs RegisterDLLs

@@ -70,10 +70,13 @@ TEST(TaskSleep, ShortSleepsBlockBrieflyAndLongOnesWaitForASignal)
 {
     FakeErrorLibrary errors;
     FakeTaskLibrary lib;
-    struct Row { bool Task; std::uint32_t SystemSleep; std::uint32_t Ms; bool SignalWait; };
+    struct Row { bool Task; std::uint32_t SystemSleep; std::uint32_t Ms; bool SignalWait; std::int32_t Timeout; };
     const Row rows[] = {
-        {true, 20, 30, false}, {true, 20, 50, false}, {true, 20, 51, true},
-        {true, 0, 30, true}, {false, 20, 60, false}, {true, 5, 0, false},
+        {true, 20, 30, false, 0}, {true, 20, 50, false, 0}, {true, 20, 51, true, 51},
+        {true, 0, 30, true, 30}, {false, 20, 60, false, 0}, {true, 5, 0, false, 0},
+        // The library's time-out is signed: beyond 2^31 - 1 ms a sleep has no limit.
+        {true, 20, 0x7FFFFFFFu, true, 0x7FFFFFFF}, {true, 20, 0x80000000u, true, -1},
+        {true, 20, 0xFFFFFFFFu, true, -1},
     };
     for (const Row& row : rows) {
         lib.Waits.clear();
@@ -83,7 +86,7 @@ TEST(TaskSleep, ShortSleepsBlockBrieflyAndLongOnesWaitForASignal)
         ASSERT_EQ(lib.Waits.size(), row.SignalWait ? 1u : 0u) << row.Ms << " ms, system " << row.SystemSleep;
         if (row.SignalWait) {
             EXPECT_EQ(lib.Waits[0].Code, 2147483647);
-            EXPECT_EQ(lib.Waits[0].Timeout, static_cast<std::int32_t>(row.Ms));
+            EXPECT_EQ(lib.Waits[0].Timeout, row.Timeout) << row.Ms << " ms";
         }
     }
 }

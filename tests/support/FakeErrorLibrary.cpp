@@ -39,6 +39,9 @@ std::string Fill(const std::string& format, const FmtArg* args, std::int32_t las
 void Handle(const ErrorRec* record, Bool8* raise, const FmtArg* args, std::int32_t lastIndex, bool formatted)
 {
     FakeErrorLibrary& lib = Lib();
+    const std::string function = formatted ? "ProcessFormatErrorRec" : "ProcessErrorRec";
+    lib.Raises.At(function);
+    lib.Raises.At(function + " " + std::to_string(record->ErrorCode));
     *raise = 0;
     SeenReport seen;
     std::memcpy(&seen.Record, record, sizeof seen.Record);
@@ -62,7 +65,11 @@ std::int32_t SP_STDCALL GetSize()
     Lib().Calls.push_back("GetErrorInfoSize");
     return Lib().InfoSize;
 }
-ErrorInfo* SP_STDCALL GetPtr() { return reinterpret_cast<ErrorInfo*>(Lib().Block().data()); }
+ErrorInfo* SP_STDCALL GetPtr()
+{
+    Lib().Raises.At("GetErrorInfoPtr");
+    return reinterpret_cast<ErrorInfo*>(Lib().Block().data());
+}
 void SP_STDCALL Process(const ErrorRec* r, Bool8* raise, std::int32_t) { Handle(r, raise, nullptr, -1, false); }
 void SP_STDCALL ProcessFormat(const ErrorRec* r, Bool8* raise, std::int32_t, const FmtArg* args, std::int32_t last)
 {
@@ -81,8 +88,16 @@ void SP_STDCALL Except(std::int32_t code)
     Lib().Excepted.push_back(code);
 }
 void SP_STDCALL Clear(std::int32_t code) { Lib().Cleared.push_back(code); }
-void SP_STDCALL EnterProtocol() { ++Lib().ProtocolDepth; }
-void SP_STDCALL LeaveProtocol() { --Lib().ProtocolDepth; }
+void SP_STDCALL EnterProtocol()
+{
+    Lib().Raises.At("EnterProtocolStack");
+    ++Lib().ProtocolDepth;
+}
+void SP_STDCALL LeaveProtocol()
+{
+    --Lib().ProtocolDepth;
+    Lib().Raises.At("LeaveProtocolStack");
+}
 std::int32_t SP_STDCALL Last() { return 0; }
 void SP_STDCALL EnterNoOS(const char*) { ++Lib().NoOSDepth; }
 void SP_STDCALL LeaveNoOS(std::int32_t) { --Lib().NoOSDepth; }

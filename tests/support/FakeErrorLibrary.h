@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "abi/faultlib32.h"
+#include "tests/support/ScriptedRaises.h"
 
 namespace testing_support {
 
@@ -37,6 +38,10 @@ public:
     int ProtocolDepth = 0;
     int NoOSDepth = 0;
     std::int32_t InfoSize = 512;
+    // Raising functions: "ProcessErrorRec", "ProcessFormatErrorRec" (also "... CODE" for one
+    // code) and "EnterProtocolStack" raise before they act; "LeaveProtocolStack" and
+    // "GetErrorInfoPtr" after.
+    ScriptedRaises Raises;
 
     // Processed reports of one code.
     std::vector<SeenReport> ReportsOf(std::int32_t code) const;

@@ -15,14 +15,20 @@ namespace {
 
 FakeTaskLibrary& Lib() { return *FakeTaskLibrary::Installed; }
 
-std::int32_t SP_STDCALL GetHandle() { return Lib().Current; }
+std::int32_t SP_STDCALL GetHandle()
+{
+    Lib().Raises.At("GetTaskHandle");
+    return Lib().Current;
+}
 TaskInfo* SP_STDCALL GetInfo(std::int32_t task)
 {
+    Lib().Raises.At("GetTaskInfo");
     auto it = Lib().Infos.find(task);
     return it == Lib().Infos.end() ? nullptr : &it->second;
 }
 Bool8 SP_STDCALL Wait(std::int32_t code, SignalRec* record, std::int32_t timeout)
 {
+    Lib().Raises.At("WaitSignal");
     Lib().Waits.push_back({code, timeout});
     if (Lib().OnWait)
         return ToBool8(Lib().OnWait(code, *record, timeout));
@@ -31,17 +37,28 @@ Bool8 SP_STDCALL Wait(std::int32_t code, SignalRec* record, std::int32_t timeout
 }
 Bool8 SP_STDCALL Send(std::int32_t task, std::int32_t code, std::int32_t d1, std::int32_t d2, std::int32_t d3)
 {
+    Lib().Raises.At("SendSignal");
     Lib().Sent.push_back({task, code, d1, d2, d3});
+    Lib().Raises.At("SendSignal after");
     return ToBool8(Lib().Unreachable.count(task) == 0);
 }
-void SP_STDCALL Remove(const std::int32_t*, std::int32_t) {}
-std::uint32_t SP_STDCALL SleepTime() { return Lib().SystemSleep; }
+void SP_STDCALL Remove(const std::int32_t* filter, std::int32_t)
+{
+    Lib().Raises.At("RemoveSignals");
+    Lib().Removed.push_back({filter[0], filter[1]});
+}
+std::uint32_t SP_STDCALL SleepTime()
+{
+    Lib().Raises.At("GetSystemSleepTime");
+    return Lib().SystemSleep;
+}
 void* SP_STDCALL SignalExists() { return Lib().SignalExists; }
 Bool8 SP_STDCALL NoSwitch() { return ToBool8(Lib().NoSwitch); }
 Bool8 SP_STDCALL InitFinal() { return ToBool8(Lib().InitializeFinalize); }
 void SP_STDCALL PrintStacks() { ++Lib().PrintAllStacksCalls; }
 Bool8 SP_STDCALL Trusted()
 {
+    Lib().Raises.At("IsInTrustedThread");
     const FakeTaskLibrary& lib = Lib();
     return ToBool8(lib.Trusted && (lib.TrustedThread == 0 || lib.TrustedThread == platform::CurrentThreadId()));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "abi/tasklib32.h"
+#include "tests/support/ScriptedRaises.h"
 
 namespace testing_support {
 
@@ -47,6 +48,10 @@ public:
     bool NoSwitch = false;
     bool InitializeFinalize = false;
     int PrintAllStacksCalls = 0;
+    std::vector<std::vector<std::int32_t>> Removed;  // RemoveSignals filters (task, code)
+    // Raising functions, by name, before they act ("SendSignal after": once the signal is
+    // sent; a WaitSignal that raises after its work is an OnWait that throws).
+    ScriptedRaises Raises;
 
     static FakeTaskLibrary* Installed;
 };
