@@ -53,9 +53,13 @@ bool ExpandEpsonCommand(std::uint8_t code, std::string_view argument, const Epso
         expansion = DrawerPulse(0);
         return true;
     case cmd::kLineFeeds:
+        // ESC d takes one byte: a larger count feeds the most it can (as the base table caps
+        // its line ends), a negative one feeds nothing.
         expansion.clear();
-        if (format::ReadIntegerArgument(argument, value))
-            expansion = Bytes({sp298::kEsc, sp298::kPrintAndFeed, static_cast<std::uint8_t>(value & 0xFF)});
+        if (format::ReadIntegerArgument(argument, value) && value >= 0) {
+            const std::int32_t lines = value < format::kMaxLineFeedCount ? value : format::kMaxLineFeedCount;
+            expansion = Bytes({sp298::kEsc, sp298::kPrintAndFeed, static_cast<std::uint8_t>(lines)});
+        }
         return true;
     case cmd::kAfterEndDocument:
     case 'Q':
