@@ -1,0 +1,304 @@
+// Fairness of a printer's lock between tasks of the task library and independent threads:
+// tasks and threads print numbered buffers back to back on one printer (sp298.dll on the
+// capture port) while other threads ask for the status and pulse the drawer; then every buffer
+// must have arrived whole, once, in each printer's order, and each task's wait for the lock is
+// reported (worst and median of its prints).
+//
+// Usage: lock_fairness [--tasks N] [--threads N] [--prints N] [--pollers N]   (10 10 2000 4)
+// Exit code 0 when every print answered true and every buffer arrived whole and in order.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "abi/sp298.h"
+#include "hostenv/faultlib32/FaultlibControl.h"
+#include "hostenv/ports/capture/CaptureControl.h"
+#include "hostenv/tasklib32/TaskControl.h"
+
+namespace {
+
+template <class Fn>
+Fn Find(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+struct Settings {
+    int Tasks = 10;
+    int Threads = 10;
+    int Prints = 2000;
+    int Pollers = 4;
+};
+
+struct Driver {
+    sp298::InitPrinterFn InitPrinter = nullptr;
+    sp298::DoneFn Done = nullptr;
+    sp298::PrintingWithResFn Print = nullptr;
+    sp298::GetStatusFn GetStatus = nullptr;
+    sp298::OpenDrawerFn OpenDrawer = nullptr;
+};
+
+double Now()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// One printing party: a task or a thread, its name letter and number, its waits.
+struct Printer {
+    const Driver* Exports = nullptr;
+    std::int32_t Handle = 0;
+    char Kind = 'T';
+    int Number = 0;
+    int Prints = 0;
+    int Failed = 0;
+    std::vector<double> Waits;  // ms per print (lock wait plus the print itself)
+
+    void Run()
+    {
+        Waits.reserve(static_cast<std::size_t>(Prints));
+        char buffer[32];
+        for (int i = 0; i < Prints; ++i) {
+            const int length = std::snprintf(buffer, sizeof buffer, "%c%02d:%05d\n", Kind, Number, i);
+            const double start = Now();
+            if (Exports->Print(Handle, reinterpret_cast<const std::uint8_t*>(buffer), length) == 0)
+                ++Failed;
+            Waits.push_back(Now() - start);
+        }
+    }
+};
+
+void SP_STDCALL TaskBody(void* party) { static_cast<Printer*>(party)->Run(); }
+DWORD WINAPI ThreadBody(void* party)
+{
+    static_cast<Printer*>(party)->Run();
+    return 0;
+}
+
+struct Poller {
+    const Driver* Exports = nullptr;
+    std::int32_t Handle = 0;
+    std::atomic<bool>* Stop = nullptr;
+    long Calls = 0;
+};
+
+DWORD WINAPI PollerBody(void* raw)
+{
+    auto* poller = static_cast<Poller*>(raw);
+    while (!poller->Stop->load()) {
+        StatusRecord status{};
+        status.Size = sizeof status;
+        poller->Exports->GetStatus(poller->Handle, &status);
+        if (++poller->Calls % 8 == 0)
+            poller->Exports->OpenDrawer(poller->Handle);
+    }
+    return 0;
+}
+
+// Checks the captured stream: numbered buffers, whole and in order per party, with nothing
+// between them but drawer pulses.  Answers the problems found.
+std::vector<std::string> CheckStream(const std::vector<std::uint8_t>& bytes, const Settings& settings)
+{
+    static const std::uint8_t kPulse[] = {0x1B, 0x70, 0x00, 0x30, 0xEF};
+    std::vector<std::string> problems;
+    std::map<std::string, int> next;
+    std::size_t i = 0;
+    while (i < bytes.size() && problems.size() < 10) {
+        if (bytes.size() - i >= sizeof kPulse && std::memcmp(&bytes[i], kPulse, sizeof kPulse) == 0) {
+            i += sizeof kPulse;
+            continue;
+        }
+        const std::size_t end = std::find(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(), '\n') - bytes.begin();
+        const std::string line(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        int seq = -1;
+        char kind = 0;
+        int number = -1;
+        if (line.size() != 9 || std::sscanf(line.c_str(), "%c%2d:%5d", &kind, &number, &seq) != 3) {
+            problems.push_back("at byte " + std::to_string(i) + ": not a whole buffer: \"" + line.substr(0, 40) + "\"");
+            i = end + 1;
+            continue;
+        }
+        const std::string who = line.substr(0, 3);
+        if (seq != next[who])
+            problems.push_back(who + ": buffer " + std::to_string(seq) + " where " + std::to_string(next[who]) +
+                               " was due");
+        next[who] = seq + 1;
+        i = end + 1;
+    }
+    for (int t = 0; t < settings.Tasks + settings.Threads; ++t) {
+        char who[8];
+        std::snprintf(who, sizeof who, "%c%02d", t < settings.Tasks ? 'T' : 'H', t < settings.Tasks ? t : t - settings.Tasks);
+        if (next[who] != settings.Prints)
+            problems.push_back(std::string(who) + ": " + std::to_string(next[who]) + " of " +
+                               std::to_string(settings.Prints) + " buffers arrived");
+    }
+    return problems;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int ParseArguments(int argc, char** argv, Settings& settings)
+{
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        const int value = std::atoi(argv[i + 1]);
+        if (name == "--tasks")
+            settings.Tasks = value;
+        else if (name == "--threads")
+            settings.Threads = value;
+        else if (name == "--prints")
+            settings.Prints = value;
+        else if (name == "--pollers")
+            settings.Pollers = value;
+        else
+            return 1;
+    }
+    if (argc % 2 == 0 || settings.Tasks < 0 || settings.Threads < 0 || settings.Prints < 1 || settings.Pollers < 0 ||
+        settings.Tasks > 99 || settings.Threads > 99)
+        return 1;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Settings settings;
+    if (ParseArguments(argc, argv, settings) != 0) {
+        std::fprintf(stderr, "usage: lock_fairness [--tasks N] [--threads N] [--prints N] [--pollers N]\n");
+        return 2;
+    }
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string folder = std::string(temp) + "sp298-fairness";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string file = folder + "\\cfgstore.ini";
+    std::ofstream(file) << "[sp298.dll 0]\nport = capturenoesc.dll 0\n";
+    SetEnvironmentVariableA("CFGSTORE_FILE", file.c_str());
+
+    HMODULE errors = LoadLibraryA("faultlib32.dll");
+    HMODULE tasks = LoadLibraryA("TASKLIB32.DLL");
+    HMODULE capture = LoadLibraryA("capturenoesc.dll");
+    HMODULE library = LoadLibraryA("sp298.dll");
+    if (errors == nullptr || tasks == nullptr || capture == nullptr || library == nullptr) {
+        std::fprintf(stderr, "a library does not load (system error %lu)\n", GetLastError());
+        return 2;
+    }
+    Find<faultlib::control::SetErrorFileFn>(errors, faultlib::control::kSetErrorFile)("");
+    Find<capture::control::SetFolderFn>(capture, capture::control::kSetFolder)(folder.c_str());
+    const auto createTask = Find<tasklib::control::TaskCreateFn>(tasks, tasklib::control::kTaskCreate);
+    const auto joinTask = Find<tasklib::control::TaskJoinFn>(tasks, tasklib::control::kTaskJoin);
+    const auto getBytes = Find<capture::control::GetBytesFn>(capture, capture::control::kGetBytes);
+    Driver driver;
+    driver.InitPrinter = Find<sp298::InitPrinterFn>(library, "InitPrinter");
+    driver.Done = Find<sp298::DoneFn>(library, "Done");
+    driver.Print = Find<sp298::PrintingWithResFn>(library, "PrintingWithRes");
+    driver.GetStatus = Find<sp298::GetStatusFn>(library, "GetStatus");
+    driver.OpenDrawer = Find<sp298::OpenDrawerFn>(library, "OpenDrawer");
+    const std::int32_t handle = driver.InitPrinter(0);
+    if (handle < 1 || createTask == nullptr || joinTask == nullptr || getBytes == nullptr) {
+        std::fprintf(stderr, "the printer does not open\n");
+        return 2;
+    }
+
+    std::vector<Printer> parties(static_cast<std::size_t>(settings.Tasks + settings.Threads));
+    for (std::size_t i = 0; i < parties.size(); ++i) {
+        const bool task = static_cast<int>(i) < settings.Tasks;
+        parties[i] = Printer{&driver, handle, task ? 'T' : 'H', task ? static_cast<int>(i) : static_cast<int>(i) - settings.Tasks,
+                             settings.Prints, 0, {}};
+    }
+    std::atomic<bool> stop{false};
+    std::vector<Poller> pollers(static_cast<std::size_t>(settings.Pollers));
+    std::vector<HANDLE> pollerThreads;
+    for (Poller& poller : pollers) {
+        poller = Poller{&driver, handle, &stop, 0};
+        pollerThreads.push_back(CreateThread(nullptr, 0, PollerBody, &poller, 0, nullptr));
+    }
+
+    const double start = Now();
+    std::vector<std::int32_t> taskHandles;
+    std::vector<HANDLE> threads;
+    for (Printer& party : parties) {
+        if (party.Kind == 'T')
+            taskHandles.push_back(createTask(("printer task " + std::to_string(party.Number)).c_str(), TaskBody, &party));
+        else
+            threads.push_back(CreateThread(nullptr, 0, ThreadBody, &party, 0, nullptr));
+    }
+    bool joined = true;
+    for (HANDLE thread : threads) {
+        joined = WaitForSingleObject(thread, 20 * 60 * 1000) == WAIT_OBJECT_0 && joined;
+        CloseHandle(thread);
+    }
+    for (std::int32_t task : taskHandles)
+        joined = joinTask(task, 20 * 60 * 1000) != 0 && joined;
+    const double elapsed = Now() - start;
+    stop = true;
+    long polls = 0;
+    for (std::size_t i = 0; i < pollerThreads.size(); ++i) {
+        WaitForSingleObject(pollerThreads[i], INFINITE);
+        CloseHandle(pollerThreads[i]);
+        polls += pollers[i].Calls;
+    }
+
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(getBytes(0, nullptr, 0)));
+    getBytes(0, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    driver.Done(handle);
+    FreeLibrary(library);
+
+    int failed = 0;
+    std::vector<double> taskWorst;
+    std::vector<double> taskMedian;
+    std::vector<double> threadWaits;
+    std::printf("%d tasks and %d threads x %d prints on one printer, %d pollers (%ld status/drawer calls)\n",
+                settings.Tasks, settings.Threads, settings.Prints, settings.Pollers, polls);
+    std::printf("all done in %.0f ms: %.0f prints/s\n", elapsed,
+                static_cast<double>(parties.size()) * settings.Prints / (elapsed / 1000.0));
+    for (const Printer& party : parties) {
+        failed += party.Failed;
+        const double worst = party.Waits.empty() ? 0 : *std::max_element(party.Waits.begin(), party.Waits.end());
+        if (party.Kind == 'T') {
+            std::printf("task %2d: worst %8.2f ms, median %6.3f ms\n", party.Number, worst, Median(party.Waits));
+            taskWorst.push_back(worst);
+            taskMedian.push_back(Median(party.Waits));
+        } else {
+            threadWaits.insert(threadWaits.end(), party.Waits.begin(), party.Waits.end());
+        }
+    }
+    if (!taskWorst.empty())
+        std::printf("tasks: worst wait %.2f ms, median of the medians %.3f ms\n",
+                    *std::max_element(taskWorst.begin(), taskWorst.end()), Median(taskMedian));
+    if (!threadWaits.empty())
+        std::printf("threads: worst wait %.2f ms, median %.3f ms\n",
+                    *std::max_element(threadWaits.begin(), threadWaits.end()), Median(threadWaits));
+
+    const std::vector<std::string> problems = CheckStream(bytes, settings);
+    for (const std::string& problem : problems)
+        std::printf("PROBLEM: %s\n", problem.c_str());
+    if (!joined)
+        std::printf("PROBLEM: not every party finished within 20 minutes\n");
+    if (failed != 0)
+        std::printf("PROBLEM: %d prints answered false\n", failed);
+    const bool ok = problems.empty() && joined && failed == 0;
+    std::printf("%s: %zu bytes checked\n", ok ? "every buffer whole, once and in order" : "FAILED", bytes.size());
+    return ok ? 0 : 1;
+}
