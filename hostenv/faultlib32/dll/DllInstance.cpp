@@ -31,6 +31,8 @@ struct Instance {
     std::unique_ptr<core::Lock> Lock = host::MakeSystemLock();
     std::unique_ptr<core::FileSink> Sink = host::MakeSystemFileSink();
     core::Library Library{Platform, *Sink, *Lock};
+    std::unique_ptr<core::Lock> ArmingLock = host::MakeSystemLock();
+    core::RaiseArming Arming{*ArmingLock};
 };
 
 Instance g_instance;
@@ -38,6 +40,8 @@ Instance g_instance;
 }  // namespace
 
 core::Library& Library() noexcept { return g_instance.Library; }
+
+core::RaiseArming& Arming() noexcept { return g_instance.Arming; }
 
 bool Attach() noexcept
 {
@@ -51,6 +55,10 @@ void ThreadDetach() noexcept { g_instance.Threads.ReleaseCurrent(); }
 
 void Detach(bool processEnds) noexcept { g_instance.Threads.Close(processEnds); }
 
-void Restart() noexcept { g_instance.Library.Reset(LoadConfiguration()); }
+void Restart() noexcept
+{
+    g_instance.Arming.DisarmAll();
+    g_instance.Library.Reset(LoadConfiguration());
+}
 
 }  // namespace faultlib::dll

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "hostenv/faultlib32/core/Library.h"
+#include "hostenv/faultlib32/core/RaiseArming.h"
 
 namespace faultlib::dll {
 
 core::Library& Library() noexcept;
+// The calls a test host armed to raise (FaultlibRaiseIn).
+core::RaiseArming& Arming() noexcept;
 
 // DllMain's share: process attach (false: the DLL cannot work and refuses to load), thread
 // detach, process detach.
@@ -13,7 +16,7 @@ bool Attach() noexcept;
 void ThreadDetach() noexcept;
 void Detach(bool processEnds) noexcept;
 
-// Reads the settings again and starts the library over with them.
+// Reads the settings again and starts the library over with them; nothing armed to raise.
 void Restart() noexcept;
 
 }  // namespace faultlib::dll
