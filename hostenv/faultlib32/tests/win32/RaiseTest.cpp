@@ -252,10 +252,10 @@ TEST_F(RaiseTest, DisarmingAndResetStopTheRaises)
         {"null name", [](const Control& c) { c.RaiseIn(nullptr, control::kAnyReportCode, 0, 1); }, false, false, 0},
         {"empty name", [](const Control& c) { c.RaiseIn("", control::kAnyReportCode, 0, 1); }, false, false, 0},
         {"FaultlibReset", [](const Control& c) { c.Reset(); }, false, false, 0},
-        {"unknown name changes nothing", [](const Control& c) { c.RaiseIn("lasterror", control::kAnyReportCode, 0, 0); },
-         true, true, 1},
-        {"unknown point changes nothing", [](const Control& c) { c.RaiseIn("LastError", control::kAnyReportCode, 2, 0); },
-         true, true, 1},
+        {"unknown name changes nothing",
+         [](const Control& c) { c.RaiseIn("lasterror", control::kAnyReportCode, 0, 0); }, true, true, 1},
+        {"unknown point changes nothing",
+         [](const Control& c) { c.RaiseIn("LastError", control::kAnyReportCode, 2, 0); }, true, true, 1},
     };
     for (const auto& row : cases) {
         Ctl().Reset();
