@@ -1,0 +1,21 @@
+// The structured exception that a test host arms with TaskRaiseIn, raised from inside the
+// interface function that is due, so that the caller sees it come out of the call: code
+// kTaskLibRaiseCode, non-continuable, one parameter, the function's ordinal.  Windows code
+// only.
+#pragma once
+
+#include <cstdint>
+
+#include "hostenv/tasklib32/RaiseArming.h"
+
+namespace tasklib32 {
+
+// TaskRaiseIn: arms, disarms or disarms all (RaiseArming::Arm).
+void ArmRaise(const char* function, std::int32_t task, std::int32_t when, std::int32_t count);
+// TaskGetRaiseCount: raises taken since load or the last disarming of all.
+std::int32_t RaiseCount();
+// A call of the function reaches point: raises when its arming is due.  No lock is held while
+// it raises.  Unarmed, it costs one relaxed load.
+void RaiseIfArmed(Function function, RaisePoint point);
+
+}  // namespace tasklib32
