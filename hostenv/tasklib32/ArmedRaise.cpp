@@ -9,40 +9,34 @@
 
 namespace tasklib32 {
 
+RaiseArming g_raiseArming;
+
 namespace {
 
-// The arming and the lock that guards it; a lock of its own, so that arming never waits for
-// the scheduler.
-struct Raising {
-    CriticalSection Lock;
-    RaiseArming Arming;
-};
-
-Raising g_raising;
+// Guards g_raiseArming; a lock of its own, so that arming never waits for the scheduler.
+CriticalSection g_raiseLock;
 
 }  // namespace
 
 void ArmRaise(const char* function, std::int32_t task, std::int32_t when, std::int32_t count)
 {
-    ScopedLock hold(g_raising.Lock);
-    g_raising.Arming.Arm(function, task, when, count);
+    ScopedLock hold(g_raiseLock);
+    g_raiseArming.Arm(function, task, when, count);
 }
 
 std::int32_t RaiseCount()
 {
-    ScopedLock hold(g_raising.Lock);
-    return g_raising.Arming.RaiseCount();
+    ScopedLock hold(g_raiseLock);
+    return g_raiseArming.RaiseCount();
 }
 
-void RaiseIfArmed(Function function, RaisePoint point)
+void RaiseIfDue(Function function, RaisePoint point)
 {
-    if (!g_raising.Arming.MayRaise(function))
-        return;
     const std::int32_t caller = TheScheduler().CallerTaskHandle();
     bool due = false;
     {
-        ScopedLock hold(g_raising.Lock);
-        due = g_raising.Arming.TakeRaise(function, point, caller);
+        ScopedLock hold(g_raiseLock);
+        due = g_raiseArming.TakeRaise(function, point, caller);
     }
     if (!due)
         return;

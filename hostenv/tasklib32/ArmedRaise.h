@@ -10,12 +10,23 @@
 
 namespace tasklib32 {
 
+// The library's arming.  Read here only through MayRaise; everything else goes through the
+// functions below, which hold its lock.
+extern RaiseArming g_raiseArming;
+
 // TaskRaiseIn: arms, disarms or disarms all (RaiseArming::Arm).
 void ArmRaise(const char* function, std::int32_t task, std::int32_t when, std::int32_t count);
 // TaskGetRaiseCount: raises taken since load or the last disarming of all.
 std::int32_t RaiseCount();
-// A call of the function reaches point: raises when its arming is due.  No lock is held while
-// it raises.  Unarmed, it costs one relaxed load.
-void RaiseIfArmed(Function function, RaisePoint point);
+// A call of an armed function reaches point: raises when its arming is due for the calling
+// thread.  No lock is held while it raises.
+void RaiseIfDue(Function function, RaisePoint point);
+
+// The check at both points of every interface call; unarmed, one relaxed load.
+inline void RaiseIfArmed(Function function, RaisePoint point)
+{
+    if (g_raiseArming.MayRaise(function))
+        RaiseIfDue(function, point);
+}
 
 }  // namespace tasklib32

@@ -3,42 +3,28 @@
 
 #include <windows.h>
 
-#include <optional>
+#include <memory>
 
 #include "hostenv/faultlib32/FaultlibControl.h"
-#include "hostenv/faultlib32/dll/DllInstance.h"
+#include "hostenv/faultlib32/host/HostServices.h"
 
 namespace faultlib::dll {
 
 namespace {
 
-void RaiseIfDue(core::Function function, core::RaisePoint point, std::optional<std::int32_t> code)
-{
-    if (!Arming().TakeRaise(function, point, code))
-        return;
-    const ULONG_PTR ordinal = static_cast<ULONG_PTR>(function);
-    RaiseException(control::kFaultlibRaiseCode, EXCEPTION_NONCONTINUABLE, 1, &ordinal);
-}
+// A lock of its own: arming never waits for the library's work.
+const std::unique_ptr<core::Lock> g_armingLock = host::MakeSystemLock();
 
 }  // namespace
 
-void RaiseIfArmed(core::Function function, core::RaisePoint point)
-{
-    if (Arming().MayRaise(function))
-        RaiseIfDue(function, point, std::nullopt);
-}
+core::RaiseArming g_arming{*g_armingLock};
 
-void RaiseIfArmed(core::Function function, core::RaisePoint point, std::int32_t code)
+void RaiseIfDue(core::Function function, core::RaisePoint point, std::optional<std::int32_t> code)
 {
-    if (Arming().MayRaise(function))
-        RaiseIfDue(function, point, code);
-}
-
-void RaiseIfArmed(core::Function function, core::RaisePoint point, const ErrorRec* record)
-{
-    if (!Arming().MayRaise(function))
+    if (!g_arming.TakeRaise(function, point, code))
         return;
-    RaiseIfDue(function, point, record != nullptr ? std::optional<std::int32_t>(record->ErrorCode) : std::nullopt);
+    const ULONG_PTR ordinal = static_cast<ULONG_PTR>(function);
+    RaiseException(control::kFaultlibRaiseCode, EXCEPTION_NONCONTINUABLE, 1, &ordinal);
 }
 
 }  // namespace faultlib::dll

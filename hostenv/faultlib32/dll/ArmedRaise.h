@@ -5,18 +5,38 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "abi/faultlib32.h"
 #include "hostenv/faultlib32/core/RaiseArming.h"
 
 namespace faultlib::dll {
 
-// A call of a function without a report code reaches point: raises when its arming is due.
-// Unarmed, it costs one relaxed load.
-void RaiseIfArmed(core::Function function, core::RaisePoint point);
-// The same for a call with the report code in its argument.
-void RaiseIfArmed(core::Function function, core::RaisePoint point, std::int32_t code);
-// The same for a report call: the record's code, none for a null record.
-void RaiseIfArmed(core::Function function, core::RaisePoint point, const ErrorRec* record);
+// The DLL's arming, made before DllMain runs; FaultlibRaiseIn and FaultlibReset change it.
+extern core::RaiseArming g_arming;
+
+// A call of an armed function reaches point, carrying code (none: no code): raises when its
+// arming is due.  No lock is held while it raises.
+void RaiseIfDue(core::Function function, core::RaisePoint point, std::optional<std::int32_t> code);
+
+// The checks at both points of every interface call; unarmed, one relaxed load.
+// A function without a report code.
+inline void RaiseIfArmed(core::Function function, core::RaisePoint point)
+{
+    if (g_arming.MayRaise(function))
+        RaiseIfDue(function, point, std::nullopt);
+}
+// A call with the report code in its argument.
+inline void RaiseIfArmed(core::Function function, core::RaisePoint point, std::int32_t code)
+{
+    if (g_arming.MayRaise(function))
+        RaiseIfDue(function, point, code);
+}
+// A report call: the record's code, none for a null record.
+inline void RaiseIfArmed(core::Function function, core::RaisePoint point, const ErrorRec* record)
+{
+    if (g_arming.MayRaise(function))
+        RaiseIfDue(function, point, record != nullptr ? std::optional<std::int32_t>(record->ErrorCode) : std::nullopt);
+}
 
 }  // namespace faultlib::dll

@@ -5,6 +5,7 @@
 #include "abi/PString.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
 #include "hostenv/faultlib32/core/RaiseArming.h"
+#include "hostenv/faultlib32/dll/ArmedRaise.h"
 #include "hostenv/faultlib32/dll/DllInstance.h"
 #include "hostenv/faultlib32/dll/KeepSystemError.h"
 
@@ -96,14 +97,14 @@ void SP_STDCALL FaultlibSetErrorFileLimit(std::int32_t bytes)
 // null or empty name disarms all and zeroes the raise count.
 void SP_STDCALL FaultlibRaiseIn(const char* function, std::int32_t reportCode, std::int32_t when, std::int32_t count)
 {
-    faultlib::dll::Arming().Arm(function, reportCode, when, count);
+    faultlib::dll::g_arming.Arm(function, reportCode, when, count);
 }
 
 // FaultlibGetRaiseCount (FAULTLIB32.111): exceptions raised by armed functions since load,
 // reset or disarming all.
 std::int32_t SP_STDCALL FaultlibGetRaiseCount()
 {
-    return faultlib::dll::Arming().RaiseCount();
+    return faultlib::dll::g_arming.RaiseCount();
 }
 
 }  // extern "C"

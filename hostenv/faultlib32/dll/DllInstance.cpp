@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "hostenv/faultlib32/dll/ArmedRaise.h"
 #include "hostenv/faultlib32/dll/SettingsLoader.h"
 #include "hostenv/faultlib32/dll/TlsThreadStates.h"
 #include "hostenv/faultlib32/host/HostServices.h"
@@ -31,8 +32,6 @@ struct Instance {
     std::unique_ptr<core::Lock> Lock = host::MakeSystemLock();
     std::unique_ptr<core::FileSink> Sink = host::MakeSystemFileSink();
     core::Library Library{Platform, *Sink, *Lock};
-    std::unique_ptr<core::Lock> ArmingLock = host::MakeSystemLock();
-    core::RaiseArming Arming{*ArmingLock};
 };
 
 Instance g_instance;
@@ -40,8 +39,6 @@ Instance g_instance;
 }  // namespace
 
 core::Library& Library() noexcept { return g_instance.Library; }
-
-core::RaiseArming& Arming() noexcept { return g_instance.Arming; }
 
 bool Attach() noexcept
 {
@@ -57,7 +54,7 @@ void Detach(bool processEnds) noexcept { g_instance.Threads.Close(processEnds); 
 
 void Restart() noexcept
 {
-    g_instance.Arming.DisarmAll();
+    g_arming.DisarmAll();
     g_instance.Library.Reset(LoadConfiguration());
 }
 

@@ -2,13 +2,10 @@
 #pragma once
 
 #include "hostenv/faultlib32/core/Library.h"
-#include "hostenv/faultlib32/core/RaiseArming.h"
 
 namespace faultlib::dll {
 
 core::Library& Library() noexcept;
-// The calls a test host armed to raise (FaultlibRaiseIn).
-core::RaiseArming& Arming() noexcept;
 
 // DllMain's share: process attach (false: the DLL cannot work and refuses to load), thread
 // detach, process detach.
