@@ -51,4 +51,28 @@ constexpr const char* kSetErrorFile = "FaultlibSetErrorFile";
 using SetErrorFileLimitFn = void(SP_STDCALL*)(std::int32_t bytes);
 constexpr const char* kSetErrorFileLimit = "FaultlibSetErrorFileLimit";
 
+// void FaultlibRaiseIn(const char* function, int32 reportCode, int32 when, int32 count): the
+// next `count` calls of the interface function of that exported name (exact spelling) that
+// carry reportCode raise a structured exception instead of going on (kRaiseOnEntry: before the
+// call does anything) or instead of returning (kRaiseOnReturn: after all its work).  Calls
+// carry a code in ProcessErrorRec and ProcessFormatErrorRec (the record's ErrorCode; a null
+// record carries none) and in NeedProcessForCode, IgnoreError, ExceptError and
+// ClearErrorSpecials (their argument); kAnyReportCode lets every call count, and functions
+// without a code ignore the filter.  Calls from any thread count.  Arming a function again
+// replaces its arming; count <= 0 disarms it; a null or empty name disarms everything and
+// zeroes the raise count, as FaultlibReset does.  An unknown name or `when` is ignored.
+// The exception: code kFaultlibRaiseCode, EXCEPTION_NONCONTINUABLE, one parameter, the
+// function's ordinal.
+using RaiseInFn = void(SP_STDCALL*)(const char* function, std::int32_t reportCode, std::int32_t when,
+                                    std::int32_t count);
+constexpr const char* kRaiseIn = "FaultlibRaiseIn";
+// int32 FaultlibGetRaiseCount(void): exceptions raised by armed functions since load, reset or
+// the last FaultlibRaiseIn(null, ...).
+using GetRaiseCountFn = std::int32_t(SP_STDCALL*)();
+constexpr const char* kGetRaiseCount = "FaultlibGetRaiseCount";
+constexpr std::uint32_t kFaultlibRaiseCode = 0xE000464Cu;  // exception code raised
+constexpr std::int32_t kRaiseOnEntry = 0;                  // when: before the function does anything
+constexpr std::int32_t kRaiseOnReturn = 1;                 // when: after the function has done all its work
+constexpr std::int32_t kAnyReportCode = -1;                // reportCode: every call
+
 }  // namespace faultlib::control

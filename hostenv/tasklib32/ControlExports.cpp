@@ -2,6 +2,7 @@
 // Windows code only.
 #include <type_traits>
 
+#include "hostenv/tasklib32/ArmedRaise.h"
 #include "hostenv/tasklib32/Scheduler.h"
 #include "hostenv/tasklib32/Settings.h"
 #include "hostenv/tasklib32/TaskControl.h"
@@ -83,6 +84,21 @@ std::int32_t SP_STDCALL TaskGetSwitchCount()
     return TheScheduler().SwitchCount();
 }
 
+// TaskRaiseIn (TASKLIB32.111): the next `count` calls of the named interface function on the
+// thread of `task` (0: any thread) raise at entry (0) or at return (1); count <= 0 disarms it,
+// a null or empty name disarms all and zeroes the raise count.
+void SP_STDCALL TaskRaiseIn(const char* function, std::int32_t task, std::int32_t when, std::int32_t count)
+{
+    tasklib32::ArmRaise(function, task, when, count);
+}
+
+// TaskGetRaiseCount (TASKLIB32.112): exceptions raised by armed functions since load or since
+// all were disarmed.
+std::int32_t SP_STDCALL TaskGetRaiseCount()
+{
+    return tasklib32::RaiseCount();
+}
+
 }  // extern "C"
 
 // The exports have exactly the function types that TaskControl.h gives test hosts.
@@ -97,3 +113,8 @@ static_assert(std::is_same_v<decltype(&TaskSetInitializeFinalize), control::Task
 static_assert(std::is_same_v<decltype(&TaskGetPrintAllStacksCalls), control::TaskGetPrintAllStacksCallsFn>);
 static_assert(std::is_same_v<decltype(&TaskGetRunningTask), control::TaskGetRunningTaskFn>);
 static_assert(std::is_same_v<decltype(&TaskGetSwitchCount), control::TaskGetSwitchCountFn>);
+static_assert(std::is_same_v<decltype(&TaskRaiseIn), control::TaskRaiseInFn>);
+static_assert(std::is_same_v<decltype(&TaskGetRaiseCount), control::TaskGetRaiseCountFn>);
+static_assert(control::kRaiseOnEntry == static_cast<std::int32_t>(tasklib32::RaisePoint::OnEntry) &&
+                  control::kRaiseOnReturn == static_cast<std::int32_t>(tasklib32::RaisePoint::OnReturn),
+              "TaskRaiseIn's numbers are those of the arming");

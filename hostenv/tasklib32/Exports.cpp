@@ -1,18 +1,29 @@
-// The exports of TASKLIB32.DLL that make the task library's interface (ordinals 1 to 11).
-// Windows code only.
+// The exports of TASKLIB32.DLL that make the task library's interface (ordinals 1 to 11).  Each
+// raises at entry or at return when a test host armed it (TaskRaiseIn), outside the
+// scheduler's lock.  Windows code only.
 #include <windows.h>
 
 #include <new>
 #include <type_traits>
 
 #include "abi/tasklib32.h"
+#include "hostenv/tasklib32/ArmedRaise.h"
 #include "hostenv/tasklib32/Exports.h"
 #include "hostenv/tasklib32/Scheduler.h"
 #include "hostenv/tasklib32/Settings.h"
 #include "hostenv/tasklib32/SignalExistsEvent.h"
 #include "hostenv/tasklib32/StackPrinter.h"
 
+using tasklib32::Function;
+using tasklib32::RaiseIfArmed;
 using tasklib32::TheScheduler;
+
+namespace {
+
+constexpr auto kOnEntry = tasklib32::RaisePoint::OnEntry;
+constexpr auto kOnReturn = tasklib32::RaisePoint::OnReturn;
+
+}  // namespace
 
 extern "C" {
 
@@ -20,14 +31,20 @@ extern "C" {
 // holding the baton at this moment, 0 when none does.
 std::int32_t SP_STDCALL GetTaskHandle()
 {
-    return TheScheduler().CurrentHandle();
+    RaiseIfArmed(Function::GetTaskHandle, kOnEntry);
+    const std::int32_t handle = TheScheduler().CurrentHandle();
+    RaiseIfArmed(Function::GetTaskHandle, kOnReturn);
+    return handle;
 }
 
 // GetTaskInfo (TASKLIB32.2): the record of an existing task; null for a handle never given
 // out and for a task that has ended (its record stays readable, with the defined byte 0).
 TaskInfo* SP_STDCALL GetTaskInfo(std::int32_t task)
 {
-    return TheScheduler().Info(task);
+    RaiseIfArmed(Function::GetTaskInfo, kOnEntry);
+    TaskInfo* info = TheScheduler().Info(task);
+    RaiseIfArmed(Function::GetTaskInfo, kOnReturn);
+    return info;
 }
 
 // WaitSignal (TASKLIB32.3): on a task thread, takes the earliest pending signal of the code,
@@ -37,7 +54,10 @@ TaskInfo* SP_STDCALL GetTaskInfo(std::int32_t task)
 // the record untouched.  The record may be null.
 Bool8 SP_STDCALL WaitSignal(std::int32_t code, SignalRec* record, std::int32_t timeoutMs)
 {
-    return ToBool8(TheScheduler().Wait(code, record, timeoutMs));
+    RaiseIfArmed(Function::WaitSignal, kOnEntry);
+    const bool delivered = TheScheduler().Wait(code, record, timeoutMs);
+    RaiseIfArmed(Function::WaitSignal, kOnReturn);
+    return ToBool8(delivered);
 }
 
 // SendSignal (TASKLIB32.4): queues a signal for an existing task and wakes it if it waits for
@@ -45,7 +65,10 @@ Bool8 SP_STDCALL WaitSignal(std::int32_t code, SignalRec* record, std::int32_t t
 Bool8 SP_STDCALL SendSignal(std::int32_t task, std::int32_t code, std::int32_t data1, std::int32_t data2,
                             std::int32_t data3)
 {
-    return ToBool8(TheScheduler().Send(task, {code, data1, data2, data3}));
+    RaiseIfArmed(Function::SendSignal, kOnEntry);
+    const bool queued = TheScheduler().Send(task, {code, data1, data2, data3});
+    RaiseIfArmed(Function::SendSignal, kOnReturn);
+    return ToBool8(queued);
 }
 
 // RemoveSignals (TASKLIB32.5): drops the pending signals of filter[1]'s code for task
@@ -53,42 +76,56 @@ Bool8 SP_STDCALL SendSignal(std::int32_t task, std::int32_t code, std::int32_t d
 // is ignored.
 void SP_STDCALL RemoveSignals(const std::int32_t* filter, std::int32_t filterSize)
 {
-    if (filter == nullptr || filterSize < 8)
-        return;
-    TheScheduler().Remove(filter[0], filter[1]);
+    RaiseIfArmed(Function::RemoveSignals, kOnEntry);
+    if (filter != nullptr && filterSize >= 8)
+        TheScheduler().Remove(filter[0], filter[1]);
+    RaiseIfArmed(Function::RemoveSignals, kOnReturn);
 }
 
 // GetSystemSleepTime (TASKLIB32.6): the longest a task thread should block outside the
 // library's waits, in milliseconds (10 unless configured).
 std::uint32_t SP_STDCALL GetSystemSleepTime()
 {
-    return tasklib32::SystemSleepTime();
+    RaiseIfArmed(Function::GetSystemSleepTime, kOnEntry);
+    const std::uint32_t ms = tasklib32::SystemSleepTime();
+    RaiseIfArmed(Function::GetSystemSleepTime, kOnReturn);
+    return ms;
 }
 
 // GetSignalExistsHandle (TASKLIB32.7): the manual-reset event that is set while any signal is
 // pending; the same handle for the library's whole lifetime.
 void* SP_STDCALL GetSignalExistsHandle()
 {
-    return tasklib32::SignalExistsEvent();
+    RaiseIfArmed(Function::GetSignalExistsHandle, kOnEntry);
+    void* event = tasklib32::SignalExistsEvent();
+    RaiseIfArmed(Function::GetSignalExistsHandle, kOnReturn);
+    return event;
 }
 
 // GetNoSwitchMode (TASKLIB32.8): whether task switches are forbidden, as configured (false).
 Bool8 SP_STDCALL GetNoSwitchMode()
 {
-    return ToBool8(tasklib32::NoSwitchMode());
+    RaiseIfArmed(Function::GetNoSwitchMode, kOnEntry);
+    const bool on = tasklib32::NoSwitchMode();
+    RaiseIfArmed(Function::GetNoSwitchMode, kOnReturn);
+    return ToBool8(on);
 }
 
 // IsInitializeFinalize (TASKLIB32.9): whether the host is starting up or shutting down, as
 // configured (false).
 Bool8 SP_STDCALL IsInitializeFinalize()
 {
-    return ToBool8(tasklib32::InitializeFinalize());
+    RaiseIfArmed(Function::IsInitializeFinalize, kOnEntry);
+    const bool on = tasklib32::InitializeFinalize();
+    RaiseIfArmed(Function::IsInitializeFinalize, kOnReturn);
+    return ToBool8(on);
 }
 
 // PrintAllStacks (TASKLIB32.10): writes one line per existing task (handle, name, state) to
 // standard error and the debugger, and counts the call.
 void SP_STDCALL PrintAllStacks()
 {
+    RaiseIfArmed(Function::PrintAllStacks, kOnEntry);
     tasklib32::CountPrintAllStacks();
     try {
         for (const auto& task : TheScheduler().Snapshot())
@@ -96,13 +133,17 @@ void SP_STDCALL PrintAllStacks()
     } catch (const std::bad_alloc&) {
         // Out of memory: the report is left out; the call is still counted.
     }
+    RaiseIfArmed(Function::PrintAllStacks, kOnReturn);
 }
 
 // IsInTrustedThread (TASKLIB32.11): whether the calling thread is the thread of the task that
 // holds the baton.  Not exported by the variant without it (tasklib32_notrusted.def).
 Bool8 SP_STDCALL IsInTrustedThread()
 {
-    return ToBool8(TheScheduler().CallerHoldsBaton());
+    RaiseIfArmed(Function::IsInTrustedThread, kOnEntry);
+    const bool trusted = TheScheduler().CallerHoldsBaton();
+    RaiseIfArmed(Function::IsInTrustedThread, kOnReturn);
+    return ToBool8(trusted);
 }
 
 }  // extern "C"

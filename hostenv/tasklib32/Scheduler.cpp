@@ -125,6 +125,13 @@ std::int32_t Scheduler::CurrentHandle()
     return holder_ != nullptr ? holder_->Handle : 0;
 }
 
+std::int32_t Scheduler::CallerTaskHandle()
+{
+    ScopedLock hold(lock_);
+    const Task* self = CallerTask();
+    return self != nullptr ? self->Handle : 0;
+}
+
 TaskInfo* Scheduler::Info(std::int32_t task)
 {
     ScopedLock hold(lock_);

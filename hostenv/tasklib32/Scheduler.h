@@ -50,6 +50,8 @@ public:
     // ---- questions (Scheduler.cpp)
     // The calling thread's task, else the baton holder, else 0.
     std::int32_t CurrentHandle();
+    // The calling thread's task, 0 when the thread is no task.
+    std::int32_t CallerTaskHandle();
     // The record of an existing task, else null.
     TaskInfo* Info(std::int32_t task);
     // The calling thread is the thread of the baton holder.

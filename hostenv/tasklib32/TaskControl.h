@@ -65,4 +65,25 @@ constexpr const char* kTaskGetRunningTask = "TaskGetRunningTask";
 using TaskGetSwitchCountFn = std::int32_t(SP_STDCALL*)();
 constexpr const char* kTaskGetSwitchCount = "TaskGetSwitchCount";
 
+// void TaskRaiseIn(const char* function, int32 task, int32 when, int32 count): the next `count`
+// calls of the interface function of that exported name (exact spelling) made on the thread
+// of task `task` (0: calls from any thread, task or not) raise a structured exception instead
+// of going on (kRaiseOnEntry: before the call changes anything) or instead of returning
+// (kRaiseOnReturn: after all its work).  A call counts when it reaches that point, so a
+// WaitSignal that already waits when the arming comes raises when it returns.  Arming a
+// function again replaces its arming; count <= 0 disarms it; a null or empty name disarms
+// everything and zeroes the raise count.  An unknown name or `when` is ignored.  The
+// exception: code kTaskLibRaiseCode, EXCEPTION_NONCONTINUABLE, one parameter, the function's
+// ordinal.
+using TaskRaiseInFn = void(SP_STDCALL*)(const char* function, std::int32_t task, std::int32_t when,
+                                        std::int32_t count);
+constexpr const char* kTaskRaiseIn = "TaskRaiseIn";
+// int32 TaskGetRaiseCount(void): exceptions raised by armed functions since load (or since the
+// last TaskRaiseIn(null, ...)).
+using TaskGetRaiseCountFn = std::int32_t(SP_STDCALL*)();
+constexpr const char* kTaskGetRaiseCount = "TaskGetRaiseCount";
+constexpr std::uint32_t kTaskLibRaiseCode = 0xE0005441u;  // exception code raised
+constexpr std::int32_t kRaiseOnEntry = 0;                 // when: before the function does anything
+constexpr std::int32_t kRaiseOnReturn = 1;                // when: after the function has done all its work
+
 }  // namespace tasklib::control

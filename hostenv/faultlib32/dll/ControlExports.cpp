@@ -4,6 +4,8 @@
 
 #include "abi/PString.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
+#include "hostenv/faultlib32/core/RaiseArming.h"
+#include "hostenv/faultlib32/dll/ArmedRaise.h"
 #include "hostenv/faultlib32/dll/DllInstance.h"
 #include "hostenv/faultlib32/dll/KeepSystemError.h"
 
@@ -90,6 +92,21 @@ void SP_STDCALL FaultlibSetErrorFileLimit(std::int32_t bytes)
     Library().SetErrorFileLimit(bytes);
 }
 
+// FaultlibRaiseIn (FAULTLIB32.110): the next `count` calls of the named interface function
+// with that report code (-1: any) raise at entry (0) or at return (1); count <= 0 disarms it, a
+// null or empty name disarms all and zeroes the raise count.
+void SP_STDCALL FaultlibRaiseIn(const char* function, std::int32_t reportCode, std::int32_t when, std::int32_t count)
+{
+    faultlib::dll::g_arming.Arm(function, reportCode, when, count);
+}
+
+// FaultlibGetRaiseCount (FAULTLIB32.111): exceptions raised by armed functions since load,
+// reset or disarming all.
+std::int32_t SP_STDCALL FaultlibGetRaiseCount()
+{
+    return faultlib::dll::g_arming.RaiseCount();
+}
+
 }  // extern "C"
 
 static_assert(std::is_same_v<decltype(&FaultlibSetRule), control::SetRuleFn> &&
@@ -101,5 +118,11 @@ static_assert(std::is_same_v<decltype(&FaultlibSetRule), control::SetRuleFn> &&
                   std::is_same_v<decltype(&FaultlibGetReport), control::GetReportFn> &&
                   std::is_same_v<decltype(&FaultlibGetCutCalls), control::GetCutCallsFn> &&
                   std::is_same_v<decltype(&FaultlibSetErrorFile), control::SetErrorFileFn> &&
-                  std::is_same_v<decltype(&FaultlibSetErrorFileLimit), control::SetErrorFileLimitFn>,
+                  std::is_same_v<decltype(&FaultlibSetErrorFileLimit), control::SetErrorFileLimitFn> &&
+                  std::is_same_v<decltype(&FaultlibRaiseIn), control::RaiseInFn> &&
+                  std::is_same_v<decltype(&FaultlibGetRaiseCount), control::GetRaiseCountFn>,
               "the control exports match FaultlibControl.h");
+static_assert(control::kRaiseOnEntry == static_cast<std::int32_t>(core::RaisePoint::OnEntry) &&
+                  control::kRaiseOnReturn == static_cast<std::int32_t>(core::RaisePoint::OnReturn) &&
+                  control::kAnyReportCode == core::kAnyCode,
+              "FaultlibRaiseIn's numbers are those of the arming");

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "hostenv/faultlib32/dll/ArmedRaise.h"
 #include "hostenv/faultlib32/dll/SettingsLoader.h"
 #include "hostenv/faultlib32/dll/TlsThreadStates.h"
 #include "hostenv/faultlib32/host/HostServices.h"
@@ -51,6 +52,10 @@ void ThreadDetach() noexcept { g_instance.Threads.ReleaseCurrent(); }
 
 void Detach(bool processEnds) noexcept { g_instance.Threads.Close(processEnds); }
 
-void Restart() noexcept { g_instance.Library.Reset(LoadConfiguration()); }
+void Restart() noexcept
+{
+    g_arming.DisarmAll();
+    g_instance.Library.Reset(LoadConfiguration());
+}
 
 }  // namespace faultlib::dll

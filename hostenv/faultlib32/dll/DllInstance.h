@@ -13,7 +13,7 @@ bool Attach() noexcept;
 void ThreadDetach() noexcept;
 void Detach(bool processEnds) noexcept;
 
-// Reads the settings again and starts the library over with them.
+// Reads the settings again and starts the library over with them; nothing armed to raise.
 void Restart() noexcept;
 
 }  // namespace faultlib::dll

@@ -27,7 +27,7 @@ TEST_F(TaskLibTest, EveryExportHasItsOrdinal)
 {
     ExpectExportsAt(Module(), kInterfaceExports, std::size(kInterfaceExports));
     ExpectExportsAt(Module(), kControlExports, std::size(kControlExports));
-    for (const WORD unused : {WORD{12}, WORD{99}, WORD{111}})
+    for (const WORD unused : {WORD{12}, WORD{99}, WORD{113}})
         EXPECT_EQ(GetProcAddress(Module(), MAKEINTRESOURCEA(unused)), nullptr) << "ordinal " << unused;
 }
 
@@ -61,6 +61,7 @@ TEST_F(TaskLibTest, FreshLibraryHasTheDefaults)
     EXPECT_EQ(Ctl().TaskGetPrintAllStacksCalls(), 0);
     EXPECT_EQ(Ctl().TaskGetRunningTask(), 0);
     EXPECT_EQ(Ctl().TaskGetSwitchCount(), 0);
+    EXPECT_EQ(Ctl().TaskGetRaiseCount(), 0);
     EXPECT_EQ(Lib().GetTaskHandle(), 0);
     EXPECT_EQ(Lib().IsInTrustedThread(), 0);
 }

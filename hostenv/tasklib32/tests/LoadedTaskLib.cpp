@@ -10,7 +10,7 @@ const ExportName kInterfaceExports[11] = {
     {"PrintAllStacks", 10},       {"IsInTrustedThread", 11},
 };
 
-const ExportName kControlExports[11] = {
+const ExportName kControlExports[13] = {
     {control::kTaskCreate, 100},
     {control::kTaskAdoptThread, 101},
     {control::kTaskLeaveThread, 102},
@@ -22,6 +22,8 @@ const ExportName kControlExports[11] = {
     {control::kTaskGetPrintAllStacksCalls, 108},
     {control::kTaskGetRunningTask, 109},
     {control::kTaskGetSwitchCount, 110},
+    {control::kTaskRaiseIn, 111},
+    {control::kTaskGetRaiseCount, 112},
 };
 
 std::string NoTrustedVariantPath()
@@ -74,6 +76,8 @@ LoadedTaskLib::LoadedTaskLib(const std::string& file) : module_(LoadLibraryA(fil
     Bind(module_, control::kTaskGetPrintAllStacksCalls, Ctl.TaskGetPrintAllStacksCalls, m);
     Bind(module_, control::kTaskGetRunningTask, Ctl.TaskGetRunningTask, m);
     Bind(module_, control::kTaskGetSwitchCount, Ctl.TaskGetSwitchCount, m);
+    Bind(module_, control::kTaskRaiseIn, Ctl.TaskRaiseIn, m);
+    Bind(module_, control::kTaskGetRaiseCount, Ctl.TaskGetRaiseCount, m);
 }
 
 LoadedTaskLib::~LoadedTaskLib()

@@ -40,6 +40,8 @@ struct Control {
     control::TaskGetPrintAllStacksCallsFn TaskGetPrintAllStacksCalls = nullptr;
     control::TaskGetRunningTaskFn TaskGetRunningTask = nullptr;
     control::TaskGetSwitchCountFn TaskGetSwitchCount = nullptr;
+    control::TaskRaiseInFn TaskRaiseIn = nullptr;
+    control::TaskGetRaiseCountFn TaskGetRaiseCount = nullptr;
 };
 
 // One export: name and ordinal.
@@ -49,7 +51,7 @@ struct ExportName {
 };
 // The interface functions in their order (IsInTrustedThread last), then the control functions.
 extern const ExportName kInterfaceExports[11];
-extern const ExportName kControlExports[11];
+extern const ExportName kControlExports[13];
 
 // The full path of the variant without IsInTrustedThread: notrusted\TASKLIB32.DLL beside the
 // running test program.

@@ -10,11 +10,11 @@ const ExportName kInterfaceExports[14] = {
     {"EnterNoOSMode", 13},      {"NoOSMode", 14},
 };
 
-const ExportName kControlExports[10] = {
-    {control::kSetRule, 100},          {control::kSetDefaultRule, 101}, {control::kReset, 102},
-    {control::kGetProtocolDepth, 103}, {control::kGetNoOSDepth, 104},   {control::kGetReportCount, 105},
-    {control::kGetReport, 106},        {control::kGetCutCalls, 107},    {control::kSetErrorFile, 108},
-    {control::kSetErrorFileLimit, 109},
+const ExportName kControlExports[12] = {
+    {control::kSetRule, 100},           {control::kSetDefaultRule, 101}, {control::kReset, 102},
+    {control::kGetProtocolDepth, 103},  {control::kGetNoOSDepth, 104},   {control::kGetReportCount, 105},
+    {control::kGetReport, 106},         {control::kGetCutCalls, 107},    {control::kSetErrorFile, 108},
+    {control::kSetErrorFileLimit, 109}, {control::kRaiseIn, 110},        {control::kGetRaiseCount, 111},
 };
 
 namespace {
@@ -64,6 +64,8 @@ LoadedFaultlib::LoadedFaultlib() : module_(LoadLibraryA("faultlib32.dll"))
     Resolve(module_, control::kGetCutCalls, Ctl.GetCutCalls, m);
     Resolve(module_, control::kSetErrorFile, Ctl.SetErrorFile, m);
     Resolve(module_, control::kSetErrorFileLimit, Ctl.SetErrorFileLimit, m);
+    Resolve(module_, control::kRaiseIn, Ctl.RaiseIn, m);
+    Resolve(module_, control::kGetRaiseCount, Ctl.GetRaiseCount, m);
 }
 
 LoadedFaultlib::~LoadedFaultlib()

@@ -23,6 +23,8 @@ struct Control {
     control::GetCutCallsFn GetCutCalls = nullptr;
     control::SetErrorFileFn SetErrorFile = nullptr;
     control::SetErrorFileLimitFn SetErrorFileLimit = nullptr;
+    control::RaiseInFn RaiseIn = nullptr;
+    control::GetRaiseCountFn GetRaiseCount = nullptr;
 };
 
 // One export: name and ordinal.
@@ -32,7 +34,7 @@ struct ExportName {
 };
 // The 14 interface functions in their order, then the control functions.
 extern const ExportName kInterfaceExports[14];
-extern const ExportName kControlExports[10];
+extern const ExportName kControlExports[12];
 
 class LoadedFaultlib {
 public:
