@@ -22,7 +22,10 @@ bool ErrorLibraryControl::Load()
     Resolve(Module, ReportCount, c::kGetReportCount);
     Resolve(Module, GetReport, c::kGetReport);
     Resolve(Module, SetErrorFile, c::kSetErrorFile);
-    return SetRule && SetDefaultRule && Reset && ProtocolDepth && ReportCount && GetReport && SetErrorFile;
+    Resolve(Module, RaiseIn, c::kRaiseIn);
+    Resolve(Module, RaiseCount, c::kGetRaiseCount);
+    return SetRule && SetDefaultRule && Reset && ProtocolDepth && ReportCount && GetReport && SetErrorFile && RaiseIn &&
+           RaiseCount;
 }
 
 void ErrorLibraryControl::Free()

@@ -23,6 +23,8 @@ struct ErrorLibraryControl {
     faultlib::control::GetReportCountFn ReportCount = nullptr;
     faultlib::control::GetReportFn GetReport = nullptr;
     faultlib::control::SetErrorFileFn SetErrorFile = nullptr;
+    faultlib::control::RaiseInFn RaiseIn = nullptr;
+    faultlib::control::GetRaiseCountFn RaiseCount = nullptr;
 
     bool Load();
     void Free();

@@ -23,7 +23,10 @@ bool TaskLibraryControl::Load()
     Resolve(Module, Create, c::kTaskCreate);
     Resolve(Module, Join, c::kTaskJoin);
     Resolve(Module, PrintAllStacksCalls, c::kTaskGetPrintAllStacksCalls);
-    return Create && Join && PrintAllStacksCalls;
+    Resolve(Module, RaiseIn, c::kTaskRaiseIn);
+    Resolve(Module, RaiseCount, c::kTaskGetRaiseCount);
+    Resolve(Module, GetTaskHandle, "GetTaskHandle");
+    return Create && Join && PrintAllStacksCalls && RaiseIn && RaiseCount && GetTaskHandle;
 }
 
 void TaskLibraryControl::Free()

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "abi/tasklib32.h"
 #include "hostenv/tasklib32/TaskControl.h"
 
 namespace testhost {
@@ -16,6 +17,9 @@ struct TaskLibraryControl {
     tasklib::control::TaskCreateFn Create = nullptr;
     tasklib::control::TaskJoinFn Join = nullptr;
     tasklib::control::TaskGetPrintAllStacksCallsFn PrintAllStacksCalls = nullptr;
+    tasklib::control::TaskRaiseInFn RaiseIn = nullptr;
+    tasklib::control::TaskGetRaiseCountFn RaiseCount = nullptr;
+    tasklib::GetTaskHandleFn GetTaskHandle = nullptr;
 
     bool Load();
     void Free();

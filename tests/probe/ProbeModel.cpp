@@ -11,7 +11,8 @@
 //   SLEEP    a task-aware sleep of 200 ms inside the lock, then reports "Probe %d slept."
 //   NOTE     reports "Probe %d note."
 //   FAIL     answers false;  anything else answers true
-// FillStatus sets ModelFlag and writes the lock's depth into byte 8.
+// FillStatus sets ModelFlag and writes the lock's state: byte 8 its depth, 9 the tasks in its
+// queue, 10 whether a wait thread keeps its mutex for a task, 11 whether it is in mutex mode.
 #include <windows.h>
 
 #include <new>
@@ -56,6 +57,9 @@ public:
     {
         status[7] = 1;
         status[8] = static_cast<std::uint8_t>(Lock.HeldLevels.load());
+        status[9] = static_cast<std::uint8_t>(Lock.Count);
+        status[10] = ToBool8(Lock.HeldFor != 0 || static_cast<bool>(Lock.Hold));
+        status[11] = ToBool8(Lock.Mutex != nullptr);
     }
     void CancelOutput(std::uint8_t) override { ReportErrorFmt(kProbeCode, "Probe %d cancel.", FmtArgs().Int(DeviceNumber)); }
     void OpenDrawerPulse(std::int32_t drawer) override
