@@ -38,6 +38,16 @@ function(sp298_stdcall_dll target def_file)
     target_link_options(${target} PRIVATE -Wl,--kill-at ${SP298_STATIC_RUNTIME})
     target_compile_definitions(${target} PRIVATE ${SP298_WIN32_DEFINES})
     target_link_libraries(${target} PRIVATE sp298_warnings)
+    sp298_import_library(${target} ${def_abs})
+    add_dependencies(${target} ${target}_implib)
+endfunction()
+
+# sp298_import_library(TARGET DEF_FILE) makes TARGET::imp, the import library of the stdcall
+# DLL that DEF_FILE describes (decorated symbols importing the plain names), built by the
+# target TARGET_implib with dlltool from the file alone: the DLL itself need not be built in
+# this tree.
+function(sp298_import_library target def_file)
+    get_filename_component(def_abs ${def_file} ABSOLUTE)
     set(implib ${CMAKE_BINARY_DIR}/lib/lib${target}_imp.a)
     add_custom_command(OUTPUT ${implib}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/lib
@@ -48,7 +58,6 @@ function(sp298_stdcall_dll target def_file)
     add_library(${target}::imp INTERFACE IMPORTED GLOBAL)
     set_target_properties(${target}::imp PROPERTIES INTERFACE_LINK_LIBRARIES ${implib})
     set_property(GLOBAL APPEND PROPERTY SP298_IMPLIB_TARGETS ${target}_implib)
-    add_dependencies(${target} ${target}_implib)
 endfunction()
 
 # sp298_link_imports(TARGET DLL...) links TARGET against the import libraries of the given
