@@ -43,7 +43,25 @@ function(_sp298_copy_shipped target name)
         DEPENDS ${shipped}
         COMMENT "Shipped ${name} beside the tests")
     add_custom_target(${target} ALL DEPENDS ${copy})
+    set_property(GLOBAL APPEND PROPERTY SP298_SHIPPED_FILES ${name})
 endfunction()
+
+# Tests tree, once every folder has declared its shipped binaries: the test that bin/ holds
+# exactly them, and the check's own rejections on tests/ (test binaries beside the shipped
+# ones) with a name that is not there.
+function(_sp298_shipped_folder_test)
+    get_property(files GLOBAL PROPERTY SP298_SHIPPED_FILES)
+    set(check ${CMAKE_SOURCE_DIR}/cmake/ShippedFolderCheck.cmake)
+    add_test(NAME shipped.bin_folder
+        COMMAND ${CMAKE_COMMAND} -DFOLDER=${SP298_SHIPPED_DIR} "-DFILES=${files}" -P ${check})
+    add_test(NAME shipped.check_rejects_strays
+        COMMAND ${CMAKE_COMMAND} -DFOLDER=${SP298_TESTS_DIR} "-DFILES=${files};absent.dll" -P ${check})
+    set_tests_properties(shipped.check_rejects_strays PROPERTIES
+        PASS_REGULAR_EXPRESSION "missing: absent\\.dll.*not shipped: notrusted/TASKLIB32\\.DLL.*not shipped: sp298probe\\.dll")
+endfunction()
+if(SP298_WIN32 AND NOT SP298_SHIPPED_TREE)
+    cmake_language(DEFER CALL _sp298_shipped_folder_test)
+endif()
 
 function(sp298_shipped_dll target def_file)
     cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES;LIBS;IMPORTS" ${ARGN})
