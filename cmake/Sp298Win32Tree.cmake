@@ -21,6 +21,15 @@ endforeach()
 
 set(SP298_WIN32_DIR ${CMAKE_BINARY_DIR}/win32)
 
+# A build folder from before the split holds one Windows tree in build/win32 itself, with the
+# test programs in bin/: clear it once, keeping the Wine prefix.
+if(EXISTS ${SP298_WIN32_DIR}/CMakeCache.txt)
+    message(STATUS "Clearing the single Windows tree of an earlier build in ${SP298_WIN32_DIR}")
+    file(GLOB old_tree ${SP298_WIN32_DIR}/*)
+    list(FILTER old_tree EXCLUDE REGEX "/wineprefix[^/]*$")
+    file(REMOVE_RECURSE ${old_tree} ${CMAKE_BINARY_DIR}/win32-prefix)
+endif()
+
 # sp298_win32_tree(NAME PART THREAD_MODEL [ExternalProject_Add arguments...]) configures the
 # Windows tree that builds PART (shipped or tests) in build/win32/PART-tree.
 function(sp298_win32_tree name part threads)
