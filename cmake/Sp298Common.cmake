@@ -4,6 +4,7 @@ set(SP298_WIN32 OFF)
 if(CMAKE_CROSSCOMPILING AND WIN32)
     set(SP298_WIN32 ON)
 endif()
+set(SP298_SHIPPED_TREE OFF)
 
 # Warnings: on and clean.
 add_library(sp298_warnings INTERFACE)
@@ -16,9 +17,31 @@ if(SP298_WIN32)
     # Release binaries carry no symbol table.
     set(SP298_STATIC_RUNTIME -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
     set(SP298_WIN32_DEFINES WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
-    # All Windows binaries land in one folder, as they would beside a host executable.
-    set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-    set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+    # Two Windows trees share one folder, SP298_WIN32_DIR (cmake/Sp298Win32Tree.cmake says why
+    # there are two); SP298_WIN32_PART names the part this tree builds:
+    #   shipped  the binaries that ship (cmake/Sp298Shipped.cmake), into bin/
+    #   tests    everything else, into tests/, beside copies of the shipped binaries, as a host
+    #            finds its libraries in its own folder; the Wine prefix in wineprefix/
+    set(SP298_WIN32_PART "" CACHE STRING "Part of the Windows side this tree builds: shipped or tests")
+    set_property(CACHE SP298_WIN32_PART PROPERTY STRINGS shipped tests)
+    if(NOT SP298_WIN32_PART MATCHES "^(shipped|tests)$")
+        message(FATAL_ERROR "SP298_WIN32_PART is '${SP298_WIN32_PART}': give shipped or tests "
+                            "(the top-level tree configures both, see cmake/Sp298Win32Tree.cmake)")
+    endif()
+    set(SP298_WIN32_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Folder shared by the Windows trees")
+    set(SP298_SHIPPED_DIR ${SP298_WIN32_DIR}/bin)
+    set(SP298_TESTS_DIR ${SP298_WIN32_DIR}/tests)
+    if(SP298_WIN32_PART STREQUAL "shipped")
+        set(SP298_SHIPPED_TREE ON)
+        # Each shipped target names bin/ itself; anything else built here by hand stays in
+        # this tree.
+        set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/unshipped)
+        set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/unshipped)
+    else()
+        set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${SP298_TESTS_DIR})
+        set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${SP298_TESTS_DIR})
+    endif()
     set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endif()
 
@@ -38,6 +61,16 @@ function(sp298_stdcall_dll target def_file)
     target_link_options(${target} PRIVATE -Wl,--kill-at ${SP298_STATIC_RUNTIME})
     target_compile_definitions(${target} PRIVATE ${SP298_WIN32_DEFINES})
     target_link_libraries(${target} PRIVATE sp298_warnings)
+    sp298_import_library(${target} ${def_abs})
+    add_dependencies(${target} ${target}_implib)
+endfunction()
+
+# sp298_import_library(TARGET DEF_FILE) makes TARGET::imp, the import library of the stdcall
+# DLL that DEF_FILE describes (decorated symbols importing the plain names), built by the
+# target TARGET_implib with dlltool from the file alone: the DLL itself need not be built in
+# this tree.
+function(sp298_import_library target def_file)
+    get_filename_component(def_abs ${def_file} ABSOLUTE)
     set(implib ${CMAKE_BINARY_DIR}/lib/lib${target}_imp.a)
     add_custom_command(OUTPUT ${implib}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/lib
@@ -48,11 +81,11 @@ function(sp298_stdcall_dll target def_file)
     add_library(${target}::imp INTERFACE IMPORTED GLOBAL)
     set_target_properties(${target}::imp PROPERTIES INTERFACE_LINK_LIBRARIES ${implib})
     set_property(GLOBAL APPEND PROPERTY SP298_IMPLIB_TARGETS ${target}_implib)
-    add_dependencies(${target} ${target}_implib)
 endfunction()
 
 # sp298_link_imports(TARGET DLL...) links TARGET against the import libraries of the given
-# stdcall DLL targets and makes sure they exist first.
+# stdcall DLL targets and makes sure they (in the tests tree: the copies of shipped ones) exist
+# first.
 function(sp298_link_imports target)
     foreach(dll ${ARGN})
         target_link_libraries(${target} PRIVATE ${dll}::imp)
@@ -77,3 +110,5 @@ function(sp298_wine_test name)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
         FAIL_REGULAR_EXPRESSION "Unhandled exception|Unhandled page fault|\\[  FAILED  \\]")
 endfunction()
+
+include(Sp298Shipped)

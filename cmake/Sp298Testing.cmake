@@ -1,8 +1,12 @@
-# Test frameworks and test helpers of both trees.
+# Test frameworks and test helpers of both trees.  The shipped Windows tree registers no tests
+# and sets up no framework: its test targets are declared as everywhere else but never built.
 
-if(SP298_WIN32)
-    # Windows tests run under Wine in a prefix inside this tree.
-    set(SP298_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+if(SP298_SHIPPED_TREE)
+    # Nothing to set up.
+elseif(SP298_WIN32)
+    enable_testing()
+    # Windows tests run under Wine in a prefix in the folder the Windows trees share.
+    set(SP298_WINEPREFIX ${SP298_WIN32_DIR}/wineprefix)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${SP298_WINEPREFIX})
 
     # GoogleTest from the sources Debian ships, cross-compiled like everything else here.
@@ -26,17 +30,18 @@ if(SP298_WIN32)
     add_test(NAME wine.stop COMMAND ${CMAKE_SOURCE_DIR}/tools/wine-prefix.sh stop ${SP298_WINEPREFIX})
     set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
 else()
+    enable_testing()
     find_package(GTest REQUIRED)
 endif()
 
 # sp298_gtest(NAME SOURCES... [LIBS libs...]) adds a GoogleTest program of this tree and runs
-# it as one test: natively, or under Wine in the Windows tree.
+# it as one test: natively, or under Wine in the Windows tests tree, in the folder of the tests.
 function(sp298_gtest name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     if(SP298_WIN32)
         sp298_win32_program(${name} ${ARG_UNPARSED_ARGUMENTS})
         target_link_libraries(${name} PRIVATE gmock gtest_main ${ARG_LIBS})
-        sp298_wine_test(${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+        sp298_wine_test(${name} COMMAND ${name} WORKING_DIRECTORY ${SP298_TESTS_DIR})
     else()
         add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
         target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main sp298_warnings ${ARG_LIBS})

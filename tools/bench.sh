@@ -5,7 +5,8 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 "$root/tools/build.sh" "$build"
-cd "$build/win32/bin"
+cd "$build/win32/tests"
 "$root/tools/wine-run.sh" "$build/win32/wineprefix" ./status_call_bench.exe
 "$root/tools/wine-run.sh" "$build/win32/wineprefix" ./slip_print_bench.exe capture.dll
 "$root/tools/wine-run.sh" "$build/win32/wineprefix" ./slip_print_bench.exe capturenoesc.dll
+"$root/tools/wine-run.sh" "$build/win32/wineprefix" ./lock_fairness.exe

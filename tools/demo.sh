@@ -9,7 +9,8 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 "$root/tools/build.sh" "$build"
-bin=$build/win32/bin
+bin=$build/win32/bin        # the shipped binaries
+tests=$build/win32/tests    # the test programs, beside copies of the shipped binaries
 prefix=$build/win32/wineprefix
 demo=$build/demo
 
@@ -24,7 +25,8 @@ echo "== The driver library"
 
 # Device number 0 of sp298.dll bound to port 0 of the capture port driver.  The parameter file
 # and the capture files live in the demo folder, away from the tests' files beside the
-# binaries.
+# binaries.  The sample host is a test program: it runs in the tests' folder, on the copies of
+# the shipped binaries there.
 mkdir -p "$demo"
 rm -f "$demo"/capture-port0.bin "$demo"/capture-port0.log
 cat >"$demo/cfgstore.ini" <<'EOF'
@@ -38,6 +40,7 @@ export CFGSTORE_FILE CAPTURE_FOLDER
 
 echo
 echo "== A sample receipt through sp298.dll into the capture port"
+cd "$tests"
 "$root/tools/wine-run.sh" "$prefix" ./sample_receipt.exe sp298.dll 0
 
 echo

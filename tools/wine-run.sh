@@ -8,6 +8,8 @@ if [ $# -lt 2 ]; then
 fi
 prefix=$1
 shift
+# Wine takes only an absolute prefix path; the prefix itself may not exist yet.
+prefix=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/wine-prefix.sh" ensure "$prefix"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
