@@ -39,7 +39,7 @@ case "$action" in
     ensure) ensure ;;
     # The persistent server and Wine's background services (which otherwise start with the
     # first test and keep its output pipe open) come up here, detached from every pipe.
-    start)  ensure; wineserver -p </dev/null >/dev/null 2>&1
+    start)  ensure; wineserver -p </dev/null >/dev/null 2>&1 || true  # one may be running already
             wine cmd /c exit </dev/null >/dev/null 2>&1 || true ;;
     stop)   wineserver -k 2>/dev/null || true ;;
     *)      echo "wine-prefix: unknown action $action" >&2; exit 2 ;;

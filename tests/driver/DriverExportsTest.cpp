@@ -178,7 +178,8 @@ TEST_F(ProbeFixture, StatusPrintAndDrawerOnAnOpenPrinter)
     Driver.GetStatus(handle, AsStatus(record));
     auto expected = Record(32, 0);
     expected[7] = 1;
-    expected[8] = 1;  // the probe writes the lock depth it saw
+    expected[8] = 1;   // the probe writes the lock depth it saw
+    expected[11] = 1;  // and that this independent thread switched the lock to its mutex
     EXPECT_EQ(record, expected);
     EXPECT_EQ(Driver.PrintingWithRes(handle, Bytes("text"), 4), 1);
     EXPECT_EQ(Driver.Printing(handle, Bytes("FAIL"), 4), 0);
