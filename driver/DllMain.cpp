@@ -8,6 +8,7 @@
 
 #include "diagnostics/ExceptionBoundary.h"
 #include "driver/Lifecycle.h"
+#include "platform/DllRuntime.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
@@ -23,6 +24,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         break;
     case DLL_THREAD_DETACH:
         diagnostics::ReleaseThreadException(GetCurrentThreadId());
+        platform::ReleaseThreadRuntime();
         break;
     case DLL_PROCESS_DETACH:
         if (reserved == nullptr) {
