@@ -91,7 +91,10 @@ int main(int argc, char** argv)
         return 2;
     }
     Find<faultlib::control::SetErrorFileFn>(errors, faultlib::control::kSetErrorFile)("");
-    Find<capture::control::SetFolderFn>(capture, capture::control::kSetFolder)(folder.c_str());
+    // The capture port writes its files into the bench folder; a port without that control
+    // writes nothing.
+    if (const auto setFolder = Find<capture::control::SetFolderFn>(capture, capture::control::kSetFolder))
+        setFolder(folder.c_str());
     for (Driver& driver : drivers) {
         driver.Module = LoadLibraryA(driver.File.c_str());
         if (driver.Module == nullptr) {

@@ -171,6 +171,8 @@ TEST_F(DriverFaultsFixture, AHostLibraryRaisingWhileAPrinterIsBusyCostsNoTaskIts
          tc::kRaiseOnEntry, Party::Holder, 0, Party::Holder},
         {"the wait report raises in the error library", Mode::Queue, Library::Errors, "ProcessFormatErrorRec",
          fc::kRaiseOnEntry, Party::Waiter, 2, Party::Waiter},
+        {"the holder's no-switch report (140) before its sleep raises", Mode::Queue, Library::Errors,
+         "ProcessErrorRec", fc::kRaiseOnEntry, Party::Holder, 140, Party::Holder},
         {"the waiter's bracket raises as it is entered", Mode::Queue, Library::Errors, "EnterProtocolStack",
          fc::kRaiseOnEntry, Party::Waiter, fc::kAnyReportCode, Party::Waiter},
         {"the waiter's bracket raises as it is left, with the lock won", Mode::Queue, Library::Errors,
@@ -202,9 +204,13 @@ TEST_F(DriverFaultsFixture, AHostLibraryRaisingWhileAPrinterIsBusyCostsNoTaskIts
             if (fault.ArmedFor == party)
                 Arm(fault, party == Party::AnyThread ? 0 : Tasks.GetTaskHandle());
         };
+        // With task switches forbidden, a task's sleep reports 140 (and goes ahead).
+        const bool noSwitch = std::string(fault.Function) == "ProcessErrorRec";
         std::function<void()> holderBody = [&] {
             armFor(Party::Holder);
+            Tasks.SetNoSwitchMode(ToBool8(noSwitch));
             PrintAndNote("SLEEP", holder);
+            Tasks.SetNoSwitchMode(0);
         };
         std::function<void()> waiterBody = [&] {
             armFor(Party::Waiter);

@@ -26,7 +26,8 @@ bool TaskLibraryControl::Load()
     Resolve(Module, RaiseIn, c::kTaskRaiseIn);
     Resolve(Module, RaiseCount, c::kTaskGetRaiseCount);
     Resolve(Module, GetTaskHandle, "GetTaskHandle");
-    return Create && Join && PrintAllStacksCalls && RaiseIn && RaiseCount && GetTaskHandle;
+    Resolve(Module, SetNoSwitchMode, c::kTaskSetNoSwitchMode);
+    return Create && Join && PrintAllStacksCalls && RaiseIn && RaiseCount && GetTaskHandle && SetNoSwitchMode;
 }
 
 void TaskLibraryControl::Free()

@@ -20,6 +20,7 @@ struct TaskLibraryControl {
     tasklib::control::TaskRaiseInFn RaiseIn = nullptr;
     tasklib::control::TaskGetRaiseCountFn RaiseCount = nullptr;
     tasklib::GetTaskHandleFn GetTaskHandle = nullptr;
+    tasklib::control::TaskSetNoSwitchModeFn SetNoSwitchMode = nullptr;
 
     bool Load();
     void Free();
