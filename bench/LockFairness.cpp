@@ -12,9 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,8 @@
 #include "hostenv/faultlib32/FaultlibControl.h"
 #include "hostenv/ports/capture/CaptureControl.h"
 #include "hostenv/tasklib32/TaskControl.h"
+#include "tests/soak/NumberedPrint.h"
+#include "tests/soak/StreamCheck.h"
 
 namespace {
 
@@ -58,24 +58,26 @@ double Now()
     return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-// One printing party: a task or a thread, its name letter and number, its waits.
+// One printing party: a task or a thread, its name letter and number, its buffers (numbered
+// tag lines, made before the run) and its waits.
 struct Printer {
     const Driver* Exports = nullptr;
     std::int32_t Handle = 0;
     char Kind = 'T';
     int Number = 0;
-    int Prints = 0;
+    std::vector<std::string> Lines;
     int Failed = 0;
     std::vector<double> Waits;  // ms per print (lock wait plus the print itself)
 
+    soak::BufferId Id(int number) const { return soak::BufferId{Kind, Number, 0, number}; }
+
     void Run()
     {
-        Waits.reserve(static_cast<std::size_t>(Prints));
-        char buffer[32];
-        for (int i = 0; i < Prints; ++i) {
-            const int length = std::snprintf(buffer, sizeof buffer, "%c%02d:%05d\n", Kind, Number, i);
+        Waits.reserve(Lines.size());
+        for (const std::string& line : Lines) {
             const double start = Now();
-            if (Exports->Print(Handle, reinterpret_cast<const std::uint8_t*>(buffer), length) == 0)
+            if (Exports->Print(Handle, reinterpret_cast<const std::uint8_t*>(line.data()),
+                               static_cast<std::int32_t>(line.size())) == 0)
                 ++Failed;
             Waits.push_back(Now() - start);
         }
@@ -109,44 +111,16 @@ DWORD WINAPI PollerBody(void* raw)
     return 0;
 }
 
-// Checks the captured stream: numbered buffers, whole and in order per party, with nothing
+// Checks the captured stream: every party's buffers whole and in its order, with nothing
 // between them but drawer pulses.  Answers the problems found.
-std::vector<std::string> CheckStream(const std::vector<std::uint8_t>& bytes, const Settings& settings)
+std::vector<std::string> CheckStream(const std::vector<std::uint8_t>& bytes, const std::vector<Printer>& parties)
 {
-    static const std::uint8_t kPulse[] = {0x1B, 0x70, 0x00, 0x30, 0xEF};
-    std::vector<std::string> problems;
-    std::map<std::string, int> next;
-    std::size_t i = 0;
-    while (i < bytes.size() && problems.size() < 10) {
-        if (bytes.size() - i >= sizeof kPulse && std::memcmp(&bytes[i], kPulse, sizeof kPulse) == 0) {
-            i += sizeof kPulse;
-            continue;
-        }
-        const std::size_t end = std::find(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(), '\n') - bytes.begin();
-        const std::string line(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.begin() + static_cast<std::ptrdiff_t>(end));
-        int seq = -1;
-        char kind = 0;
-        int number = -1;
-        if (line.size() != 9 || std::sscanf(line.c_str(), "%c%2d:%5d", &kind, &number, &seq) != 3) {
-            problems.push_back("at byte " + std::to_string(i) + ": not a whole buffer: \"" + line.substr(0, 40) + "\"");
-            i = end + 1;
-            continue;
-        }
-        const std::string who = line.substr(0, 3);
-        if (seq != next[who])
-            problems.push_back(who + ": buffer " + std::to_string(seq) + " where " + std::to_string(next[who]) +
-                               " was due");
-        next[who] = seq + 1;
-        i = end + 1;
-    }
-    for (int t = 0; t < settings.Tasks + settings.Threads; ++t) {
-        char who[8];
-        std::snprintf(who, sizeof who, "%c%02d", t < settings.Tasks ? 'T' : 'H', t < settings.Tasks ? t : t - settings.Tasks);
-        if (next[who] != settings.Prints)
-            problems.push_back(std::string(who) + ": " + std::to_string(next[who]) + " of " +
-                               std::to_string(settings.Prints) + " buffers arrived");
-    }
-    return problems;
+    soak::ExpectedStream expected;
+    for (const Printer& party : parties)
+        for (std::size_t i = 0; i < party.Lines.size(); ++i)
+            expected.Add(party.Id(static_cast<int>(i)), party.Lines[i]);
+    expected.AddFiller(soak::DrawerPulse());
+    return soak::CheckStream(bytes.data(), bytes.size(), expected).Problems;
 }
 
 double Median(std::vector<double> values)
@@ -174,7 +148,7 @@ int ParseArguments(int argc, char** argv, Settings& settings)
             return 1;
     }
     if (argc % 2 == 0 || settings.Tasks < 0 || settings.Threads < 0 || settings.Prints < 1 || settings.Pollers < 0 ||
-        settings.Tasks > 99 || settings.Threads > 99)
+        settings.Tasks > 99 || settings.Threads > 99 || settings.Prints > 999999)
         return 1;
     return 0;
 }
@@ -225,7 +199,9 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < parties.size(); ++i) {
         const bool task = static_cast<int>(i) < settings.Tasks;
         parties[i] = Printer{&driver, handle, task ? 'T' : 'H', task ? static_cast<int>(i) : static_cast<int>(i) - settings.Tasks,
-                             settings.Prints, 0, {}};
+                             {}, 0, {}};
+        for (int n = 0; n < settings.Prints; ++n)
+            parties[i].Lines.push_back(soak::MakeTagLine(parties[i].Id(n)).Input);
     }
     std::atomic<bool> stop{false};
     std::vector<Poller> pollers(static_cast<std::size_t>(settings.Pollers));
@@ -291,7 +267,7 @@ int main(int argc, char** argv)
         std::printf("threads: worst wait %.2f ms, median %.3f ms\n",
                     *std::max_element(threadWaits.begin(), threadWaits.end()), Median(threadWaits));
 
-    const std::vector<std::string> problems = CheckStream(bytes, settings);
+    const std::vector<std::string> problems = CheckStream(bytes, parties);
     for (const std::string& problem : problems)
         std::printf("PROBLEM: %s\n", problem.c_str());
     if (!joined)
