@@ -1,0 +1,67 @@
+// Loading and use of a capture port driver's control exports.
+#include "tests/soak/CapturePorts.h"
+
+namespace soak {
+namespace {
+
+template <class Fn>
+void Resolve(HMODULE module, Fn& fn, const char* name)
+{
+    fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+}  // namespace
+
+bool CapturePorts::Load(const char* fileName)
+{
+    FileName = fileName;
+    Module = LoadLibraryA(fileName);
+    if (Module == nullptr)
+        return false;
+    namespace c = capture::control;
+    Resolve(Module, SetFolder, c::kSetFolder);
+    Resolve(Module, SetReady, c::kSetReady);
+    Resolve(Module, SetPending, c::kSetPending);
+    Resolve(Module, SetOutputStopped, c::kSetOutputStopped);
+    Resolve(Module, SetWriteFailures, c::kSetWriteFailures);
+    Resolve(Module, GetBytes, c::kGetBytes);
+    Resolve(Module, GetLogCount, c::kGetLogCount);
+    Resolve(Module, IsOpen, c::kIsOpen);
+    return SetFolder && SetReady && SetPending && SetOutputStopped && SetWriteFailures && GetBytes && GetLogCount &&
+           IsOpen;
+}
+
+void CapturePorts::Free()
+{
+    if (Module != nullptr)
+        FreeLibrary(Module);
+    Module = nullptr;
+}
+
+std::size_t CapturePorts::ByteCount(std::int32_t port) const
+{
+    return static_cast<std::size_t>(GetBytes(port, nullptr, 0));
+}
+
+std::string CapturePorts::Bytes(std::int32_t port, std::size_t from) const
+{
+    std::string all(ByteCount(port), '\0');
+    if (!all.empty()) {
+        // Bytes that arrive meanwhile are left for the next look.
+        const auto copied = static_cast<std::size_t>(
+            GetBytes(port, reinterpret_cast<std::uint8_t*>(&all[0]), static_cast<std::int32_t>(all.size())));
+        if (copied < all.size())
+            all.resize(copied);
+    }
+    return from < all.size() ? all.substr(from) : std::string();
+}
+
+void CapturePorts::SetIdle(std::int32_t port) const
+{
+    SetReady(port, 1);
+    SetPending(port, 0);
+    SetOutputStopped(port, 0);
+    SetWriteFailures(port, 0);
+}
+
+}  // namespace soak

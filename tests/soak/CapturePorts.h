@@ -1,0 +1,36 @@
+// One capture port driver (capture.dll or capturenoesc.dll) as the soak host controls it: the
+// printer state each port reports and the bytes each port captured.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "hostenv/ports/capture/CaptureControl.h"
+
+namespace soak {
+
+struct CapturePorts {
+    const char* FileName = nullptr;
+    HMODULE Module = nullptr;
+    capture::control::SetFolderFn SetFolder = nullptr;
+    capture::control::SetReadyFn SetReady = nullptr;
+    capture::control::SetPendingFn SetPending = nullptr;
+    capture::control::SetOutputStoppedFn SetOutputStopped = nullptr;
+    capture::control::SetWriteFailuresFn SetWriteFailures = nullptr;
+    capture::control::GetBytesFn GetBytes = nullptr;
+    capture::control::GetLogCountFn GetLogCount = nullptr;
+    capture::control::IsOpenFn IsOpen = nullptr;
+
+    bool Load(const char* fileName);
+    void Free();
+
+    // The bytes the port captured since its last open, from byte from on.
+    std::string Bytes(std::int32_t port, std::size_t from = 0) const;
+    std::size_t ByteCount(std::int32_t port) const;
+    // The port's state back to a ready printer with nothing pending and no failures.
+    void SetIdle(std::int32_t port) const;
+};
+
+}  // namespace soak
