@@ -73,19 +73,23 @@ public:
             party.Printers = phase.Printers;
             party.Source = Random(context_.Seeds.Fork());
         }
-        long prints = 0;
         double printing = 0;
-        for (double spent = 0; spent < seconds;) {
+        int rounds = 0;
+        for (double spent = 0; spent < seconds; ++rounds) {
             const double round = std::min(kRoundSeconds, seconds - spent);
             context_.Dog.Beat(phase.Name);
             printing += Round(phase, parties, round);
             spent += round;
         }
+        long byTasks = 0;
+        long byThreads = 0;
         for (const Party& party : parties)
-            prints += party.Prints;
+            (party.Task ? byTasks : byThreads) += party.Prints;
+        const long prints = byTasks + byThreads;
         const double rate = printing > 0 ? static_cast<double>(prints) / printing : 0;
-        char figure[160];
-        std::snprintf(figure, sizeof figure, "%s: %ld prints in %.1f s, %.0f prints/s", phase.Name, prints, printing, rate);
+        char figure[200];
+        std::snprintf(figure, sizeof figure, "%s: %ld prints (%ld by threads, %ld by tasks) in %d round%s, %.1f s: %.0f prints/s",
+                      phase.Name, prints, byThreads, byTasks, rounds, rounds == 1 ? "" : "s", printing, rate);
         context_.Found.Figure("a", figure);
         return rate;
     }
