@@ -152,7 +152,8 @@ BufferBuilder& BufferBuilder::Feed(int lines)
 {
     // ESC d feeds at most 255 lines; a negative count feeds nothing.
     const std::string feed =
-        lines < 0 ? std::string() : ByteString({esc::kEsc, esc::kPrintAndFeed, static_cast<std::uint8_t>(lines > 255 ? 255 : lines)});
+        lines < 0 ? std::string()
+                  : ByteString({esc::kEsc, esc::kPrintAndFeed, static_cast<std::uint8_t>(lines > 255 ? 255 : lines)});
     Command(cmd::kLineFeeds, std::to_string(lines), feed);
     return *this;
 }
@@ -172,7 +173,8 @@ BufferBuilder& BufferBuilder::Bell()
 BufferBuilder& BufferBuilder::FormFeed()
 {
     Command(cmd::kFormFeed, {},
-            ByteString({esc::kEsc, esc::kEndOfFormLead, profile_.FormFeedOption, esc::kFormFeed, esc::kEsc, esc::kEndOfFormTail}));
+            ByteString({esc::kEsc, esc::kEndOfFormLead, profile_.FormFeedOption, esc::kFormFeed, esc::kEsc,
+                        esc::kEndOfFormTail}));
     return *this;
 }
 

@@ -45,17 +45,17 @@ class BufferBuilder {
 public:
     explicit BufferBuilder(const PrinterProfile& profile);
 
-    BufferBuilder& Initialize();                  // ESC '1'
-    BufferBuilder& Text(std::string_view bytes);  // no ESC in it
-    BufferBuilder& DoubleWidth(bool on);          // ESC '5' / ESC '4'
-    BufferBuilder& DoubleHeight(bool on);         // ESC '3' / ESC '2'
-    BufferBuilder& Feed(int lines);               // ESC 'P' n ESC: ESC d n, n at most 255
-    BufferBuilder& Drawer();                      // ESC '<'
-    BufferBuilder& Bell();                        // ESC ':'
-    BufferBuilder& FormFeed();                    // ESC '9'
+    BufferBuilder& Initialize();                      // ESC '1'
+    BufferBuilder& Text(std::string_view bytes);      // no ESC in it
+    BufferBuilder& DoubleWidth(bool on);              // ESC '5' / ESC '4'
+    BufferBuilder& DoubleHeight(bool on);             // ESC '3' / ESC '2'
+    BufferBuilder& Feed(int lines);                   // ESC 'P' n ESC: ESC d n, n at most 255
+    BufferBuilder& Drawer();                          // ESC '<'
+    BufferBuilder& Bell();                            // ESC ':'
+    BufferBuilder& FormFeed();                        // ESC '9'
     BufferBuilder& HexBytes(std::string_view bytes);  // ESC 'T' "hh hh" ESC
-    BufferBuilder& NoOutput();                    // ESC '=': executed, prints nothing
-    BufferBuilder& Split(int pauseMs);            // ESC 'W' pause ESC ESC, pause not 0
+    BufferBuilder& NoOutput();                        // ESC '=': executed, prints nothing
+    BufferBuilder& Split(int pauseMs);                // ESC 'W' pause ESC ESC, pause not 0
 
     ExpectedPrint Finish();
 

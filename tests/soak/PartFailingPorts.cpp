@@ -56,8 +56,8 @@ struct Totals {
     std::atomic<long> Rounds{0};
     std::atomic<long> Prints{0};
     std::atomic<long> StatusCalls{0};
-    std::atomic<long> FailedWrites{0};   // writes the ports refused
-    std::atomic<long> FalseAnswers{0};   // prints that answered false
+    std::atomic<long> FailedWrites{0};  // writes the ports refused
+    std::atomic<long> FalseAnswers{0};  // prints that answered false
 };
 
 // One printer's rounds: the plan of the round under way and what each party did in it.
@@ -73,8 +73,10 @@ RoundPlan RandomPlan(Random& random)
 {
     RoundPlan plan;
     plan.State.Ready = random.Percent(70);
+    // Half the rounds nothing pending; else a count, -1 or one of the most negative counts.
     const int pending = random.Below(10);
-    plan.State.Pending = pending < 5 ? 0 : pending < 8 ? random.Between(1, 4096) : pending < 9 ? -1 : INT_MIN + random.Below(1000);
+    if (pending >= 5)
+        plan.State.Pending = pending < 8 ? random.Between(1, 4096) : pending < 9 ? -1 : INT_MIN + random.Below(1000);
     plan.State.Stopped = random.Percent(40);
     const int failures = random.Below(20);
     plan.State.Failures = failures < 9 ? 0 : failures < 13 ? FailingPort::kEveryWrite : random.Between(1, 8);
@@ -128,13 +130,15 @@ public:
         host_.ClosePrinters();
 
         char figure[200];
-        std::snprintf(figure, sizeof figure, "%ld rounds, %ld prints in %.1f s, %.0f prints/s, %ld status records checked",
+        std::snprintf(figure, sizeof figure,
+                      "%ld rounds, %ld prints in %.1f s, %.0f prints/s, %ld status records checked",
                       totals_.Rounds.load(), totals_.Prints.load(), elapsed,
                       static_cast<double>(totals_.Prints) / elapsed, totals_.StatusCalls.load());
         context_.Found.Figure("b", figure);
-        std::snprintf(figure, sizeof figure,
-                      "failures injected: %ld refused writes; seen: %ld prints answered false, %ld write-failure reports",
-                      totals_.FailedWrites.load(), totals_.FalseAnswers.load(), reports);
+        std::snprintf(
+            figure, sizeof figure,
+            "failures injected: %ld refused writes; seen: %ld prints answered false, %ld write-failure reports",
+            totals_.FailedWrites.load(), totals_.FalseAnswers.load(), reports);
         context_.Found.Figure("b", figure);
     }
 
@@ -185,8 +189,8 @@ private:
         const SoakPrinter& printer = host_.Printers[static_cast<std::size_t>(table.Printer)];
         std::string problem;
         ++totals_.StatusCalls;
-        if (!CheckStatus(host_, printer.Handle, plan.State, random.Percent(50) ? 8 : 16, random.Percent(50) ? 0x00 : 0xFF,
-                         problem))
+        if (!CheckStatus(host_, printer.Handle, plan.State, random.Percent(50) ? 8 : 16,
+                         random.Percent(50) ? 0x00 : 0xFF, problem))
             context_.Found.Problem("b", Where(table) + ": " + problem);
         else
             context_.Found.Held();
@@ -232,7 +236,8 @@ private:
                 ++totals_.Prints;
                 totals_.FalseAnswers += print.Answer.Answer ? 0 : 1;
                 if (print.Answer.Raised)
-                    context_.Found.Problem("b", where + ": print of " + TagText(print.Id) + " raised " + print.Answer.What);
+                    context_.Found.Problem("b",
+                                           where + ": print of " + TagText(print.Id) + " raised " + print.Answer.What);
             }
         if (plan.State.Failures == 0)
             CheckAllWritten(where, table, captured);
@@ -251,7 +256,8 @@ private:
             drawers += record.Drawers;
             for (const PrintRecord& print : record.Prints) {
                 if (context_.Found.Check(print.Answer.Answer, "b",
-                                         where + ": print of " + TagText(print.Id) + " answered false though no write failed"))
+                                         where + ": print of " + TagText(print.Id) +
+                                             " answered false though no write failed"))
                     expected.Add(print.Id, print.Print.Bytes());
             }
         }
@@ -260,8 +266,8 @@ private:
         for (const std::string& problem : found.Problems)
             context_.Found.Problem("b", where + ": " + problem);
         context_.Found.Check(static_cast<int>(found.Fillers) == drawers, "b",
-                             where + ": " + std::to_string(found.Fillers) + " drawer pulses for " + std::to_string(drawers) +
-                                 " OpenDrawer calls");
+                             where + ": " + std::to_string(found.Fillers) + " drawer pulses for " +
+                                 std::to_string(drawers) + " OpenDrawer calls");
     }
 
     void CheckNoneWritten(const std::string& where, const Table& table, const std::string& captured)
@@ -278,7 +284,8 @@ private:
             }
         }
         context_.Found.Check(captured.empty(), "b",
-                             where + ": " + std::to_string(captured.size()) + " bytes captured though every write failed");
+                             where + ": " + std::to_string(captured.size()) +
+                                 " bytes captured though every write failed");
     }
 
     void CheckCounted(const std::string& where, const Table& table, const RoundPlan& plan, const std::string& captured)
@@ -291,8 +298,8 @@ private:
             due += outcome.Captured;
             context_.Found.Check(print.Answer.Answer == outcome.Answer, "b",
                                  where + ": print of " + TagText(print.Id) + " (" + std::to_string(outcome.Writes) +
-                                     " writes, " + std::to_string(outcome.FailedWrites) + " of them refused) answered " +
-                                     (print.Answer.Answer ? "true" : "false"));
+                                     " writes, " + std::to_string(outcome.FailedWrites) +
+                                     " of them refused) answered " + (print.Answer.Answer ? "true" : "false"));
         }
         const std::string difference = DescribeDifference(captured, due);
         context_.Found.Check(difference.empty(), "b", where + ": " + difference);

@@ -28,8 +28,8 @@ namespace soak {
 namespace {
 
 constexpr std::int32_t kIllegalHandleCode = 3654;
-constexpr std::size_t kHugeBuffer = 16000000;     // 16 MB, within what a capture port keeps
-constexpr std::int32_t kHugeRecord = 16 << 20;    // a 16 MiB status record
+constexpr std::size_t kHugeBuffer = 16000000;   // 16 MB, within what a capture port keeps
+constexpr std::int32_t kHugeRecord = 16 << 20;  // a 16 MiB status record
 constexpr std::size_t kGuardBytes = 16;
 const std::uint8_t kFills[] = {0x00, 0xFF};
 const std::uint8_t kSomeData[] = {'A', 'B', 'C', 'D'};
@@ -93,8 +93,7 @@ const LengthRow kLengthRows[] = {
 
 class HostileInput {
 public:
-    explicit HostileInput(PartContext& context)
-        : context_(context), host_(context.Host), random_(context.Seeds.Fork())
+    explicit HostileInput(PartContext& context) : context_(context), host_(context.Host), random_(context.Seeds.Fork())
     {
     }
 
@@ -165,7 +164,9 @@ private:
         std::size_t total = 0;
         for (int n = 0; n < count; ++n) {
             const int printer = random_.Below(SoakHost::kPrinters);
-            std::string bytes(static_cast<std::size_t>(random_.Percent(10) ? random_.Between(1, 65536) : random_.Between(1, 4096)), '\0');
+            std::string bytes(
+                static_cast<std::size_t>(random_.Percent(10) ? random_.Between(1, 65536) : random_.Between(1, 4096)),
+                '\0');
             for (char& byte : bytes)
                 byte = static_cast<char>(random_.Byte());
             // A pause command could ask for hours of waiting: random bytes never hold one.
@@ -181,8 +182,9 @@ private:
             Probe(printer, "after " + std::to_string(bytes.size()) + " random bytes");
         }
         char figure[128];
-        std::snprintf(figure, sizeof figure, "%d buffers of random bytes (%.2f MB) with a numbered buffer after each: %.2f s",
-                      count, static_cast<double>(total) / 1e6, clock.Seconds());
+        std::snprintf(figure, sizeof figure,
+                      "%d buffers of random bytes (%.2f MB) with a numbered buffer after each: %.2f s", count,
+                      static_cast<double>(total) / 1e6, clock.Seconds());
         context_.Found.Figure("d", figure);
     }
 
@@ -214,12 +216,14 @@ private:
         const Stopwatch clock;
         for (int printer = 0; printer < SoakHost::kPrinters; ++printer) {
             const BufferId id{'D', 2, printer, 0};
-            PrintExactly(printer, MakeDenseCommands(id, Printer(printer).Profile, random_, static_cast<std::size_t>(size)),
+            PrintExactly(printer,
+                         MakeDenseCommands(id, Printer(printer).Profile, random_, static_cast<std::size_t>(size)),
                          "a buffer with a command every few bytes");
         }
         char figure[128];
-        std::snprintf(figure, sizeof figure, "%d-byte buffers with a command every 1 to 4 bytes on four printers: %.2f s",
-                      size, clock.Seconds());
+        std::snprintf(figure, sizeof figure,
+                      "%d-byte buffers with a command every 1 to 4 bytes on four printers: %.2f s", size,
+                      clock.Seconds());
         context_.Found.Figure("d", figure);
     }
 
@@ -263,8 +267,9 @@ private:
         const std::string due = "Illegal printer handle " + std::to_string(handle);
         context_.Found.Check(host_.Errors.Report(0, code, text) && code == kIllegalHandleCode &&
                                  text.find(due) != std::string::npos,
-                             "d", where + " reported " + std::to_string(code) + " \"" + text + "\" where " +
-                                      std::to_string(kIllegalHandleCode) + " \"" + due + "\" was due");
+                             "d",
+                             where + " reported " + std::to_string(code) + " \"" + text + "\" where " +
+                                 std::to_string(kIllegalHandleCode) + " \"" + due + "\" was due");
     }
 
     void OddHandles()
@@ -282,10 +287,13 @@ private:
                     Bool8 answer = 2;
                     const auto print = printing ? driver.Printing : driver.PrintingWithRes;
                     OddHandleCall(
-                        handle, std::string(printing ? "Printing" : "PrintingWithRes") + " of " + std::to_string(length) + " bytes",
+                        handle,
+                        std::string(printing ? "Printing" : "PrintingWithRes") + " of " + std::to_string(length) +
+                            " bytes",
                         true, [&] { answer = print(handle, kSomeData, length); },
                         [&] {
-                            return (answer != 0) == (length == 0) ? std::string() : "answered " + std::to_string(answer);
+                            return (answer != 0) == (length == 0) ? std::string()
+                                                                  : "answered " + std::to_string(answer);
                         });
                 }
             for (std::uint8_t fill : kFills) {
@@ -294,7 +302,9 @@ private:
                 due.Bytes[offsetof(StatusRecord, NotReady)] = 1;
                 OddHandleCall(
                     handle, "GetStatus", true, [&] { driver.GetStatus(handle, record.Record()); },
-                    [&] { return record.Bytes == due.Bytes ? std::string() : "gave " + StatusText(record.Bytes.data(), 8); });
+                    [&] {
+                        return record.Bytes == due.Bytes ? std::string() : "gave " + StatusText(record.Bytes.data(), 8);
+                    });
             }
             OddHandleCall(handle, "CancelPrint", true, [&] { driver.CancelPrint(handle); }, nothing);
             OddHandleCall(handle, "OpenDrawer", true, [&] { driver.OpenDrawer(handle); }, nothing);
@@ -319,8 +329,8 @@ private:
                 const std::int32_t bytes = target.Capture->GetBytes(target.Port, nullptr, 0);
                 const std::int32_t lines = target.Capture->GetLogCount(target.Port);
                 for (bool printing : {false, true}) {
-                    const PrintAnswer answer =
-                        GuardedPrint(host_.Driver, target.Handle, row.NullData ? nullptr : kSomeData, row.Length, printing);
+                    const PrintAnswer answer = GuardedPrint(host_.Driver, target.Handle,
+                                                            row.NullData ? nullptr : kSomeData, row.Length, printing);
                     if (answer.Raised)
                         context_.Found.Problem("d", where + ": the print raised " + answer.What);
                     else
@@ -385,11 +395,13 @@ private:
             std::int32_t answer = 0;
             std::string what;
             if (!Guarded([&] { answer = host_.Driver.InitPrinter(row.Device); }, what))
-                context_.Found.Problem("d", std::string("InitPrinter(") + std::to_string(row.Device) + ") raised " + what);
+                context_.Found.Problem("d",
+                                       std::string("InitPrinter(") + std::to_string(row.Device) + ") raised " + what);
             else
                 context_.Found.Check(answer == row.Answer, "d",
-                                     std::string(row.Why) + ": InitPrinter(" + std::to_string(row.Device) + ") answered " +
-                                         std::to_string(answer) + " where " + std::to_string(row.Answer) + " was due");
+                                     std::string(row.Why) + ": InitPrinter(" + std::to_string(row.Device) +
+                                         ") answered " + std::to_string(answer) + " where " +
+                                         std::to_string(row.Answer) + " was due");
         }
     }
 

@@ -88,8 +88,9 @@ public:
         const long prints = byTasks + byThreads;
         const double rate = printing > 0 ? static_cast<double>(prints) / printing : 0;
         char figure[200];
-        std::snprintf(figure, sizeof figure, "%s: %ld prints (%ld by threads, %ld by tasks) in %d round%s, %.1f s: %.0f prints/s",
-                      phase.Name, prints, byThreads, byTasks, rounds, rounds == 1 ? "" : "s", printing, rate);
+        std::snprintf(figure, sizeof figure,
+                      "%s: %ld prints (%ld by threads, %ld by tasks) in %d round%s, %.1f s: %.0f prints/s", phase.Name,
+                      prints, byThreads, byTasks, rounds, rounds == 1 ? "" : "s", printing, rate);
         context_.Found.Figure("a", figure);
         return rate;
     }
@@ -119,12 +120,13 @@ private:
             for (Party& party : parties) {
                 party.Done.clear();
                 auto body = [this, &party, &clock, seconds] { Print(party, clock, seconds); };
-                const bool started = party.Task ? crew.AddTask(TagText({party.Kind, party.Number, 0, 0}), body)
-                                                : crew.AddThread(body);
+                const bool started =
+                    party.Task ? crew.AddTask(TagText({party.Kind, party.Number, 0, 0}), body) : crew.AddThread(body);
                 context_.Found.Check(started, "a", "a party could not be started");
             }
             if (!crew.Join(static_cast<DWORD>(seconds * 1000) + kGraceMs))
-                context_.Dog.Hang(std::string(phase.Name) + ": printing parties have not ended a minute after their time");
+                context_.Dog.Hang(std::string(phase.Name) +
+                                  ": printing parties have not ended a minute after their time");
             elapsed = clock.Seconds();
             stop = true;
             if (!pollerCrew.Join(kGraceMs))
@@ -140,7 +142,8 @@ private:
     {
         const PrintMix mix{true, true, true};
         for (int n = 0; n < kMaxPrintsPerRound && clock.Seconds() < seconds; ++n) {
-            const int printer = party.Printers[static_cast<std::size_t>(party.Source.Below(static_cast<int>(party.Printers.size())))];
+            const int printer =
+                party.Printers[static_cast<std::size_t>(party.Source.Below(static_cast<int>(party.Printers.size())))];
             const SoakPrinter& target = host_.Printers[static_cast<std::size_t>(printer)];
             const BufferId id{party.Kind, party.Number, printer, party.Next[static_cast<std::size_t>(printer)]++};
             const ExpectedPrint print = MakeNumberedPrint(id, target.Profile, party.Source, mix);
@@ -178,7 +181,8 @@ private:
         }
     }
 
-    void CheckPort(const Phase& phase, int printer, const std::vector<Party>& parties, const std::vector<Poller>& pollers)
+    void CheckPort(const Phase& phase, int printer, const std::vector<Party>& parties,
+                   const std::vector<Poller>& pollers)
     {
         const SoakPrinter& target = host_.Printers[static_cast<std::size_t>(printer)];
         ExpectedStream expected;

@@ -15,8 +15,8 @@ struct PartContext {
     const Options& Settings;
     Findings& Found;
     Watchdog& Dog;
-    Random& Seeds;    // seeds for the parties' own random sources
-    double Seconds;   // the part's share of the run's time
+    Random& Seeds;   // seeds for the parties' own random sources
+    double Seconds;  // the part's share of the run's time
 };
 
 // (a) Tasks and threads printing numbered buffers, on one printer and then on four; every

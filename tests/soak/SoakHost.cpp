@@ -47,8 +47,10 @@ bool SoakHost::Prepare(std::string& error)
     {
         std::ofstream ini(file);
         for (int device = 0; device < kPrinters; ++device)
-            ini << "[sp298.dll " << device << "]\nport = " << (kBindings[device].Escape ? "capture.dll" : "capturenoesc.dll")
-                << " " << device << "\n" << kBindings[device].Parameters;
+            ini << "[sp298.dll " << device
+                << "]\nport = " << (kBindings[device].Escape ? "capture.dll" : "capturenoesc.dll") << " " << device
+                << "\n"
+                << kBindings[device].Parameters;
         ini << "[sp298.dll " << kSpareDevice << "]\nport = capture.dll " << kSpareDevice << "\n";
         if (!ini) {
             error = "cannot write " + file;
@@ -66,9 +68,10 @@ bool SoakHost::Load(std::string& error)
         error = "faultlib32.dll or TASKLIB32.DLL does not load or lacks its control exports";
         return false;
     }
-    WaitSignal = reinterpret_cast<tasklib::WaitSignalFn>(reinterpret_cast<void*>(GetProcAddress(Tasks.Module, "WaitSignal")));
-    PrintAllStacks =
-        reinterpret_cast<tasklib::PrintAllStacksFn>(reinterpret_cast<void*>(GetProcAddress(Tasks.Module, "PrintAllStacks")));
+    WaitSignal =
+        reinterpret_cast<tasklib::WaitSignalFn>(reinterpret_cast<void*>(GetProcAddress(Tasks.Module, "WaitSignal")));
+    PrintAllStacks = reinterpret_cast<tasklib::PrintAllStacksFn>(
+        reinterpret_cast<void*>(GetProcAddress(Tasks.Module, "PrintAllStacks")));
     if (!Capture.Load("capture.dll") || !CaptureNoEsc.Load("capturenoesc.dll")) {
         error = "capture.dll or capturenoesc.dll does not load or lacks its control exports";
         return false;

@@ -26,13 +26,13 @@ struct SoakPrinter {
     CapturePorts* Capture = nullptr;  // the port driver bound to the device number
     std::int32_t Port = 0;
     PrinterProfile Profile;
-    std::int32_t Handle = -1;         // while open
+    std::int32_t Handle = -1;  // while open
 };
 
 class SoakHost {
 public:
     static constexpr int kPrinters = 4;
-    static constexpr int kSpareDevice = 4;      // capture.dll port 4
+    static constexpr int kSpareDevice = 4;  // capture.dll port 4
     static constexpr int kUnboundDevice = 5;
 
     SoakHost();

@@ -51,9 +51,9 @@ int main(int argc, char** argv)
         options.Seed = static_cast<std::uint64_t>(now.QuadPart) ^ GetCurrentProcessId();
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 4096);
-    std::printf("soak of sp298.dll: parts %s, about %d s%s, seed %llu (repeat with --seed %llu)\n", options.Parts.c_str(),
-                options.Seconds, options.Short ? " (short run)" : "", static_cast<unsigned long long>(options.Seed),
-                static_cast<unsigned long long>(options.Seed));
+    std::printf("soak of sp298.dll: parts %s, about %d s%s, seed %llu (repeat with --seed %llu)\n",
+                options.Parts.c_str(), options.Seconds, options.Short ? " (short run)" : "",
+                static_cast<unsigned long long>(options.Seed), static_cast<unsigned long long>(options.Seed));
 
     soak::SoakHost host;
     if (!host.Prepare(error) || !host.Load(error)) {

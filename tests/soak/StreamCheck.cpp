@@ -178,8 +178,9 @@ private:
                 if (seen.count(number) == 0 && lost++ == 0)
                     first = number;
             if (lost > 0)
-                Problem(stream.first + ": " + std::to_string(lost) + " of " + std::to_string(stream.second.Order.size()) +
-                        " buffers lost, the first of them number " + std::to_string(first));
+                Problem(stream.first + ": " + std::to_string(lost) + " of " +
+                        std::to_string(stream.second.Order.size()) + " buffers lost, the first of them number " +
+                        std::to_string(first));
         }
     }
 
@@ -216,8 +217,9 @@ std::string DescribeDifference(const std::string& captured, const std::string& d
         ++k;
     const std::size_t from = k < 8 ? 0 : k - 8;
     const auto bytes = [from](const std::string& text) {
-        return from < text.size() ? Hex(reinterpret_cast<const std::uint8_t*>(text.data()) + from, text.size() - from, 24)
-                                  : std::string("(nothing)");
+        return from < text.size()
+                   ? Hex(reinterpret_cast<const std::uint8_t*>(text.data()) + from, text.size() - from, 24)
+                   : std::string("(nothing)");
     };
     return std::to_string(captured.size()) + " bytes captured where " + std::to_string(due.size()) +
            " were due, first differing at byte " + std::to_string(k) + "; from byte " + std::to_string(from) +

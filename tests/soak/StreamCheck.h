@@ -25,9 +25,9 @@ public:
     std::size_t Buffers() const { return buffers_; }
 
     struct Due {
-        std::vector<int> Order;                    // numbers in the party's order
-        std::map<int, std::string> Bytes;          // by number
-        std::map<int, std::size_t> TagOffset;      // where the tag sits in the bytes
+        std::vector<int> Order;                // numbers in the party's order
+        std::map<int, std::string> Bytes;      // by number
+        std::map<int, std::size_t> TagOffset;  // where the tag sits in the bytes
     };
     const std::map<std::string, Due>& Streams() const { return streams_; }
     const std::vector<std::string>& Fillers() const { return fillers_; }

@@ -59,7 +59,9 @@ const BuildCase kCases[] = {
      "1B 31 41 42 0D 0A 1B 35 43 0D 0A 1B 50 32 1B 00 1B 39",
      "1B 21 01 41 42 0D 0A 1B 21 21 43 0D 0A 1B 64 02 1B 46 00 0C 1B 71"},
     {"print modes after ESC '1': 5 3 4 2", kEscape,
-     [](BufferBuilder& b) { b.Initialize().DoubleWidth(true).DoubleHeight(true).DoubleWidth(false).DoubleHeight(false); },
+     [](BufferBuilder& b) {
+         b.Initialize().DoubleWidth(true).DoubleHeight(true).DoubleWidth(false).DoubleHeight(false);
+     },
      "1B 31 1B 35 1B 33 1B 34 1B 32", "1B 21 01 1B 21 21 1B 21 31 1B 21 11 1B 21 01"},
     {"a line end opens a doubled width, so ESC '3' sets both bits", kEscape,
      [](BufferBuilder& b) { b.Initialize().DoubleWidth(true).Text("A\n").DoubleHeight(true); },
@@ -68,9 +70,11 @@ const BuildCase kCases[] = {
      [](BufferBuilder& b) { b.Initialize().Text("A").DoubleWidth(false).Text("B"); }, "1B 31 41 1B 34 42",
      "1B 21 01 | 41 42"},
     {"a command that prints nothing still ends the text before it", kEscape,
-     [](BufferBuilder& b) { b.Initialize().Text("A").NoOutput().Text("B"); }, "1B 31 41 1B 3D 42", "1B 21 01 | 41 | 42"},
-    {"feed counts: 300 feeds the most, 255 lines, -1 nothing", kEscape, [](BufferBuilder& b) { b.Feed(300).Feed(-1).Feed(7); },
-     "1B 50 33 30 30 1B 00 1B 50 2D 31 1B 00 1B 50 37 1B 00", "1B 64 FF 1B 64 07"},
+     [](BufferBuilder& b) { b.Initialize().Text("A").NoOutput().Text("B"); }, "1B 31 41 1B 3D 42",
+     "1B 21 01 | 41 | 42"},
+    {"feed counts: 300 feeds the most, 255 lines, -1 nothing", kEscape,
+     [](BufferBuilder& b) { b.Feed(300).Feed(-1).Feed(7); }, "1B 50 33 30 30 1B 00 1B 50 2D 31 1B 00 1B 50 37 1B 00",
+     "1B 64 FF 1B 64 07"},
     {"drawer, bell, hexadecimal bytes, end of form with option 1", PrinterProfile{0, 1, true},
      [](BufferBuilder& b) { b.Drawer().Bell().HexBytes("\x41\x1B").FormFeed(); },
      "1B 3C 1B 3A 1B 54 34 31 20 31 42 1B 00 1B 39", "1B 70 00 30 EF 07 41 1B 1B 46 01 0C 1B 71"},
@@ -83,8 +87,8 @@ const BuildCase kCases[] = {
      [](BufferBuilder& b) { b.Initialize().Text("A").Split(-1).Text("B"); }, "1B 31 41 1B 57 2D 31 1B 1B 42",
      "1B 21 01 | 41 || 42"},
     {"without PrintEscapeSeq each pass is one write", kMemory,
-     [](BufferBuilder& b) { b.Initialize().Text("A").Split(5).Text("B").Split(-1); }, "1B 31 41 1B 57 35 1B 1B 42 1B 57 2D 31 1B 1B",
-     "1B 21 01 41 || 42 || "},
+     [](BufferBuilder& b) { b.Initialize().Text("A").Split(5).Text("B").Split(-1); },
+     "1B 31 41 1B 57 35 1B 1B 42 1B 57 2D 31 1B 1B", "1B 21 01 41 || 42 || "},
 };
 
 TEST(BufferBuilderTest, PredictsThePrintersWrites)

@@ -32,9 +32,9 @@ std::string Captured(const ExpectedPrint& print, const std::vector<int>& kept)
 struct FailureCase {
     const char* Name;
     int Failures;
-    std::vector<bool> Answers;         // of the same print, made again and again
+    std::vector<bool> Answers;           // of the same print, made again and again
     std::vector<std::vector<int>> Kept;  // the writes each of them gets through
-    int Failed;                         // refused writes in all
+    int Failed;                          // refused writes in all
 };
 
 const FailureCase kCases[] = {

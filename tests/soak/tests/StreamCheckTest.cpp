@@ -46,22 +46,36 @@ std::string Join(const std::vector<std::string>& parts)
 struct SpoilCase {
     const char* Name;
     std::function<std::string(std::vector<std::string>)> Spoil;  // the buffers in port order, spoiled
-    const char* Problem;                                          // part of the first problem; "" none
-    std::size_t Buffers;                                          // whole buffers found
+    const char* Problem;                                         // part of the first problem; "" none
+    std::size_t Buffers;                                         // whole buffers found
 };
 
 const SpoilCase kCases[] = {
     {"whole and in order", [](std::vector<std::string> b) { return Join(b); }, "", 6},
     {"drawer pulses between buffers",
-     [](std::vector<std::string> b) { return DrawerPulse() + b[0] + DrawerPulse() + DrawerPulse() + Join({b[1], b[2], b[3], b[4], b[5]}); },
+     [](std::vector<std::string> b) {
+         return DrawerPulse() + b[0] + DrawerPulse() + DrawerPulse() + Join({b[1], b[2], b[3], b[4], b[5]});
+     },
      "", 6},
-    {"a buffer lost", [](std::vector<std::string> b) { return Join({b[0], b[1], b[3], b[4], b[5]}); },
+    {"a buffer lost",
+     [](std::vector<std::string> b) {
+         return Join({b[0], b[1], b[3], b[4], b[5]});
+     },
      "where buffer 1 of H00-2 was due", 5},
-    {"the last buffer lost", [](std::vector<std::string> b) { return Join({b[0], b[1], b[2], b[3], b[4]}); },
+    {"the last buffer lost",
+     [](std::vector<std::string> b) {
+         return Join({b[0], b[1], b[2], b[3], b[4]});
+     },
      "T01-2: 1 of 3 buffers lost", 5},
-    {"a buffer twice", [](std::vector<std::string> b) { return Join({b[0], b[1], b[2], b[2], b[3], b[4], b[5]}); },
+    {"a buffer twice",
+     [](std::vector<std::string> b) {
+         return Join({b[0], b[1], b[2], b[2], b[3], b[4], b[5]});
+     },
      "arrived a second time", 7},
-    {"a party's order broken", [](std::vector<std::string> b) { return Join({b[2], b[1], b[0], b[3], b[4], b[5]}); },
+    {"a party's order broken",
+     [](std::vector<std::string> b) {
+         return Join({b[2], b[1], b[0], b[3], b[4], b[5]});
+     },
      "[H00-2-000001] arrived where buffer 0 of H00-2 was due", 6},
     {"another party's buffer inside a buffer",
      [](std::vector<std::string> b) {
@@ -81,11 +95,15 @@ const SpoilCase kCases[] = {
          return Join(b);
      },
      "[T01-2-000001] is not whole: its byte", 5},
-    {"the capture ends inside a buffer", [](std::vector<std::string> b) { return Join(b).substr(0, Join(b).size() - 2); },
-     "the capture ends after", 5},
-    {"stray bytes between buffers", [](std::vector<std::string> b) { return b[0] + "xyz" + Join({b[1], b[2], b[3], b[4], b[5]}); },
+    {"the capture ends inside a buffer",
+     [](std::vector<std::string> b) { return Join(b).substr(0, Join(b).size() - 2); }, "the capture ends after", 5},
+    {"stray bytes between buffers",
+     [](std::vector<std::string> b) {
+         return b[0] + "xyz" + Join({b[1], b[2], b[3], b[4], b[5]});
+     },
      "3 bytes of no buffer before the buffer at byte", 6},
-    {"bytes of no buffer at all", [](std::vector<std::string> b) { return Join(b) + "garbage"; }, "bytes of no buffer: 67 61", 6},
+    {"bytes of no buffer at all", [](std::vector<std::string> b) { return Join(b) + "garbage"; },
+     "bytes of no buffer: 67 61", 6},
     {"a buffer of another printer",
      [](std::vector<std::string> b) {
          Random random(1);
@@ -106,7 +124,8 @@ TEST(StreamCheckTest, FindsEveryWayABufferGoesWrong)
             EXPECT_TRUE(found.Problems.empty()) << c.Name << ": " << ::testing::PrintToString(found.Problems);
         } else {
             ASSERT_FALSE(found.Problems.empty()) << c.Name;
-            EXPECT_NE(found.Problems.front().find(c.Problem), std::string::npos) << c.Name << ": " << found.Problems.front();
+            EXPECT_NE(found.Problems.front().find(c.Problem), std::string::npos)
+                << c.Name << ": " << found.Problems.front();
         }
     }
 }
@@ -115,7 +134,8 @@ TEST(StreamCheckTest, CountsTheFillers)
 {
     const Stream stream = TwoParties();
     const std::string bytes = DrawerPulse() + Join(stream.Buffers) + DrawerPulse();
-    EXPECT_EQ(CheckStream(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), stream.Expected).Fillers, 2u);
+    EXPECT_EQ(CheckStream(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), stream.Expected).Fillers,
+              2u);
 }
 
 }  // namespace
