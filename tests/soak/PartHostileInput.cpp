@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/soak/ExactPrint.h"
 #include "tests/soak/GuardedCall.h"
 #include "tests/soak/NumberedPrint.h"
 #include "tests/soak/Parts.h"
 #include "tests/soak/StatusCheck.h"
 #include "tests/soak/Stopwatch.h"
-#include "tests/soak/StreamCheck.h"
 
 namespace soak {
 namespace {
@@ -133,17 +133,8 @@ private:
     // Prints bytes that must arrive to the byte.
     void PrintExactly(int printer, const ExpectedPrint& print, const std::string& what)
     {
-        const SoakPrinter& target = Printer(printer);
-        const std::size_t offset = target.Capture->ByteCount(target.Port);
-        const PrintAnswer answer = GuardedPrint(host_.Driver, target.Handle, print.Input);
-        const std::string where = Where(printer) + ", " + what;
-        if (answer.Raised) {
-            context_.Found.Problem("d", where + ": the print raised " + answer.What);
-            return;
-        }
-        context_.Found.Check(answer.Answer, "d", where + ": the print answered false");
-        const std::string difference = DescribeDifference(target.Capture->Bytes(target.Port, offset), print.Bytes());
-        context_.Found.Check(difference.empty(), "d", where + ": " + difference);
+        const std::string wrong = soak::PrintExactly(host_, Printer(printer), print);
+        context_.Found.Check(wrong.empty(), "d", Where(printer) + ", " + what + ": " + wrong);
     }
 
     // The printer still prints a numbered buffer whole and reports an idle status.
