@@ -1,5 +1,7 @@
 #include "tools/slipctl/DriverLibrary.h"
 
+#include "platform/LibrarySearch.h"
+
 namespace slipctl {
 
 namespace {
@@ -25,7 +27,9 @@ bool DriverLibrary::Load(const std::string& path, std::string* error)
 {
     error->clear();
     const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    module_ = LoadLibraryA(path.c_str());
+    // Found as the driver finds its own libraries: beside this program, never in the current
+    // directory or along PATH (unless the host opted in to the standard search).
+    module_ = static_cast<HMODULE>(platform::LoadLibraryByRule(path.c_str(), nullptr).Module);
     const DWORD failure = GetLastError();
     SetErrorMode(oldMode);
     if (module_ == nullptr) {
