@@ -191,3 +191,16 @@ TEST_F(SearchFixture, TheOptInRestoresTheStandardSearchAndNamesEveryLoad)
     EXPECT_NE(log.find("capture.dll loaded by the standard search from " + From(Docs, "capture.dll")),
               std::string::npos) << log;
 }
+
+TEST_F(SearchFixture, APortBindingThatNamesAFolderLoadsFromThereOnly)
+{
+    const std::string ports = Base + "\\ports";
+    ASSERT_TRUE(CreateDirectoryA(ports.c_str(), nullptr));
+    Put("CFGSTORE.DLL", Driver);
+    Put("capture.dll", ports);
+    Put("capture.dll", Host);
+    std::ofstream(Base + "\\cfgstore.ini") << "[sp298.dll 0]\nport = \"" << ports << "\\capture.dll\" 0\n";
+    RunHost(false);
+    EXPECT_EQ(Lines["open"], "1");
+    EXPECT_EQ(Lines["capture.dll"], From(ports, "capture.dll"));
+}
