@@ -9,7 +9,8 @@
 # the exports of DEF_FILE (sp298_stdcall_dll) or as a console program TARGET.exe, linked with
 # LIBS and with the import libraries of the IMPORTS DLL targets, with a version resource whose
 # FileDescription is DESCRIPTION (cmake/Sp298VersionResource.cmake); the tree's target
-# sp298_shipped builds them all, and nothing else.
+# sp298_shipped builds them all, and nothing else, and each is installed into the release
+# package (cmake/Sp298Package.cmake).
 # In the tests tree TARGET copies bin/NAME into tests/ with every build, so that the tests load
 # exactly the shipped bytes; a DLL's import library TARGET::imp is made from DEF_FILE, so test
 # code links against it as before.  Other targets name TARGET in add_dependencies and
@@ -31,7 +32,7 @@ if(SP298_SHIPPED_TREE)
 endif()
 
 # Shipped tree: TARGET, the file NAME, gets its version resource, goes to bin/ and into
-# sp298_shipped.
+# sp298_shipped, and is installed at the top of the release package.
 function(_sp298_ship target name description)
     if(NOT description)
         message(FATAL_ERROR "${target}: a shipped binary needs a DESCRIPTION (its version resource's FileDescription)")
@@ -41,6 +42,8 @@ function(_sp298_ship target name description)
         RUNTIME_OUTPUT_DIRECTORY ${SP298_SHIPPED_DIR}
         LIBRARY_OUTPUT_DIRECTORY ${SP298_SHIPPED_DIR})
     add_dependencies(sp298_shipped ${target})
+    install(TARGETS ${target} RUNTIME DESTINATION .)
+    set_property(GLOBAL APPEND PROPERTY SP298_SHIPPED_TARGETS ${target})
 endfunction()
 
 # Tests tree: TARGET copies bin/NAME beside the tests.
@@ -96,3 +99,5 @@ function(sp298_shipped_program target)
         _sp298_copy_shipped(${target} ${target}.exe)
     endif()
 endfunction()
+
+include(Sp298Package)
