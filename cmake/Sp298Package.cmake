@@ -2,7 +2,8 @@
 # from the install rules of the shipped tree: every shipped binary (each sp298_shipped_dll and
 # sp298_shipped_program installs itself, cmake/Sp298Shipped.cmake) and the package's text
 # files, all at the top of one folder sp298-<version>-win32/.  The shipped tree's target
-# sp298_package makes it again whenever a binary or a text changed.
+# sp298_package makes it again whenever a binary or a text changed; the tests tree checks it
+# (package.release_zip, cmake/PackageCheck.cmake).
 #
 # SP298_PACKAGE_DIR, the folder the zip goes to, is the top-level build folder
 # (cmake/Sp298Win32Tree.cmake hands it to both Windows trees).
@@ -80,6 +81,35 @@ function(_sp298_package_rules)
     add_custom_target(sp298_package DEPENDS ${SP298_PACKAGE_ZIP})
 endfunction()
 
+# Tests tree: the package unpacked into an empty folder holds exactly the listed files, and
+# runs there under Wine.
+function(_sp298_package_test)
+    set(files ${SP298_PACKAGE_BINARIES})
+    foreach(entry IN LISTS SP298_PACKAGE_TEXTS)
+        string(REGEX REPLACE "^.*=" "" name "${entry}")
+        list(APPEND files ${name})
+    endforeach()
+    # Lists go with commas: sp298_wine_test hands its arguments on through ${ARGN}, which
+    # would split them at their semicolons.
+    list(JOIN files "," files)
+    list(JOIN SP298_PACKAGE_BINARIES "," binaries)
+    list(JOIN SP298_PACKAGE_TEXTS "," texts)
+    sp298_wine_test(package.release_zip COMMAND ${CMAKE_COMMAND}
+        -DZIP=${SP298_PACKAGE_ZIP}
+        -DTOP=${SP298_PACKAGE_NAME}
+        -DFILES=${files}
+        -DBINARIES=${binaries}
+        -DTEXTS=${texts}
+        -DVERSION=${CMAKE_PROJECT_VERSION}
+        -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+        -DWORK=${CMAKE_BINARY_DIR}/package-check
+        -DWINE_RUN=${CMAKE_SOURCE_DIR}/tools/wine-run.sh
+        -DWINEPREFIX=${SP298_WINEPREFIX}
+        -P ${CMAKE_SOURCE_DIR}/cmake/PackageCheck.cmake)
+endfunction()
+
 if(SP298_SHIPPED_TREE)
     cmake_language(DEFER CALL _sp298_package_rules)
+elseif(SP298_WIN32)
+    cmake_language(DEFER CALL _sp298_package_test)
 endif()
