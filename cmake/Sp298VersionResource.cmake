@@ -5,7 +5,7 @@
 #
 # adds to the DLL or program TARGET a resource naming FILE_NAME as its OriginalFilename and
 # DESCRIPTION as its FileDescription.  FileVersion and ProductVersion are the project version as
-# written in project() (1.0.0); the numeric FILEVERSION is its four numbers (1,0,0,0).
+# written in project() (X.Y.Z); the numeric FILEVERSION is its four numbers (X,Y,Z,T; T is 0 when not given).
 
 set(_sp298_version_template ${CMAKE_CURRENT_LIST_DIR}/VersionResource.rc.in)
 
