@@ -8,6 +8,10 @@
 # SP298_PACKAGE_DIR, the folder the zip goes to, is the top-level build folder
 # (cmake/Sp298Win32Tree.cmake hands it to both Windows trees).
 
+if(NOT SP298_WIN32)
+    return()
+endif()
+
 set(SP298_PACKAGE_NAME sp298-${CMAKE_PROJECT_VERSION}-win32)
 get_filename_component(_sp298_top_build_dir "${SP298_WIN32_DIR}" DIRECTORY)
 set(SP298_PACKAGE_DIR "${_sp298_top_build_dir}" CACHE PATH "Folder the release package goes to")
