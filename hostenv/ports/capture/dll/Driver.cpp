@@ -4,6 +4,8 @@
 #include "abi/PString.h"
 #include "abi/faultlib32.h"
 
+#include <new>
+
 extern "C" {
 // faultlib32.dll, imported.
 __declspec(dllimport) void SP_STDCALL ProcessErrorRec(const ErrorRec* record, Bool8* raise, std::int32_t reserved);
@@ -15,10 +17,23 @@ namespace {
 constexpr std::int32_t kWriteFailedCode = 3658;
 }  // namespace
 
-Driver& TheDriver()
+namespace {
+Driver* gDriver = nullptr;
+}  // namespace
+
+Driver& TheDriver() { return *gDriver; }
+
+bool CreateDriver()
 {
-    static Driver* driver = new Driver;
-    return *driver;
+    if (gDriver == nullptr)
+        gDriver = new (std::nothrow) Driver;
+    return gDriver != nullptr;
+}
+
+void DestroyDriver()
+{
+    delete gDriver;
+    gDriver = nullptr;
 }
 
 void ReportWriteFailure(std::int32_t h)
