@@ -15,7 +15,8 @@
 // late after letting the lock go that wait begins; and the flag, not the wait's answer, says
 // whether it was woken (a WakeAll just as its time ran out counts).  No waiter can take
 // another's wake-up, since each has its own event.  A thread that cannot have an event (the
-// process is out of handles) polls its flag every few milliseconds instead, losing nothing.
+// process is out of handles), or whose wait on it fails, polls its flag every few milliseconds
+// instead, losing nothing.
 #pragma once
 
 #include <windows.h>
