@@ -60,7 +60,9 @@ endfunction()
 
 # Tests tree, once every folder has declared its shipped binaries: the test that bin/ holds
 # exactly them, and the check's own rejections on tests/ (test binaries beside the shipped
-# ones) with a name that is not there.
+# ones) with a name that is not there; the test that every one of them runs on Windows XP SP3
+# (header versions, imports against cmake/WindowsImports.txt), with that check's own
+# rejections in cmake/tests.
 function(_sp298_shipped_folder_test)
     get_property(files GLOBAL PROPERTY SP298_SHIPPED_FILES)
     set(check ${CMAKE_SOURCE_DIR}/cmake/ShippedFolderCheck.cmake)
@@ -70,6 +72,11 @@ function(_sp298_shipped_folder_test)
         COMMAND ${CMAKE_COMMAND} -DFOLDER=${SP298_TESTS_DIR} "-DFILES=${files};absent.dll" -P ${check})
     set_tests_properties(shipped.check_rejects_strays PROPERTIES
         PASS_REGULAR_EXPRESSION "missing: absent\\.dll.*not shipped: notrusted/TASKLIB32\\.DLL.*not shipped: sp298probe\\.dll")
+    add_test(NAME shipped.windows_imports
+        COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DFOLDER=${SP298_SHIPPED_DIR} "-DFILES=${files}"
+                -DALLOW_LIST=${CMAKE_SOURCE_DIR}/cmake/WindowsImports.txt
+                -P ${CMAKE_SOURCE_DIR}/cmake/WindowsImportsCheck.cmake)
+    include(${CMAKE_SOURCE_DIR}/cmake/tests/WindowsImportsTests.cmake)
 endfunction()
 if(SP298_WIN32 AND NOT SP298_SHIPPED_TREE)
     cmake_language(DEFER CALL _sp298_shipped_folder_test)

@@ -11,6 +11,7 @@
 #include "hostenv/ports/serial/core/OutputQueue.h"
 #include "hostenv/ports/serial/core/PortSettings.h"
 #include "hostenv/ports/serial/win32/ComDevice.h"
+#include "hostenv/ports/serial/win32/ConditionVariable.h"
 #include "hostenv/ports/serial/win32/Event.h"
 #include "hostenv/ports/serial/win32/Lock.h"
 #include "hostenv/ports/serial/win32/OverlappedIo.h"
