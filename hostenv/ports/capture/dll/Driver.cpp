@@ -3,6 +3,7 @@
 
 #include "abi/PString.h"
 #include "abi/faultlib32.h"
+#include "hostenv/ports/capture/core/StateSetting.h"
 
 extern "C" {
 // faultlib32.dll, imported.
@@ -13,11 +14,26 @@ namespace capture::dll {
 
 namespace {
 constexpr std::int32_t kWriteFailedCode = 3658;
+
+// The driver with the starting state of CAPTURE_STATE; each port's log says what became of it.
+Driver* MakeDriver()
+{
+    auto* driver = new Driver;
+    const std::string setting = EnvironmentValue(capture::kStateVariable);
+    if (!setting.empty()) {
+        std::string error;
+        const bool applied = capture::ApplyStateSetting(setting, driver->Core, error);
+        driver->Core.SetOpenNote(std::string(capture::kStateVariable) + (applied ? " applied: " + setting
+                                                                                 : " ignored: " + error));
+    }
+    return driver;
+}
+
 }  // namespace
 
 Driver& TheDriver()
 {
-    static Driver* driver = new Driver;
+    static Driver* driver = MakeDriver();
     return *driver;
 }
 
