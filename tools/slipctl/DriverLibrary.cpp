@@ -1,3 +1,4 @@
+// Loading the driver library by the search rule and resolving its exports.
 #include "tools/slipctl/DriverLibrary.h"
 
 #include "platform/LibrarySearch.h"

@@ -1,3 +1,4 @@
+// Converting text in the notation of print --text to the print buffer.
 #include "tools/slipctl/TextNotation.h"
 
 #include <cstdio>

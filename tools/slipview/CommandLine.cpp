@@ -1,3 +1,4 @@
+// Parsing slipview's command line, its help text and its notice about standard input.
 #include "tools/slipview/CommandLine.h"
 
 #include "tools/slipview/InputReader.h"

@@ -1,3 +1,4 @@
+// Placing a slip's events on paper: lines, feeds, page breaks and margin marks.
 #include "tools/slipview/SlipLayout.h"
 
 #include "model/EpsonCommands.h"

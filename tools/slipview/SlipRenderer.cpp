@@ -1,3 +1,4 @@
+// Drawing a slip with cairo and writing it as PNG.
 #include "tools/slipview/SlipRenderer.h"
 
 #include <cairo-ft.h>

@@ -1,3 +1,4 @@
+// The transcript of a slip: one line per event.
 #include "tools/slipview/Transcript.h"
 
 #include <cstdio>
