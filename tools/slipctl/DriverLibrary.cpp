@@ -1,6 +1,8 @@
+// Loading the driver library by the search rule and resolving its exports.
 #include "tools/slipctl/DriverLibrary.h"
 
 #include "platform/LibrarySearch.h"
+#include "tools/slipctl/LibraryLoadDiagnosis.h"
 
 namespace slipctl {
 
@@ -33,8 +35,8 @@ bool DriverLibrary::Load(const std::string& path, std::string* error)
     const DWORD failure = GetLastError();
     SetErrorMode(oldMode);
     if (module_ == nullptr) {
-        *error = path + " does not load (system error " + std::to_string(failure) +
-                 "; the driver and its host libraries belong in one folder)";
+        *error = "the driver does not load: " + ExplainLoadFailure(path, nullptr, failure) +
+                 " (the driver and its host libraries belong in one folder)";
         return false;
     }
     bool ok = Resolve(module_, "InitPrinter", InitPrinter, error);
