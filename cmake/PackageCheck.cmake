@@ -177,7 +177,7 @@ endif()
 file(WRITE "${package}/cfgstore.ini" "[sp298.dll 0]\nport = capture.dll 0\n")
 
 run_slipctl(status)
-if(NOT RESULT_EXIT EQUAL 0 OR NOT RESULT_OUT MATCHES "^ready, buffer empty, output running")
+if(NOT RESULT_EXIT EQUAL 0 OR NOT RESULT_OUT MATCHES "^ready, nothing pending")
     package_fault("slipctl status: exit ${RESULT_EXIT}, expected 0 and a ready printer")
 endif()
 
