@@ -11,27 +11,11 @@ namespace leaks {
 
 namespace {
 
-// NtQuerySystemInformation(SystemHandleInformation): every handle of the system, each with the
-// process id of its owner.
-constexpr ULONG kSystemHandleInformation = 16;
-constexpr LONG kStatusInfoLengthMismatch = static_cast<LONG>(0xC0000004u);
-constexpr std::size_t kHandleListLimit = std::size_t{64} << 20;
+// Handle values are multiples of 4 from 4 up.  The scan goes on until this many candidates in
+// a row past the highest handle found are not handles.
+constexpr ULONG_PTR kHandleStep = 4;
+constexpr ULONG_PTR kHandleGap = 1024;
 
-struct SystemHandleEntry {
-    ULONG OwnerProcessId;
-    BYTE ObjectType;
-    BYTE Flags;
-    USHORT Value;
-    void* Object;
-    ACCESS_MASK Access;
-};
-
-struct SystemHandleList {
-    ULONG Count;
-    SystemHandleEntry Entries[1];
-};
-
-using NtQuerySystemInformationFn = LONG(WINAPI*)(ULONG infoClass, void* buffer, ULONG size, ULONG* needed);
 
 class Toolhelp {
 public:
@@ -98,36 +82,24 @@ std::int64_t CountTlsSlotsInUse()
     return kTlsCapacity - static_cast<std::int64_t>(taken.size());
 }
 
-// GetProcessHandleCount answers 0 under Wine, so the handles are counted in the system's
-// handle list instead, keeping those whose owner is this process.  Probing the candidate
-// values 4, 8, ... with GetHandleInformation gives the same figure under Wine 8, but costs one
-// call into the server per candidate and misses handles above the range it tries.
+// GetProcessHandleCount answers 0 under Wine, so every candidate value is asked with
+// GetHandleInformation, which answers only for a handle open in this process.  Wine hands out
+// the lowest free value (Windows reuses freed ones too), so the handles lie packed from 4 up: a
+// run of kHandleGap values without a handle past the highest one found ends the scan (a handle
+// above such a run of closed ones would be missed).  NtQuerySystemInformation(SystemHandleInformation) gives the
+// same count under Wine 8, but its server crashed answering it with the whole test suite
+// running (processes of the prefix coming and going), so it is not used.
 std::int64_t CountHandles()
 {
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    auto query = ntdll == nullptr ? nullptr
-                                  : reinterpret_cast<NtQuerySystemInformationFn>(
-                                        reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")));
-    if (query == nullptr)
-        return kCounterUnknown;
-    std::vector<std::byte> buffer(std::size_t{64} << 10);
-    for (;;) {
-        ULONG needed = 0;
-        const LONG status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
-        if (status == kStatusInfoLengthMismatch && buffer.size() < kHandleListLimit) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        if (status < 0)
-            return kCounterUnknown;
-        break;
-    }
-    const auto* list = reinterpret_cast<const SystemHandleList*>(buffer.data());
-    const DWORD self = GetCurrentProcessId();
     std::int64_t count = 0;
-    for (ULONG i = 0; i < list->Count; ++i)
-        if (list->Entries[i].OwnerProcessId == self)
+    ULONG_PTR highest = 0;
+    for (ULONG_PTR value = kHandleStep; value <= highest + kHandleGap * kHandleStep; value += kHandleStep) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != FALSE) {
             ++count;
+            highest = value;
+        }
+    }
     return count;
 }
 
@@ -180,17 +152,23 @@ std::int64_t HeapBusyBytes()
     return bytes;
 }
 
+// The module snapshot of the tool-help functions reads the loader's lists through the Wine
+// server, which stops the process with ptrace for each read; the images are counted here
+// instead, in the same walk as the memory: one per allocation of type MEM_IMAGE.
 std::int64_t CountModules()
 {
-    Toolhelp snapshot(TH32CS_SNAPMODULE);
-    if (!snapshot)
-        return kCounterUnknown;
-    MODULEENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    std::int64_t count = 0;
-    for (BOOL more = Module32First(snapshot.Get(), &entry); more != FALSE; more = Module32Next(snapshot.Get(), &entry))
-        ++count;
-    return count;
+    std::int64_t images = 0;
+    const auto* address = static_cast<const char*>(nullptr);
+    MEMORY_BASIC_INFORMATION region{};
+    while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
+        if (region.Type == MEM_IMAGE && region.BaseAddress == region.AllocationBase)
+            ++images;
+        const auto* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= address)
+            break;
+        address = next;
+    }
+    return images;
 }
 
 ProcessCounters TakeProcessCounters()

@@ -21,7 +21,7 @@ struct ProcessCounters {
     std::int64_t Threads = kCounterUnknown;       // threads of the process, the caller included
     std::int64_t PrivateBytes = kCounterUnknown;  // committed private memory (heaps, stacks, VirtualAlloc)
     std::int64_t HeapBytes = kCounterUnknown;     // bytes in busy blocks of all the process's heaps
-    std::int64_t Modules = kCounterUnknown;       // modules mapped (the executable included)
+    std::int64_t Modules = kCounterUnknown;       // images mapped (the executable included)
 };
 
 // Slots in use: the capacity minus the slots TlsAlloc still hands out.  The probe takes every
@@ -29,7 +29,7 @@ struct ProcessCounters {
 // meanwhile (its TlsAlloc would fail).
 std::int64_t CountTlsSlotsInUse();
 
-// Open kernel handles of the process, from the system's handle table.
+// Open kernel handles of the process, asked value by value (see the definition for the limit).
 std::int64_t CountHandles();
 
 // Threads of the process, from a thread snapshot.
@@ -41,7 +41,7 @@ std::int64_t CommittedPrivateBytes();
 // Bytes in the busy blocks of every heap of the process.
 std::int64_t HeapBusyBytes();
 
-// Modules of the process, from a module snapshot.
+// Images mapped into the process (the executable and every loaded library).
 std::int64_t CountModules();
 
 // All of the above; the memory counters last, after the others have given back what they

@@ -44,10 +44,19 @@ void FreeSlots(Taken& t)
     for (DWORD slot : t.Slots)
         TlsFree(slot);
 }
-void TakeEvents(Taken& t)
+void TakeEvents(Taken& t, int count)
 {
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < count; ++i)
         t.Events.push_back(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+}
+void TakeTenEvents(Taken& t)
+{
+    TakeEvents(t, 10);
+}
+// More than the scan's first window of candidate values, so the scan has to follow them up.
+void TakeManyEvents(Taken& t)
+{
+    TakeEvents(t, 3000);
 }
 void CloseEvents(Taken& t)
 {
@@ -118,7 +127,8 @@ struct Change {
 
 const Change kChanges[] = {
     {"5 TLS slots", &ProcessCounters::TlsSlots, 5, 0, TakeSlots, FreeSlots},
-    {"10 events", &ProcessCounters::Handles, 10, 0, TakeEvents, CloseEvents},
+    {"10 events", &ProcessCounters::Handles, 10, 0, TakeTenEvents, CloseEvents},
+    {"3000 events", &ProcessCounters::Handles, 3000, 0, TakeManyEvents, CloseEvents},
     {"3 threads", &ProcessCounters::Threads, 3, 0, StartThreads, EndThreads},
     {"1 MB committed with VirtualAlloc", &ProcessCounters::PrivateBytes, kMegabyte, 256 * 1024, CommitMegabyte, ReleaseMegabyte},
     {"1 MB from the process heap", &ProcessCounters::HeapBytes, kMegabyte, 64 * 1024, HeapMegabyte, HeapFreeMegabyte},
@@ -159,17 +169,4 @@ TEST(ProcessCounters, EachCounterMovesWithWhatItCountsAndComesBack)
         EXPECT_LE(after - before, row.Slack) << "before " << before << ", given back " << after;
         EXPECT_GE(after - before, -row.Slack) << "before " << before << ", given back " << after;
     }
-}
-
-// The handle list agrees with the other way of counting under Wine: every candidate value
-// GetHandleInformation accepts.
-TEST(ProcessCounters, HandleListAgreesWithProbingCandidateValues)
-{
-    std::int64_t probed = 0;
-    for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
-        DWORD flags = 0;
-        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
-            ++probed;
-    }
-    EXPECT_EQ(leaks::CountHandles(), probed);
 }
