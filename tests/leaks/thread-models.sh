@@ -39,6 +39,10 @@ probe() {
         grep -E '^per cycle|aborted' || true
 }
 
+# One wineserver for all the probes, stopped on the way out.
+"$root/tools/wine-prefix.sh" start "$prefix"
+trap '"$root/tools/wine-prefix.sh" stop "$prefix"' EXIT
+
 cd "$bin"
 for model in posix win32; do
     for library in leakcontrol_c leakcontrol_cxx; do
