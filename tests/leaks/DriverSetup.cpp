@@ -13,8 +13,8 @@ bool DriverSetup::Prepare(const std::string& dll, std::int32_t device, std::stri
 {
     if (!folder_.Create(error))
         return false;
-    const std::string parameters = "# The probe's printer: the capture port driver, port 0.\n[" + FileNameOf(dll) + " " +
-                                   std::to_string(device) + "]\nport = " + kProbePortDriver + " 0\n";
+    const std::string parameters = "# The probe's printer: the capture port driver, port 0.\n[" + FileNameOf(dll) +
+                                   " " + std::to_string(device) + "]\nport = " + kProbePortDriver + " 0\n";
     // Rules of its own, so that a faultlib32.ini beside the probe changes nothing.
     const std::string errorSettings = "[faultlib32]\nDefaultRule=log\n";
     if (!folder_.Write("cfgstore.ini", parameters, error) || !folder_.Write("faultlib32.ini", errorSettings, error))

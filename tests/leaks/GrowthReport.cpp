@@ -98,7 +98,8 @@ Verdict Judge(const Growth& growth, std::int64_t maxMemoryKb)
     if (growth.Threads > 0)
         grown.push_back("threads " + Signed(growth.Threads));
     const std::int64_t memoryKb = growth.PrivateBytes / 1024;
-    const std::string memory = "private memory " + Signed(memoryKb) + " KB, limit " + std::to_string(maxMemoryKb) + " KB";
+    const std::string memory =
+        "private memory " + Signed(memoryKb) + " KB, limit " + std::to_string(maxMemoryKb) + " KB";
     if (growth.PrivateBytes >= maxMemoryKb * 1024)
         grown.push_back(memory);
 

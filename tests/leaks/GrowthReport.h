@@ -29,7 +29,8 @@ struct Growth {
 
 Growth GrowthBetween(const ProcessCounters& first, const ProcessCounters& last, int cycles);
 
-// "per cycle after warm-up (190 cycles): tls +3.00  handles +6.00  threads +0.00  modules +0.00  private +56.1 KB  heap +12.3 KB"
+// "per cycle after warm-up (190 cycles): tls +3.00  handles +6.00  threads +0.00  modules +0.00
+//  private +56.1 KB  heap +12.3 KB" (one line)
 std::string DescribeGrowthPerCycle(const Growth& growth);
 
 // No growth: TLS slots, handles and threads did not grow at all, and committed private memory

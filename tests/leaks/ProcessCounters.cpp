@@ -86,9 +86,10 @@ std::int64_t CountTlsSlotsInUse()
 // GetHandleInformation, which answers only for a handle open in this process.  Wine hands out
 // the lowest free value (Windows reuses freed ones too), so the handles lie packed from 4 up: a
 // run of kHandleGap values without a handle past the highest one found ends the scan (a handle
-// above such a run of closed ones would be missed).  NtQuerySystemInformation(SystemHandleInformation) gives the
-// same count under Wine 8, but its server crashed answering it with the whole test suite
-// running (processes of the prefix coming and going), so it is not used.
+// above such a run of closed ones would be missed).
+// NtQuerySystemInformation(SystemHandleInformation) gives the same count under Wine 8, but its
+// server crashed answering it with the whole test suite running (processes of the prefix coming
+// and going), so it is not used.
 std::int64_t CountHandles()
 {
     std::int64_t count = 0;

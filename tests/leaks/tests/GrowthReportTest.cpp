@@ -64,7 +64,8 @@ TEST(GrowthReport, PhaseAndGrowthLines)
               "before          cycles      0  tls 3  handles 13  threads 1  modules 9  private 3844 KB  heap 27.7 KB");
     EXPECT_EQ(DescribePhase("end", 200, ProcessCounters{}),
               "end             cycles    200  tls ?  handles ?  threads ?  modules ?  private ? KB  heap ? KB");
-    const Growth growth = GrowthBetween(kStart, Counters(573, 1153, 1, 4 * 1024 * 1024 + 190 * 57 * 1024, 1000 - 190 * 512), 190);
+    const ProcessCounters end = Counters(573, 1153, 1, 4 * 1024 * 1024 + 190 * 57 * 1024, 1000 - 190 * 512);
+    const Growth growth = GrowthBetween(kStart, end, 190);
     EXPECT_EQ(DescribeGrowthPerCycle(growth),
               "per cycle after warm-up (190 cycles): tls +3.00  handles +6.00  threads +0.00  modules +0.00"
               "  private +57.0 KB  heap -0.5 KB");

@@ -34,7 +34,8 @@ const Accepted kAccepted[] = {
     {{"--cycles", "200", "--warmup", "0", "--max-memory-kb", "1", "driver", "C:\\pos\\sp298.dll", "7"},
      ProbeMode::Driver, "C:\\pos\\sp298.dll", 7, false, 200, 0, 1},
     // options after the mode, --raise anywhere
-    {{"driver", "sp298.dll", "3", "--raise", "--cycles", "2", "--warmup", "1"}, ProbeMode::Driver, "sp298.dll", 3, true, 2, 1, 64},
+    {{"driver", "sp298.dll", "3", "--raise", "--cycles", "2", "--warmup", "1"},
+     ProbeMode::Driver, "sp298.dll", 3, true, 2, 1, 64},
     // a negative device is handed to the driver, which answers it
     {{"driver", "sp298.dll", "-2147483648"}, ProbeMode::Driver, "sp298.dll", -2147483647 - 1, false, 100, 10, 64},
     {{"--cycles", "1000000", "--warmup", "999999", "--max-memory-kb", "1048576", "library", "x.dll"},

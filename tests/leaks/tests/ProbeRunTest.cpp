@@ -118,7 +118,8 @@ TEST(ProbeRun, AFailingCycleStopsTheRunWithItsNumber)
         EXPECT_EQ(ProbeRun(Options(20, 5), script.Hooks()).Run(), kProbeError);
         EXPECT_EQ(script.Cycles, failing);
         ASSERT_EQ(script.Err.size(), 1u);
-        EXPECT_EQ(script.Err[0], "leakprobe: cycle " + std::to_string(failing) + ": x.dll does not load (system error 126)");
+        EXPECT_EQ(script.Err[0],
+                  "leakprobe: cycle " + std::to_string(failing) + ": x.dll does not load (system error 126)");
     }
 }
 

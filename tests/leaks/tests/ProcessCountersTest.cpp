@@ -130,7 +130,8 @@ const Change kChanges[] = {
     {"10 events", &ProcessCounters::Handles, 10, 0, TakeTenEvents, CloseEvents},
     {"3000 events", &ProcessCounters::Handles, 3000, 0, TakeManyEvents, CloseEvents},
     {"3 threads", &ProcessCounters::Threads, 3, 0, StartThreads, EndThreads},
-    {"1 MB committed with VirtualAlloc", &ProcessCounters::PrivateBytes, kMegabyte, 256 * 1024, CommitMegabyte, ReleaseMegabyte},
+    {"1 MB committed with VirtualAlloc", &ProcessCounters::PrivateBytes, kMegabyte, 256 * 1024, CommitMegabyte,
+     ReleaseMegabyte},
     {"1 MB from the process heap", &ProcessCounters::HeapBytes, kMegabyte, 64 * 1024, HeapMegabyte, HeapFreeMegabyte},
     // msvcrt's malloc has a heap of its own under Wine.
     {"1 MB from malloc", &ProcessCounters::HeapBytes, kMegabyte, 64 * 1024, MallocMegabyte, MallocFree},
