@@ -16,7 +16,6 @@ if(SP298_WIN32)
     # beside it.
     # Release binaries carry no symbol table.
     set(SP298_STATIC_RUNTIME -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
-    set(SP298_WIN32_DEFINES WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
     # Two Windows trees share one folder, SP298_WIN32_DIR (cmake/Sp298Win32Tree.cmake says why
     # there are two); SP298_WIN32_PART names the part this tree builds:
@@ -34,14 +33,25 @@ if(SP298_WIN32)
     set(SP298_TESTS_DIR ${SP298_WIN32_DIR}/tests)
     if(SP298_WIN32_PART STREQUAL "shipped")
         set(SP298_SHIPPED_TREE ON)
+        # The shipped binaries run on Windows XP SP3 (POSReady 2009) and later.  Every source of
+        # this tree is compiled for XP, so that the headers do not even declare what XP lacks
+        # (MinGW-w64 would assume Windows 10), and every image says so in its header: subsystem
+        # and operating system version 5.01.  cmake/WindowsImportsCheck.cmake checks both.
+        set(SP298_WINDOWS_VERSION_DEFINES _WIN32_WINNT=0x0501 WINVER=0x0501)
+        add_compile_definitions(${SP298_WINDOWS_VERSION_DEFINES})
+        add_link_options(-Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,1
+                         -Wl,--major-os-version,5 -Wl,--minor-os-version,1)
         # Each shipped target names bin/ itself; anything else built here by hand stays in
         # this tree.
         set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/unshipped)
         set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/unshipped)
     else()
+        # Test programs may use what Windows 7 has (they run under Wine only).
+        set(SP298_WINDOWS_VERSION_DEFINES _WIN32_WINNT=0x0601)
         set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${SP298_TESTS_DIR})
         set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${SP298_TESTS_DIR})
     endif()
+    set(SP298_WIN32_DEFINES WIN32_LEAN_AND_MEAN NOMINMAX ${SP298_WINDOWS_VERSION_DEFINES})
     set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endif()
 

@@ -1,17 +1,22 @@
 # The binaries that ship, and what each Windows tree makes of them.  A folder declares a shipped
 # binary with one of these instead of add_library/add_executable:
 #
-#   sp298_shipped_dll(TARGET DEF_FILE OUTPUT_NAME NAME SOURCES src... [LIBS lib...] [IMPORTS dll...])
-#   sp298_shipped_program(TARGET SOURCES src... [LIBS lib...])
+#   sp298_shipped_dll(TARGET DEF_FILE OUTPUT_NAME NAME DESCRIPTION text SOURCES src... [LIBS lib...]
+#                     [IMPORTS dll...])
+#   sp298_shipped_program(TARGET DESCRIPTION text SOURCES src... [LIBS lib...])
 #
 # In the shipped tree (SP298_SHIPPED_TREE) TARGET is built into bin/ as a stdcall DLL with
 # the exports of DEF_FILE (sp298_stdcall_dll) or as a console program TARGET.exe, linked with
-# LIBS and with the import libraries of the IMPORTS DLL targets; the tree's target
-# sp298_shipped builds them all, and nothing else.
+# LIBS and with the import libraries of the IMPORTS DLL targets, with a version resource whose
+# FileDescription is DESCRIPTION (cmake/Sp298VersionResource.cmake); the tree's target
+# sp298_shipped builds them all, and nothing else, and each is installed into the release
+# package (cmake/Sp298Package.cmake).
 # In the tests tree TARGET copies bin/NAME into tests/ with every build, so that the tests load
 # exactly the shipped bytes; a DLL's import library TARGET::imp is made from DEF_FILE, so test
 # code links against it as before.  Other targets name TARGET in add_dependencies and
 # sp298_link_imports in both trees alike.
+
+include(Sp298VersionResource)
 
 if(SP298_SHIPPED_TREE)
     add_custom_target(sp298_shipped)
@@ -26,12 +31,19 @@ if(SP298_SHIPPED_TREE)
     endif()
 endif()
 
-# Shipped tree: TARGET goes to bin/ and into sp298_shipped.
-function(_sp298_ship target)
+# Shipped tree: TARGET, the file NAME, gets its version resource, goes to bin/ and into
+# sp298_shipped, and is installed at the top of the release package.
+function(_sp298_ship target name description)
+    if(NOT description)
+        message(FATAL_ERROR "${target}: a shipped binary needs a DESCRIPTION (its version resource's FileDescription)")
+    endif()
+    sp298_version_resource(${target} ${name} "${description}")
     set_target_properties(${target} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${SP298_SHIPPED_DIR}
         LIBRARY_OUTPUT_DIRECTORY ${SP298_SHIPPED_DIR})
     add_dependencies(sp298_shipped ${target})
+    install(TARGETS ${target} RUNTIME DESTINATION .)
+    set_property(GLOBAL APPEND PROPERTY SP298_SHIPPED_TARGETS ${target})
 endfunction()
 
 # Tests tree: TARGET copies bin/NAME beside the tests.
@@ -48,7 +60,9 @@ endfunction()
 
 # Tests tree, once every folder has declared its shipped binaries: the test that bin/ holds
 # exactly them, and the check's own rejections on tests/ (test binaries beside the shipped
-# ones) with a name that is not there.
+# ones) with a name that is not there; the test that every one of them runs on Windows XP SP3
+# (header versions, imports against cmake/WindowsImports.txt), with that check's own
+# rejections in cmake/tests.
 function(_sp298_shipped_folder_test)
     get_property(files GLOBAL PROPERTY SP298_SHIPPED_FILES)
     set(check ${CMAKE_SOURCE_DIR}/cmake/ShippedFolderCheck.cmake)
@@ -58,19 +72,24 @@ function(_sp298_shipped_folder_test)
         COMMAND ${CMAKE_COMMAND} -DFOLDER=${SP298_TESTS_DIR} "-DFILES=${files};absent.dll" -P ${check})
     set_tests_properties(shipped.check_rejects_strays PROPERTIES
         PASS_REGULAR_EXPRESSION "missing: absent\\.dll.*not shipped: notrusted/TASKLIB32\\.DLL.*not shipped: sp298probe\\.dll")
+    add_test(NAME shipped.windows_imports
+        COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DFOLDER=${SP298_SHIPPED_DIR} "-DFILES=${files}"
+                -DALLOW_LIST=${CMAKE_SOURCE_DIR}/cmake/WindowsImports.txt
+                -P ${CMAKE_SOURCE_DIR}/cmake/WindowsImportsCheck.cmake)
+    include(${CMAKE_SOURCE_DIR}/cmake/tests/WindowsImportsTests.cmake)
 endfunction()
 if(SP298_WIN32 AND NOT SP298_SHIPPED_TREE)
     cmake_language(DEFER CALL _sp298_shipped_folder_test)
 endif()
 
 function(sp298_shipped_dll target def_file)
-    cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES;LIBS;IMPORTS" ${ARGN})
+    cmake_parse_arguments(ARG "" "OUTPUT_NAME;DESCRIPTION" "SOURCES;LIBS;IMPORTS" ${ARGN})
     if(SP298_SHIPPED_TREE)
         add_library(${target} SHARED ${ARG_SOURCES})
         sp298_stdcall_dll(${target} ${def_file} OUTPUT_NAME ${ARG_OUTPUT_NAME})
         target_link_libraries(${target} PRIVATE ${ARG_LIBS})
         sp298_link_imports(${target} ${ARG_IMPORTS})
-        _sp298_ship(${target})
+        _sp298_ship(${target} ${ARG_OUTPUT_NAME} "${ARG_DESCRIPTION}")
     else()
         sp298_import_library(${target} ${def_file})
         _sp298_copy_shipped(${target} ${ARG_OUTPUT_NAME})
@@ -78,12 +97,14 @@ function(sp298_shipped_dll target def_file)
 endfunction()
 
 function(sp298_shipped_program target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "DESCRIPTION" "SOURCES;LIBS" ${ARGN})
     if(SP298_SHIPPED_TREE)
         sp298_win32_program(${target} ${ARG_SOURCES})
         target_link_libraries(${target} PRIVATE ${ARG_LIBS})
-        _sp298_ship(${target})
+        _sp298_ship(${target} ${target}.exe "${ARG_DESCRIPTION}")
     else()
         _sp298_copy_shipped(${target} ${target}.exe)
     endif()
 endfunction()
+
+include(Sp298Package)

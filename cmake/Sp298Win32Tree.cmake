@@ -6,7 +6,8 @@
 # winpthreads; linked into a shipped binary, winpthreads imports GetTickCount64 (which Windows XP
 # lacks) and leaves a thread-local-storage slot behind at every FreeLibrary.  So:
 #   shipped-tree  win32 thread model: only the shipped binaries (cmake/Sp298Shipped.cmake),
-#                 into build/win32/bin
+#                 into build/win32/bin, and the release package made of them,
+#                 build/sp298-<version>-win32.zip (cmake/Sp298Package.cmake)
 #   tests-tree    posix thread model: everything else (tests, probe and test libraries,
 #                 samples, benchmarks) into build/win32/tests, beside copies of the shipped
 #                 binaries; built after the shipped tree, its tests in this tree's ctest
@@ -42,6 +43,7 @@ function(sp298_win32_tree name part threads)
             -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
             -DSP298_WIN32_PART=${part}
             -DSP298_WIN32_DIR=${SP298_WIN32_DIR}
+            -DSP298_PACKAGE_DIR=${CMAKE_BINARY_DIR}
         BUILD_ALWAYS ON
         INSTALL_COMMAND ""
         USES_TERMINAL_BUILD ON
@@ -49,7 +51,7 @@ function(sp298_win32_tree name part threads)
 endfunction()
 
 sp298_win32_tree(win32_shipped shipped win32
-    BUILD_COMMAND ${CMAKE_COMMAND} --build ${SP298_WIN32_DIR}/shipped-tree --target sp298_shipped)
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${SP298_WIN32_DIR}/shipped-tree --target sp298_shipped sp298_package)
 sp298_win32_tree(win32_tests tests posix)
 # Built after the shipped tree, whose binaries it copies.  (DEPENDS would also configure the
 # tests tree again after every build of the shipped one.)

@@ -25,6 +25,11 @@ constexpr const char* kUnRegisterDLLName = "UnRegisterDLL";
 constexpr std::int32_t kRegisterFlags = 65534;
 // Parameter number that selects the port binding.
 constexpr std::int32_t kPortBindingNumber = -1;
+// The notice naming a library that the system's standard search found, when the host opted in
+// to it (platform/LibrarySearch.h).
+constexpr std::int32_t kStandardSearchNoticeCode = 54;
+// Room for a full file name read from the loader.
+constexpr std::uint32_t kFileNameBufferSize = 1024;
 // Characters the scratch text of GetParamInt takes.
 constexpr std::int32_t kScratchTextMax = 255;
 

@@ -14,8 +14,11 @@ namespace config {
 using ProcAddress = void (*)();
 
 struct LoaderApi {
-    // LoadLibraryA: the module's handle, null when it cannot be loaded.
+    // Loads a library by the search rule (platform/LibrarySearch.h): the module's handle, null
+    // when it cannot be loaded, with the system's error as LoadLibraryA leaves it.
     ModuleHandle (*LoadModule)(const char* name);
+    // True when the host opted in to the system's standard search for LoadModule.
+    bool (*StandardSearch)();
     // GetProcAddress: the entry, null when the module has none of that name.
     ProcAddress (*FindEntry)(ModuleHandle module, const char* name);
     // FreeLibrary: true when released.

@@ -6,6 +6,7 @@ namespace config {
 namespace {
 
 ModuleHandle NoModule(const char*) { return nullptr; }
+bool SafeSearch() { return false; }
 ProcAddress NoEntry(ModuleHandle, const char*) { return nullptr; }
 bool NotFreed(ModuleHandle) { return false; }
 std::uint32_t NoFileName(ModuleHandle, char* buffer, std::uint32_t size)
@@ -21,7 +22,8 @@ std::uint32_t CurrentVersion() { return 10; }
 
 const LoaderApi& DefaultLoader()
 {
-    static const LoaderApi null = {NoModule, NoEntry, NotFreed, NoFileName, NoModule, NoInstance, CurrentVersion};
+    static const LoaderApi null = {NoModule, SafeSearch, NoEntry,    NotFreed,
+                                   NoFileName, NoModule, NoInstance, CurrentVersion};
     return null;
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "config/Loader.h"
+#include "platform/LibrarySearch.h"
 
 // The image base of the module this code is linked into (sp298.dll, or a test library):
 // supplied by the linker.
@@ -11,7 +12,9 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 namespace config {
 namespace {
 
-ModuleHandle LoadModule(const char* name) { return LoadLibraryA(name); }
+ModuleHandle LoadModule(const char* name) { return platform::LoadLibraryByRule(name, &__ImageBase).Module; }
+
+bool StandardSearch() { return platform::StandardSearchRequested(); }
 
 ProcAddress FindEntry(ModuleHandle module, const char* name)
 {
@@ -43,8 +46,8 @@ std::uint32_t SystemVersion() { return GetVersion(); }
 
 const LoaderApi& DefaultLoader()
 {
-    static const LoaderApi system = {LoadModule,   FindEntry,   ReleaseModule,   ModuleFileName,
-                                     ModuleByName, OwnInstance, SystemVersion};
+    static const LoaderApi system = {LoadModule,   StandardSearch, FindEntry,   ReleaseModule,
+                                     ModuleFileName, ModuleByName,  OwnInstance, SystemVersion};
     return system;
 }
 

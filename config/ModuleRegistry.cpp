@@ -6,6 +6,7 @@
 
 #include "abi/PString.h"
 #include "config/Loader.h"
+#include "diagnostics/ErrorReporting.h"
 #include "diagnostics/ForeignCall.h"
 
 namespace config {
@@ -13,7 +14,32 @@ namespace {
 
 using diagnostics::Foreign;
 
-ModuleHandle LoadPlainly(const char* name) { return Foreign([&] { return Loader().LoadModule(name); }); }
+// A library the system's standard search found (the host opted in) is named in a notice, so
+// that a person can see which file runs in the host.  Should the notice raise, the library goes
+// back before the exception continues: nobody would hold its handle.
+void NoteStandardSearch(const char* name, ModuleHandle module)
+{
+    char file[kFileNameBufferSize] = {};
+    Loader().ModuleFileName(module, file, sizeof file);
+    try {
+        diagnostics::ReportErrorFmt(kStandardSearchNoticeCode, "Host DLL %s loaded by the standard search from %s",
+                                    diagnostics::FmtArgs().Str(name).Str(file));
+    } catch (...) {
+        try {
+            Foreign([&] { return Loader().ReleaseModule(module); });
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+ModuleHandle LoadPlainly(const char* name)
+{
+    const ModuleHandle module = Foreign([&] { return Loader().LoadModule(name); });
+    if (module != nullptr && Loader().StandardSearch())
+        NoteStandardSearch(name, module);
+    return module;
+}
 
 bool ReleasePlainly(ModuleHandle module) { return Foreign([&] { return Loader().ReleaseModule(module); }); }
 

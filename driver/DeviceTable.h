@@ -34,8 +34,9 @@ public:
     }
     std::unique_ptr<TDevice> Take(std::int32_t handle) { return std::move(Entries[static_cast<std::size_t>(handle)]); }
 
-    // Empties the table to length 0 (after every device has been closed).
-    void Clear() { Entries.clear(); }
+    // Empties the table to length 0 and gives its memory back (after every device has been
+    // closed).
+    void Clear() { std::vector<std::unique_ptr<TDevice>>().swap(Entries); }
 
 private:
     std::vector<std::unique_ptr<TDevice>> Entries;

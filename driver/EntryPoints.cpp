@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "diagnostics/ErrorReporting.h"
@@ -17,9 +18,18 @@ using diagnostics::FmtArgs;
 using diagnostics::kTraceCode;
 using diagnostics::ReportErrorFmt;
 
-// Heap-allocated and torn down explicitly at unload: no static destructor may close devices
-// at process exit, when the port drivers may already be gone.
+// Made once in static storage and never destroyed: no static destructor may close devices at
+// process exit, when the port drivers may already be gone.  At unload CloseAll empties it and
+// gives its memory back.
+alignas(DeviceTable) unsigned char gTableStorage[sizeof(DeviceTable)];
 DeviceTable* gTable = nullptr;
+
+DeviceTable& MakeTable()
+{
+    if (gTable == nullptr)
+        gTable = new (gTableStorage) DeviceTable;
+    return *gTable;
+}
 const DeviceClass* gDeviceClass = nullptr;
 
 // The locked device call: the device's lock is held for the operation and released whether it
@@ -59,8 +69,7 @@ void InitEntryPoints()
 {
     // The C++ runtime is ready for several threads from the start; nothing to switch.
     RegisterInfoCallback(DriverInfoCallback);
-    if (gTable == nullptr)
-        gTable = new DeviceTable;
+    MakeTable();
 }
 
 void CloseAll()
@@ -77,12 +86,7 @@ void SetDeviceClass(const DeviceClass& deviceClass) { gDeviceClass = &deviceClas
 
 const DeviceClass& CurrentDeviceClass() { return gDeviceClass != nullptr ? *gDeviceClass : TDeviceClass(); }
 
-DeviceTable& Devices()
-{
-    if (gTable == nullptr)
-        gTable = new DeviceTable;
-    return *gTable;
-}
+DeviceTable& Devices() { return MakeTable(); }
 
 bool IsValidHandle(std::int32_t handle, bool report)
 {

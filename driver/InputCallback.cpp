@@ -2,7 +2,9 @@
 #include "driver/InputCallback.h"
 
 #include <cstdint>
+#include <atomic>
 #include <map>
+#include <new>
 
 #include "driver/TDevice.h"
 #include "tasks/OsPrimitives.h"
@@ -16,11 +18,20 @@ struct InputTargets {
     std::uint32_t LastToken = 0;
 };
 
-// Made on first use and never destroyed: a port driver's thread may still call in while the
-// process exits.
+// Made on first use in static storage, destroyed at unload once every port is closed; at
+// process exit it stays, as a port driver's thread may still call in then.
+alignas(InputTargets) unsigned char gTargetsStorage[sizeof(InputTargets)];
+std::atomic<InputTargets*> gTargets{nullptr};
+
 InputTargets& Targets()
 {
-    static InputTargets* targets = new InputTargets;
+    InputTargets* targets = gTargets.load();
+    if (targets != nullptr)
+        return *targets;
+    // The first registration comes from InitPrinter, which the host never runs beside another
+    // entry point; input callbacks only come for registered devices.
+    targets = new (gTargetsStorage) InputTargets;
+    gTargets.store(targets);
     return *targets;
 }
 
@@ -38,21 +49,32 @@ std::uint32_t RegisterInputTarget(TDevice& device)
 
 void UnregisterInputTarget(std::uint32_t token)
 {
-    if (token == 0)
+    InputTargets* registered = gTargets.load();
+    if (token == 0 || registered == nullptr)
         return;
-    InputTargets& targets = Targets();
+    InputTargets& targets = *registered;
     tasks::os::GuardScope scope(targets.Guard);
     targets.Devices.erase(token);
 }
 
 void* InputUserData(std::uint32_t token) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(token)); }
 
+void ReleaseInputTargets()
+{
+    InputTargets* targets = gTargets.exchange(nullptr);
+    if (targets != nullptr)
+        targets->~InputTargets();
+}
+
 // The port driver's input callback: one received byte for the device its user data names.
 void SP_STDCALL InputCallback(void* userData, std::uint32_t byte)
 {
     const auto token = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(userData));
     try {
-        InputTargets& targets = Targets();
+        InputTargets* registered = gTargets.load();
+        if (registered == nullptr)
+            return;
+        InputTargets& targets = *registered;
         tasks::os::GuardScope scope(targets.Guard);
         const auto found = targets.Devices.find(token);
         if (found == targets.Devices.end())

@@ -23,6 +23,9 @@ std::uint32_t RegisterInputTarget(TDevice& device);
 // Takes the registration away; waits for a delivery to it that is under way.  0 is ignored.
 void UnregisterInputTarget(std::uint32_t token);
 
+// At unload, once every port is closed: the registrations and their guard go.
+void ReleaseInputTargets();
+
 // The user data that names a registration to the callback.
 void* InputUserData(std::uint32_t token);
 

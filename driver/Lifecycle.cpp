@@ -4,6 +4,7 @@
 #include "config/ConfigUnit.h"
 #include "diagnostics/ErrorReporting.h"
 #include "driver/EntryPoints.h"
+#include "driver/InputCallback.h"
 #include "format/FormatterUnit.h"
 #include "model/ModelUnit.h"
 #include "tasks/TaskUnit.h"
@@ -32,6 +33,7 @@ void StopDriver() noexcept
         }
     };
     step(CloseAll);
+    step(ReleaseInputTargets);
     step(tasks::ShutdownTaskUnit);
     step(config::ShutdownParameterUnit);
     step(config::ShutdownModuleRegistry);

@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+namespace platform {
+void CloseRuntimeSemaphores() noexcept;  // DllRuntimeSemaphoresWin32.cpp
+}
+
 namespace __gnu_cxx {
 // libstdc++: frees the emergency exception pool (meant for leak checkers and unloading).
 void __freeres() noexcept;
@@ -54,6 +58,7 @@ public:
         Slot = TLS_OUT_OF_INDEXES;
         DeleteCriticalSection(&Lock);
         __gnu_cxx::__freeres();
+        platform::CloseRuntimeSemaphores();
     }
 
     ThreadStates(const ThreadStates&) = delete;

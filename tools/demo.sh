@@ -3,16 +3,46 @@
 # under Wine as a host does: shows its version, exports and what opening a printer without a
 # port answers, then prints a sample receipt through it into the capture port and shows the
 # bytes the printer would have received, chunk by chunk and with their commands named.
+# The build's own output goes to BUILD_DIR/demo/build.log; on a terminal its progress shows
+# in one line, and when it fails the end of the log is shown.
 #
 # Usage: tools/demo.sh [BUILD_DIR]   (default: build/; the demo's files go to BUILD_DIR/demo)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-"$root/tools/build.sh" "$build"
+demo=$build/demo
+mkdir -p "$demo"
+log=$demo/build.log
+
+# Installing what is missing may ask for a password: in the open, before the quiet build.
+"$root/tools/bootstrap.sh"
+echo "== Building (its output: $log)"
+started=$(date +%s)
+built=0
+if [ -t 1 ]; then
+    "$root/tools/build.sh" "$build" >"$log" 2>&1 &
+    builder=$!
+    while kill -0 "$builder" 2>/dev/null; do
+        step=$(grep -o '\[[0-9]*/[0-9]*\].*' "$log" 2>/dev/null | tail -n 1 | cut -c 1-72 || true)
+        printf '\r\033[K  %s' "$step"
+        sleep 1
+    done
+    printf '\r\033[K'
+    wait "$builder" && built=1
+else
+    "$root/tools/build.sh" "$build" >"$log" 2>&1 && built=1
+fi
+if [ "$built" != 1 ]; then
+    echo "The build failed; the end of $log:"
+    tail -n 40 "$log"
+    exit 1
+fi
+echo "   built in $(( $(date +%s) - started )) s"
+echo
+
 bin=$build/win32/bin        # the shipped binaries
 tests=$build/win32/tests    # the test programs, beside copies of the shipped binaries
 prefix=$build/win32/wineprefix
-demo=$build/demo
 
 # A Linux path as Wine's drive Z: sees it.
 windows_path() {
@@ -27,7 +57,6 @@ echo "== The driver library"
 # and the capture files live in the demo folder, away from the tests' files beside the
 # binaries.  The sample host is a test program: it runs in the tests' folder, on the copies of
 # the shipped binaries there.
-mkdir -p "$demo"
 rm -f "$demo"/capture-port0.bin "$demo"/capture-port0.log
 cat >"$demo/cfgstore.ini" <<'EOF'
 # Parameters of the demonstration: the printer of device number 0 writes to the capture port.

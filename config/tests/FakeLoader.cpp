@@ -81,6 +81,7 @@ struct FakeLoaderAccess {
         return f.registered_.count(Text(name)) != 0 ? f.Handle(Text(name)) : nullptr;
     }
 
+    static bool StandardSearch() { return Fake().StandardSearch; }
     static ModuleHandle OwnInstance() { return &Fake().own_; }
     static std::uint32_t SystemVersion() { return Fake().Version; }
 
@@ -150,7 +151,8 @@ struct FakeLoaderAccess {
 FakeLoader::FakeLoader()
 {
     static const LoaderApi api = {
-        FakeLoaderAccess::LoadModule,   FakeLoaderAccess::FindEntry,   FakeLoaderAccess::ReleaseModule,
+        FakeLoaderAccess::LoadModule,   FakeLoaderAccess::StandardSearch, FakeLoaderAccess::FindEntry,
+        FakeLoaderAccess::ReleaseModule,
         FakeLoaderAccess::ModuleFileName, FakeLoaderAccess::ModuleByName, FakeLoaderAccess::OwnInstance,
         FakeLoaderAccess::SystemVersion,
     };

@@ -68,6 +68,8 @@ public:
     std::uint32_t Version = 0x23F00206;  // 6.2
     // GetProcAddress with a null module answers the registry's entries.
     bool NullModuleHasRegistry = false;
+    // The host opted in to the system's standard search.
+    bool StandardSearch = false;
 
     // The registry's script.
     std::set<std::string> Refused;  // RegisterDLLs answers RefusalResult for these names

@@ -234,8 +234,11 @@ Bool8 SP_STDCALL GetParamValue(const std::uint8_t* key, std::int32_t set, std::i
     return 1;
 }
 
-const config::LoaderApi kLoader = {HostAccess::Load, HostAccess::Find,  HostAccess::Release, HostAccess::FileName,
-                                   HostAccess::ByName, HostAccess::Own, HostAccess::Version};
+bool SafeSearch() { return false; }
+
+const config::LoaderApi kLoader = {HostAccess::Load,     SafeSearch,         HostAccess::Find,
+                                   HostAccess::Release,  HostAccess::FileName, HostAccess::ByName,
+                                   HostAccess::Own,      HostAccess::Version};
 
 }  // namespace
 

@@ -1,25 +1,33 @@
-// The end of a wait.  Windows code only.
+// The end of a wait on a wrapping 32-bit tick count.  Platform-free.
 #include "hostenv/tasklib32/Deadline.h"
 
 namespace tasklib32 {
 
-Deadline Deadline::After(std::int32_t timeoutMs) noexcept
+Deadline Deadline::After(std::int32_t timeoutMs, TickSource ticks) noexcept
 {
     Deadline d;
     if (timeoutMs >= 0) {
-        d.limited_ = true;
-        d.end_ = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+        d.ticks_ = ticks;
+        d.start_ = ticks();
+        d.timeoutMs_ = static_cast<std::uint32_t>(timeoutMs);
     }
     return d;
 }
 
-DWORD Deadline::RemainingMs() const noexcept
+std::uint32_t Deadline::RemainingMs() const noexcept
 {
-    if (!limited_)
-        return INFINITE;
-    const ULONGLONG now = GetTickCount64();
-    // end_ - now is below 2^31 for any int32 time-out, so it never reaches INFINITE.
-    return now >= end_ ? 0 : static_cast<DWORD>(end_ - now);
+    if (ticks_ == nullptr)
+        return kNoLimit;
+    if (passed_)
+        return 0;
+    // Unsigned subtraction: the time gone, also when the tick count wrapped since the start.
+    const std::uint32_t elapsed = ticks_() - start_;
+    if (elapsed >= timeoutMs_) {
+        passed_ = true;
+        return 0;
+    }
+    // Below 2^31: never kNoLimit.
+    return timeoutMs_ - elapsed;
 }
 
 }  // namespace tasklib32

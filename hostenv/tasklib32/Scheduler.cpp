@@ -54,6 +54,9 @@ bool Scheduler::SleepUntilGranted(Task& self, const Deadline& deadline)
     }
     if (result == WAIT_OBJECT_0)
         return true;
+    // Looked at now, the deadline stays passed however long the grant below takes (its 32-bit
+    // ticks may wrap meanwhile).
+    deadline.Passed();
     // Time is up.  Unless someone made the task ready meanwhile, it gets in line itself; in
     // either case the grant is still to come (or its event already set) and is taken here.
     const bool timedOut = IsWaiting(self.State);

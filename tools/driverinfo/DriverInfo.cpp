@@ -7,13 +7,15 @@
 #include <cstdlib>
 
 #include "abi/sp298.h"
+#include "platform/LibrarySearch.h"
 #include "tools/slipctl/VersionInfo.h"
 
 int main(int argc, char** argv)
 {
     const char* file = argc > 1 ? argv[1] : "sp298.dll";
     const int device = argc > 2 ? std::atoi(argv[2]) : 0;
-    HMODULE driver = LoadLibraryA(file);
+    // Found as a host finds it: beside this program, or where the name says.
+    HMODULE driver = static_cast<HMODULE>(platform::LoadLibraryByRule(file, nullptr).Module);
     if (driver == nullptr) {
         std::fprintf(stderr, "driverinfo: %s does not load (system error %lu)\n", file, GetLastError());
         return 2;

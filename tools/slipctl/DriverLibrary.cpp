@@ -1,4 +1,8 @@
+// Loading the driver library by the search rule and resolving its exports.
 #include "tools/slipctl/DriverLibrary.h"
+
+#include "platform/LibrarySearch.h"
+#include "tools/slipctl/LibraryLoadDiagnosis.h"
 
 namespace slipctl {
 
@@ -25,12 +29,14 @@ bool DriverLibrary::Load(const std::string& path, std::string* error)
 {
     error->clear();
     const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    module_ = LoadLibraryA(path.c_str());
+    // Found as the driver finds its own libraries: beside this program, never in the current
+    // directory or along PATH (unless the host opted in to the standard search).
+    module_ = static_cast<HMODULE>(platform::LoadLibraryByRule(path.c_str(), nullptr).Module);
     const DWORD failure = GetLastError();
     SetErrorMode(oldMode);
     if (module_ == nullptr) {
-        *error = path + " does not load (system error " + std::to_string(failure) +
-                 "; the driver and its host libraries belong in one folder)";
+        *error = "the driver does not load: " + ExplainLoadFailure(path, nullptr, failure) +
+                 " (the driver and its host libraries belong in one folder)";
         return false;
     }
     bool ok = Resolve(module_, "InitPrinter", InitPrinter, error);

@@ -1,22 +1,35 @@
 // slipctl: a command-line host for the driver.  It loads the driver library the way a
 // point-of-sale application does and prints, reads the status, cancels or opens the drawer of
-// one device; see CommandLine.h for the command line and ExitCodes.h for the exit codes.
+// one device, and checks parameter files; see CommandLine.h for the command line and
+// ExitCodes.h for the exit codes.
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
+#include <exception>
+#include <new>
 
-#include "tools/slipctl/Commands.h"
 #include "tools/slipctl/CommandLine.h"
+#include "tools/slipctl/Commands.h"
+#include "tools/slipctl/ExitCodes.h"
 
 int main(int argc, char** argv)
 {
-    _setmode(_fileno(stdin), _O_BINARY);
-    const slipctl::ParsedCommandLine parsed = slipctl::ParseCommandLine(argc, argv);
-    if (!parsed.Run) {
-        std::fputs(parsed.Out.c_str(), stdout);
-        std::fputs(parsed.Err.c_str(), stderr);
-        return parsed.ExitCode;
+    try {
+        _setmode(_fileno(stdin), _O_BINARY);
+        const slipctl::ParsedCommandLine parsed = slipctl::ParseCommandLine(argc, argv);
+        if (!parsed.Run) {
+            std::fputs(parsed.Out.c_str(), stdout);
+            std::fputs(parsed.Err.c_str(), stderr);
+            return parsed.ExitCode;
+        }
+        return slipctl::RunCommand(parsed.Opts);
+    } catch (const std::bad_alloc&) {
+        std::fputs("slipctl: out of memory\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "slipctl: %s\n", e.what());
+    } catch (...) {
+        std::fputs("slipctl: an unexpected error\n", stderr);
     }
-    return slipctl::RunCommand(parsed.Opts);
+    return slipctl::kExitInternal;
 }

@@ -1,4 +1,4 @@
-// The status record in words, as slipctl shows it.
+// The status record in words, as slipctl shows it, and what it means for the exit code.
 #pragma once
 
 #include <string>
@@ -7,7 +7,11 @@
 
 namespace slipctl {
 
-// "ready, buffer empty, output running, model flag 1" and the like.
+// "ready, nothing pending, model flag 1 (the driver's SP-298 model)" and the like.  While
+// output is pending the driver does not ask whether the printer is ready.
 std::string DescribeStatus(const StatusRecord& status);
+
+// True when the printer can take a print now: ready, nothing pending, output not stopped.
+bool StatusIsReady(const StatusRecord& status);
 
 }  // namespace slipctl

@@ -1,3 +1,4 @@
+// Converting text in the notation of print --text to the print buffer.
 #include "tools/slipctl/TextNotation.h"
 
 #include <cstdio>
@@ -65,11 +66,16 @@ std::string CodePointName(char32_t codePoint)
 
 }  // namespace
 
-TextConversion ConvertText(std::string_view text)
+TextConversion ConvertText(std::string_view text, const ConvertedByteObserver& observer)
 {
     TextConversion result;
     int line = 1;
     int column = 1;
+    const auto put = [&](std::uint8_t byte, bool fromCharacter, char32_t codePoint) {
+        result.Bytes.push_back(byte);
+        if (observer)
+            observer(ConvertedByte{byte, fromCharacter, codePoint, line, column});
+    };
     const auto fail = [&](std::string message) {
         result.Ok = false;
         result.Bytes.clear();
@@ -78,22 +84,23 @@ TextConversion ConvertText(std::string_view text)
         result.Message = std::move(message);
         return result;
     };
-    std::size_t pos = 0;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::size_t pos = text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
     while (pos < text.size()) {
         const char c = text[pos];
         if (c == '\\') {
             const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
             switch (next) {
-            case 'e': result.Bytes.push_back(kEsc); break;
-            case 'n': result.Bytes.push_back('\n'); break;
-            case 'r': result.Bytes.push_back('\r'); break;
-            case '\\': result.Bytes.push_back('\\'); break;
+            case 'e': put(kEsc, false, 0); break;
+            case 'n': put('\n', false, 0); break;
+            case 'r': put('\r', false, 0); break;
+            case '\\': put('\\', false, 0); break;
             case 'x': {
                 const int high = pos + 2 < text.size() ? HexDigit(text[pos + 2]) : -1;
                 const int low = pos + 3 < text.size() ? HexDigit(text[pos + 3]) : -1;
                 if (high < 0 || low < 0)
                     return fail("\\x needs two hexadecimal digits");
-                result.Bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+                put(static_cast<std::uint8_t>(high * 16 + low), false, 0);
                 pos += 4;
                 column += 4;
                 continue;
@@ -105,7 +112,7 @@ TextConversion ConvertText(std::string_view text)
             continue;
         }
         if (text.substr(pos, kEscName.size()) == kEscName) {
-            result.Bytes.push_back(kEsc);
+            put(kEsc, false, 0);
             pos += kEscName.size();
             column += static_cast<int>(kEscName.size());
             continue;
@@ -116,7 +123,7 @@ TextConversion ConvertText(std::string_view text)
         std::uint8_t byte = 0;
         if (!ToCp1251(codePoint, byte))
             return fail("character " + CodePointName(codePoint) + " has no place in code page 1251");
-        result.Bytes.push_back(byte);
+        put(byte, true, codePoint);
         if (codePoint == '\n') {
             ++line;
             column = 1;

@@ -6,10 +6,12 @@
 //   \n  \r        line feed, carriage return
 //   \\            one backslash
 // Every other character is converted to code page 1251; the line ends of the file itself pass
-// through as they are.  A '{' that does not start "{ESC}" is an ordinary character.
+// through as they are.  A '{' that does not start "{ESC}" is an ordinary character.  A byte
+// order mark (U+FEFF, which some editors write first) at the very start is skipped.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +26,19 @@ struct TextConversion {
     std::string Message;              // what is wrong there when not Ok
 };
 
+// One byte of the print buffer and where it came from.
+struct ConvertedByte {
+    std::uint8_t Byte = 0;
+    bool FromCharacter = false;  // a character of the text, not an escape ({ESC} \e \xHH \n \r \\)
+    char32_t CodePoint = 0;      // that character
+    int Line = 0;                // where it starts (from 1)
+    int Column = 0;              // in characters, from 1
+};
+using ConvertedByteObserver = std::function<void(const ConvertedByte&)>;
+
 // Converts text in the notation above; stops at the first character or escape it cannot take.
-TextConversion ConvertText(std::string_view utf8);
+// The observer, when given, sees every byte as it is made (also those of a conversion that
+// stops later).
+TextConversion ConvertText(std::string_view utf8, const ConvertedByteObserver& observer = {});
 
 }  // namespace slipctl

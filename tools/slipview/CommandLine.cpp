@@ -1,3 +1,4 @@
+// Parsing slipview's command line, its help text and its notice about standard input.
 #include "tools/slipview/CommandLine.h"
 
 #include "tools/slipview/InputReader.h"
@@ -39,6 +40,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
             return false;
         } else {
             options.Input = a;
+            options.InputGiven = true;
             haveInput = true;
         }
     }
@@ -64,6 +66,18 @@ std::string UsageText()
            "\n"
            "Exit codes: 0 done; 1 wrong command line; 2 input unreadable or too large;\n"
            "3 picture not made or not written; 4 transcript not written.\n";
+}
+
+}  // namespace slipview
+
+namespace slipview {
+
+std::string StandardInputNotice(const Options& options, bool standardInputIsTerminal)
+{
+    if (options.InputGiven || !standardInputIsTerminal || options.Help)
+        return std::string();
+    return "slipview: reading the printer's bytes from standard input (end with Ctrl-D); "
+           "to read a capture file: slipview FILE (slipview --help)\n";
 }
 
 }  // namespace slipview

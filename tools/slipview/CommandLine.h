@@ -19,6 +19,7 @@ struct Options {
     bool Transcript = false;   // also true when no --png is given
     std::string PngPath;       // empty: no picture
     std::string Input = "-";
+    bool InputGiven = false;   // a file (or "-") was named
 };
 
 // Reads args (without the program name).  False with error set on a wrong command line.
@@ -26,5 +27,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
 
 // The help text.
 std::string UsageText();
+
+// What slipview says before it reads standard input: "" unless no input was named and
+// standard input is a terminal, where slipview would otherwise wait without a word.
+std::string StandardInputNotice(const Options& options, bool standardInputIsTerminal);
 
 }  // namespace slipview

@@ -1,4 +1,6 @@
 // slipview: the transcript and the picture of a slip from the bytes an SP-298 receives.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ int main(int argc, char** argv)
         std::cout << UsageText();
         return kExitOk;
     }
+    std::cerr << StandardInputNotice(options, isatty(STDIN_FILENO) != 0);
     std::string bytes;
     if (!ReadInput(options.Input, kMaxInputBytes, bytes, error)) {
         std::cerr << "slipview: " << error << "\n";

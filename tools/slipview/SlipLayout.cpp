@@ -1,3 +1,4 @@
+// Placing a slip's events on paper: lines, feeds, page breaks and margin marks.
 #include "tools/slipview/SlipLayout.h"
 
 #include "model/EpsonCommands.h"
@@ -12,7 +13,6 @@ namespace sp = model::sp298;
 // Characters overprinted through CR beyond this many on one line are not drawn, so a line's
 // buffer stays small whatever the stream holds.
 constexpr std::size_t kMaxCellsPerLine = 8 * kColumns;
-constexpr std::size_t kMaxMarksPerLine = 4;
 // Positions stop growing here, far below the int range, whatever the stream holds.
 constexpr int kYLimit = 1 << 30;
 
@@ -96,6 +96,8 @@ private:
     {
         if (marks_.size() < kMaxMarksPerLine)
             marks_.push_back({kind, std::move(label)});
+        else
+            ++moreMarks_;
     }
 
     bool Visible(int height)
@@ -112,19 +114,24 @@ private:
         for (const Cell& c : cells_)
             if (Height(c.Mode) > units)
                 units = Height(c.Mode);
-        const int height = units * kLineHeight;
+        const int textHeight = units * kLineHeight;
+        if (moreMarks_ > 0)
+            marks_.back() = {MarkKind::More, "+" + std::to_string(moreMarks_ + 1)};
+        const int marksHeight = static_cast<int>(marks_.size()) * kMarkHeight;
+        const int height = marksHeight > textHeight ? marksHeight : textHeight;
         if (Visible(height)) {
             for (const Cell& c : cells_)
-                canvas_.Glyph(c.Utf8, kMarginWidth + c.Column * kCellWidth, y_, height, c.Mode);
+                canvas_.Glyph(c.Utf8, kMarginWidth + c.Column * kCellWidth, y_, textHeight, c.Mode);
             int markTop = y_;
             for (const PendingMark& m : marks_) {
                 canvas_.Mark(m.Kind, markTop, m.Label);
-                markTop += kLineHeight / 2;
+                markTop += kMarkHeight;
             }
         }
         Advance(height);
         cells_.clear();
         marks_.clear();
+        moreMarks_ = 0;
         column_ = 0;
     }
 
@@ -135,6 +142,7 @@ private:
     bool cut_ = false;
     std::vector<Cell> cells_;
     std::vector<PendingMark> marks_;
+    std::size_t moreMarks_ = 0;
 };
 }  // namespace
 

@@ -2,6 +2,7 @@
 // tallest character, feeds, page breaks and margin marks.  Knows nothing of how it is drawn.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,8 +18,10 @@ constexpr int kLineHeight = 20;     // pixels of a normal line, spacing included
 constexpr int kMarginWidth = 56;    // left margin holding the marks
 constexpr int kPadding = 10;
 constexpr int kPictureWidth = kMarginWidth + kColumns * kCellWidth + kPadding;
+constexpr int kMarkHeight = kLineHeight / 2;  // marks stack in the margin, two to a normal line
+constexpr std::size_t kMaxMarksPerLine = 8;   // beyond them the last mark counts the rest: "+3"
 
-enum class MarkKind { Pulse, Bell };
+enum class MarkKind { Pulse, Bell, More };
 
 // What the layout draws; one implementation measures, one paints.
 class SlipCanvas {
@@ -30,8 +33,9 @@ public:
     virtual void PageBreak(int top) = 0;
 };
 
-// Lays bytes out on canvas; answers the height the picture needs.  Nothing is drawn below
-// maxHeight; cut is set when something would have been.
+// Lays bytes out on canvas; answers the height the picture needs.  A line is as high as its
+// tallest character and at least as high as its marks, so that no mark leaves its line.
+// Nothing is drawn below maxHeight; cut is set when something would have been.
 int LayOutSlip(std::string_view bytes, SlipCanvas& canvas, int maxHeight, bool& cut);
 
 }  // namespace slipview

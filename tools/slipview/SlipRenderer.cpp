@@ -1,3 +1,4 @@
+// Drawing a slip with cairo and writing it as PNG.
 #include "tools/slipview/SlipRenderer.h"
 
 #include <cairo-ft.h>
@@ -57,13 +58,15 @@ public:
         cairo_save(cr_);
         if (kind == MarkKind::Pulse)
             cairo_set_source_rgb(cr_, 0.80, 0.10, 0.10);
-        else
+        else if (kind == MarkKind::Bell)
             cairo_set_source_rgb(cr_, 0.10, 0.25, 0.80);
-        cairo_rectangle(cr_, 4, top + 1, kMarginWidth - 12, kLineHeight / 2 - 1);
+        else
+            cairo_set_source_rgb(cr_, 0.45, 0.45, 0.45);
+        cairo_rectangle(cr_, 4, top + 1, kMarginWidth - 12, kMarkHeight - 1);
         cairo_fill(cr_);
         cairo_set_source_rgb(cr_, 1, 1, 1);
         cairo_set_font_size(cr_, kMarkFontSize);
-        cairo_move_to(cr_, 7, top + kLineHeight / 2 - 2);
+        cairo_move_to(cr_, 7, top + kMarkHeight - 2);
         cairo_show_text(cr_, label.c_str());
         cairo_restore(cr_);
     }

@@ -1,3 +1,4 @@
+// The transcript of a slip: one line per event.
 #include "tools/slipview/Transcript.h"
 
 #include <cstdio>
@@ -77,7 +78,7 @@ std::string DescribeEvent(const SlipEvent& e)
     case EventKind::Initialize: return "initialize printer (print mode 0x00)";
     case EventKind::CarriageReturn: return "CR carriage return";
     case EventKind::LineFeed: return "LF line feed";
-    case EventKind::Feed: return Format("print and feed %u lines", e.Arg[0]);
+    case EventKind::Feed: return Format(e.Arg[0] == 1 ? "print and feed %u line" : "print and feed %u lines", e.Arg[0]);
     case EventKind::EndOfForm: return Format("end of form (option %u)", e.Arg[0]);
     case EventKind::FormFeed: return "FF form feed (page break)";
     case EventKind::Pulse:

@@ -5,6 +5,11 @@
 
 #include <string>
 
+#include "platform/LibrarySearch.h"
+
+// The image base of MODREG.DLL itself: supplied by the linker.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
 namespace modreg::dll {
 namespace {
 
@@ -29,11 +34,16 @@ void AppendToFile(const std::string& path, const std::string& line)
 
 }  // namespace
 
+// The registry loads by the same rule as the driver (platform/LibrarySearch.h), with its own
+// folder second; a library found by the system's standard search, when the host opted in to
+// it, is named in the log.
 void* Win32Host::Load(const std::string& name, std::uint32_t& error)
 {
-    HMODULE module = LoadLibraryA(name.c_str());
-    error = module == nullptr ? GetLastError() : 0;
-    return module;
+    const platform::LoadedLibrary loaded = platform::LoadLibraryByRule(name.c_str(), &__ImageBase);
+    error = loaded.Module == nullptr ? GetLastError() : 0;
+    if (loaded.Module != nullptr && loaded.ByStandardSearch)
+        Emit(name + " loaded by the standard search from " + platform::ModuleFileName(loaded.Module));
+    return loaded.Module;
 }
 
 bool Win32Host::Free(void* module) { return FreeLibrary(static_cast<HMODULE>(module)) != FALSE; }

@@ -1,6 +1,7 @@
 // The text notation of print --text: escapes, Cyrillic to code page 1251, and where it stops.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ TEST(TextNotation, ConvertsEscapesAndCyrillic)
         {"Ukrainian and Serbian letters", "\xD2\x90\xD1\x97\xD0\x8B", "\xA5\xBF\x8E"},    // Ґ ї Ћ
         {"punctuation of the upper half", "\xE2\x84\x96\xE2\x80\x94\xE2\x82\xAC", "\xB9\x97\x88"},  // № — €
         {"empty text", "", ""},
+        {"a byte order mark at the start is skipped", "\xEF\xBB\xBF" "AB", "AB"},
+        {"only a byte order mark", "\xEF\xBB\xBF", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Why);
@@ -51,6 +54,8 @@ TEST(TextNotation, StopsAtTheFirstProblemWithItsLineAndColumn)
         {"not UTF-8: an overlong form", "\xC0\xAF", 1, 1, "not UTF-8"},
         {"not UTF-8: a cut sequence", "\xD0", 1, 1, "not UTF-8"},
         {"not UTF-8: a surrogate", "\xED\xA0\x80", 1, 1, "not UTF-8"},
+        {"a byte order mark after the start", "A\xEF\xBB\xBF", 1, 2, "U+FEFF"},
+        {"columns after a byte order mark count from the text", "\xEF\xBB\xBF" "ab\xE4\xB8\xAD", 1, 3, "U+4E2D"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Why);
@@ -75,4 +80,27 @@ TEST(Cp1251, EveryByteOfTheUpperHalfButOneHasExactlyOneCharacter)
         }
     }
     EXPECT_EQ(held, 127);
+}
+
+TEST(TextNotation, TheObserverSeesEachByteWithItsOrigin)
+{
+    std::vector<slipctl::ConvertedByte> seen;
+    // "{ESC}1", then "«", a line end, "\xAB" and "Я".
+    const auto result = ConvertText("{ESC}1\xC2\xAB\n\\xAB\xD0\xAF",
+                                    [&](const slipctl::ConvertedByte& byte) { seen.push_back(byte); });
+    ASSERT_TRUE(result.Ok) << result.Message;
+    struct Row { std::uint8_t Byte; bool FromCharacter; char32_t CodePoint; int Line; int Column; };
+    const Row expected[] = {
+        {0x1B, false, 0, 1, 1}, {'1', true, '1', 1, 6}, {0xAB, true, 0xAB, 1, 7}, {'\n', true, '\n', 1, 8},
+        {0xAB, false, 0, 2, 1}, {0xDF, true, 0x42F, 2, 5},
+    };
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].Byte, expected[i].Byte);
+        EXPECT_EQ(seen[i].FromCharacter, expected[i].FromCharacter);
+        EXPECT_EQ(seen[i].CodePoint, expected[i].CodePoint);
+        EXPECT_EQ(seen[i].Line, expected[i].Line);
+        EXPECT_EQ(seen[i].Column, expected[i].Column);
+    }
 }

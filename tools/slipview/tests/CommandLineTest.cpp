@@ -48,6 +48,29 @@ TEST(CommandLine, ReadsEachForm)
     }
 }
 
+TEST(CommandLine, SaysItReadsStandardInputOnlyWhenItWouldWaitSilently)
+{
+    struct Row { std::vector<std::string> Args; bool Terminal; bool Notice; };
+    const Row rows[] = {
+        {{}, true, true},                       // a person typed just "slipview"
+        {{"--png", "out.png"}, true, true},
+        {{}, false, false},                     // a pipe: the bytes are on their way
+        {{"-"}, true, false},                   // standard input asked for by name
+        {{"cap.bin"}, true, false},
+        {{"--help"}, true, false},
+    };
+    for (const Row& r : rows) {
+        Options o;
+        std::string error;
+        ASSERT_TRUE(ParseCommandLine(r.Args, o, error)) << error;
+        const std::string notice = StandardInputNotice(o, r.Terminal);
+        EXPECT_EQ(!notice.empty(), r.Notice) << testing::PrintToString(r.Args) << " terminal " << r.Terminal;
+        if (r.Notice) {
+            EXPECT_NE(notice.find("reading the printer's bytes from standard input"), std::string::npos) << notice;
+        }
+    }
+}
+
 struct FileClose {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };

@@ -50,6 +50,8 @@ TEST(Transcript, NamesEveryKindOfEvent)
         {Pulse(0), "[1B 70 00 30 EF] drawer pulse: pin 0, on 96 ms, off 478 ms\n"},
         {Byte(0x07), "[07] BEL bell\n"},
         {Byte(0x0C), "[0C] FF form feed (page break)\n"},
+        {Esc('d', Byte(1)), "[1B 64 01] print and feed 1 line\n"},
+        {Esc('d', Byte(0)), "[1B 64 00] print and feed 0 lines\n"},
         {Esc('@'), "[1B 40] initialize printer (print mode 0x00)\n"},
         {Esc('E', Byte(1)), "[1B 45 01] command: emphasized mode\n"},
         {Byte(0x00) + Byte(0xFF - 0x80), "[00 7F] unknown bytes\n"},

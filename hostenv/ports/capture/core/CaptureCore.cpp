@@ -79,6 +79,8 @@ std::int32_t CaptureCore::Open(const char* function, std::uint32_t portInfo, std
         port.Log.clear();
         files_.PortOpened(index);
         Log(&port, index, line);
+        if (!openNote_.empty())
+            Log(&port, index, openNote_);
     } else {
         // A refused open belongs to no open port; an open one keeps its log clean of it.
         Log(nullptr, index, line);
@@ -124,6 +126,8 @@ std::int32_t CaptureCore::Pending(std::int32_t h)
 {
     PortState* port = OpenPort(h);
     const std::int32_t answer = port != nullptr ? port->Settings.Pending : 0;
+    if (port != nullptr && port->Settings.PendingReads > 0 && --port->Settings.PendingReads == 0)
+        port->Settings.Pending = 0;
     Log(port, h, Query("OutputBufferCount", h) + " = " + Number(answer));
     return answer;
 }
@@ -202,6 +206,7 @@ void CaptureCore::Reset()
         port.Log.clear();
     }
     allCalls_.clear();
+    openNote_.clear();
 }
 
 }  // namespace capture

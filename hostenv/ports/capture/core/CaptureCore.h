@@ -34,6 +34,7 @@ struct PortSettings {
     std::int32_t Pending = 0;
     Bool8 Stopped = 0;
     std::int32_t WriteFailures = 0;  // writes still to fail; -1 every write
+    std::int32_t PendingReads = -1;  // OutputBufferCount answers Pending this many times, then 0; -1 always
 };
 
 struct PortState {
@@ -90,8 +91,12 @@ public:
     PortState* Port(std::int32_t index);  // null outside 0 to 255
     PortState* OpenPort(std::int32_t h);  // null when h names no open port
     const std::vector<std::string>& AllCalls() const { return allCalls_; }
-    // Settings back to their defaults, captured bytes and logs forgotten; open ports stay.
+    // Settings back to their defaults, captured bytes, logs and the open note forgotten; open
+    // ports stay.
     void Reset();
+    // A line logged for every port right after it opens ("" for none): where its starting
+    // state came from.
+    void SetOpenNote(std::string note) { openNote_ = std::move(note); }
 
 private:
     void Log(PortState* port, std::int32_t index, const std::string& line);
@@ -100,6 +105,7 @@ private:
     FileSink& files_;
     std::array<PortState, kPortCount> ports_{};
     std::vector<std::string> allCalls_;
+    std::string openNote_;
 };
 
 // "1B 40 41": the bytes in hexadecimal, at most limit of them, then " ... (N bytes)" when

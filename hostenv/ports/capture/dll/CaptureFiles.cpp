@@ -21,16 +21,6 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-std::string Environment(const char* name)
-{
-    const DWORD needed = GetEnvironmentVariableA(name, nullptr, 0);
-    if (needed == 0)
-        return std::string();
-    std::vector<char> value(needed, '\0');
-    const DWORD n = GetEnvironmentVariableA(name, value.data(), needed);
-    return n < needed ? std::string(value.data(), n) : std::string();
-}
-
 HANDLE CreateFresh(const std::string& path)
 {
     return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -54,6 +44,16 @@ void WriteAll(const ScopedHandle& file, const void* data, std::size_t length)
 
 }  // namespace
 
+std::string EnvironmentValue(const char* name)
+{
+    const DWORD needed = GetEnvironmentVariableA(name, nullptr, 0);
+    if (needed == 0)
+        return std::string();
+    std::vector<char> value(needed, '\0');
+    const DWORD n = GetEnvironmentVariableA(name, value.data(), needed);
+    return n < needed ? std::string(value.data(), n) : std::string();
+}
+
 std::string ExecutableFolder() { return FolderOf(ModuleFileName(nullptr)); }
 
 std::string OwnBaseName()
@@ -71,7 +71,7 @@ std::string CaptureFiles::Folder() const
 {
     if (!folder_.empty())
         return folder_;
-    const std::string configured = Environment(kFolderVariable);
+    const std::string configured = EnvironmentValue(kFolderVariable);
     return configured.empty() ? ExecutableFolder() : configured;
 }
 

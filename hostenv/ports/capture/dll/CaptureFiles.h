@@ -39,6 +39,8 @@ private:
     std::array<PortFiles, kPortCount> ports_;
 };
 
+// The value of an environment variable, "" when it is not set.
+std::string EnvironmentValue(const char* name);
 // The folder of the host executable, with its trailing backslash removed.
 std::string ExecutableFolder();
 // The driver's own file name without folder and extension ("capture").

@@ -69,7 +69,10 @@ void SP_STDCALL CaptureSetReady(std::int32_t port, Bool8 ready)
 // CaptureSetPending (CAPTURE.104)
 void SP_STDCALL CaptureSetPending(std::int32_t port, std::int32_t count)
 {
-    WithPort(port, [&](PortState& state) { state.Settings.Pending = count; });
+    WithPort(port, [&](PortState& state) {
+        state.Settings.Pending = count;
+        state.Settings.PendingReads = -1;
+    });
 }
 
 // CaptureSetOutputStopped (CAPTURE.105)

@@ -1,8 +1,12 @@
 // The capture port driver's instance and its failure report.
 #include "hostenv/ports/capture/dll/Driver.h"
 
+#include <memory>
+
 #include "abi/PString.h"
 #include "abi/faultlib32.h"
+
+#include "hostenv/ports/capture/core/StateSetting.h"
 
 extern "C" {
 // faultlib32.dll, imported.
@@ -13,12 +17,42 @@ namespace capture::dll {
 
 namespace {
 constexpr std::int32_t kWriteFailedCode = 3658;
+Driver* gDriver = nullptr;
+
+// The driver with the starting state of CAPTURE_STATE; each port's log says what became of it.
+Driver* MakeDriver()
+{
+    std::unique_ptr<Driver> driver(new Driver);
+    const std::string setting = EnvironmentValue(capture::kStateVariable);
+    if (!setting.empty()) {
+        std::string error;
+        const bool applied = capture::ApplyStateSetting(setting, driver->Core, error);
+        driver->Core.SetOpenNote(std::string(capture::kStateVariable) + (applied ? " applied: " + setting
+                                                                                 : " ignored: " + error));
+    }
+    return driver.release();
+}
+
 }  // namespace
 
-Driver& TheDriver()
+Driver& TheDriver() { return *gDriver; }
+
+bool CreateDriver()
 {
-    static Driver* driver = new Driver;
-    return *driver;
+    if (gDriver == nullptr) {
+        try {
+            gDriver = MakeDriver();
+        } catch (...) {
+            gDriver = nullptr;
+        }
+    }
+    return gDriver != nullptr;
+}
+
+void DestroyDriver()
+{
+    delete gDriver;
+    gDriver = nullptr;
 }
 
 void ReportWriteFailure(std::int32_t h)

@@ -19,8 +19,11 @@ struct Driver {
     std::int32_t Delivering[kPortCount] = {};
 };
 
-// Made on first use, never destroyed (a host thread may call in while the process ends).
+// The instance: made when the DLL loads, destroyed when the host frees it (at process exit it
+// stays, as a host thread may still call in while the process ends).
 Driver& TheDriver();
+bool CreateDriver();
+void DestroyDriver();
 
 // Reports a failed write of a port as code 3658 to the error library on the calling thread.
 void ReportWriteFailure(std::int32_t h);

@@ -15,6 +15,12 @@ std::string QueueFullText(std::uint8_t index, std::size_t notSent)
     return PortName(index) + ": output queue full, " + std::to_string(notSent) + " bytes not sent";
 }
 
+std::string DroppedAtCloseText(std::uint8_t index, std::size_t notSent, std::uint32_t stalledMs)
+{
+    return PortName(index) + ": closed with " + std::to_string(notSent) + " bytes not sent (the printer took nothing for " +
+           std::to_string(stalledMs) + " ms)";
+}
+
 std::string NoDataText(std::uint8_t index)
 {
     return PortName(index) + ": no data to write (null pointer)";

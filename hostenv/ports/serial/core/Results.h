@@ -20,6 +20,8 @@ constexpr std::int32_t kWriteFailedCode = 3658;
 std::string WriteFailedText(std::uint8_t index, std::uint32_t systemError);
 // "COM17: output queue full, 100 bytes not sent"
 std::string QueueFullText(std::uint8_t index, std::size_t notSent);
+// "COM17: closed with 100 bytes not sent (the printer took nothing for 2500 ms)"
+std::string DroppedAtCloseText(std::uint8_t index, std::size_t notSent, std::uint32_t stalledMs);
 // "COM17: no data to write (null pointer)"
 std::string NoDataText(std::uint8_t index);
 // "Serial port handle 5 is not open"

@@ -1,15 +1,27 @@
 // Entry point of SERIAL.DLL.  Windows code only.
 #include <windows.h>
 
+#include "hostenv/ports/serial/win32/PortTable.h"
 #include "platform/DllRuntime.h"
 
-// DllMain (SERIAL.@): nothing to set up but an ending thread's C++ runtime state to let go.
-// Unloading needs no clean-up either: every thread of an open port keeps the DLL loaded until
-// it has ended, so the DLL only goes once every port is closed (or the process ends, which
-// ends the threads first).
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
+// DllMain (SERIAL.@): makes the table of ports when the library is loaded and lets it go when
+// the host frees the library; an ending thread's C++ runtime state goes with it.  Every thread
+// of an open port keeps the DLL loaded until it has ended, so the DLL only goes once every
+// port is closed (or the process ends, which ends the threads first: then nothing is undone).
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 {
-    if (reason == DLL_THREAD_DETACH)
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        return serialport::win32::CreatePorts() ? TRUE : FALSE;
+    case DLL_THREAD_DETACH:
         platform::ReleaseThreadRuntime();
+        break;
+    case DLL_PROCESS_DETACH:
+        if (reserved == nullptr)
+            serialport::win32::DestroyPorts();
+        break;
+    default:
+        break;
+    }
     return TRUE;
 }

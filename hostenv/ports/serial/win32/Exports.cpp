@@ -177,17 +177,35 @@ void SP_STDCALL PrintEscapeSeq(std::int32_t handle, const std::uint8_t* data,
     WriteBytes(handle, data, length);
 }
 
-// Close (SERIAL.@): stops input callbacks at once, lets pending output finish while the line
-// takes it, stops the port's threads and closes the port before returning.  A negative,
-// unknown or already closed handle does nothing.
+// Close (SERIAL.@): stops input callbacks at once, lets pending output finish for as long as
+// the line keeps taking it, stops the port's threads and closes the port before returning.
+// Output that must be dropped (the printer took nothing for a write time-out) is reported as a
+// failed write, code 3658, naming the port and the bytes, on this thread once the port is
+// closed; so is a failed write that no Print has reported yet.  A negative, unknown or
+// already closed handle does nothing.
 void SP_STDCALL Close(std::int32_t handle)
 {
+    serialport::win32::StopOutcome outcome;
+    std::uint8_t index = 0;
+    std::uint32_t stallLimit = 0;
     try {
         const std::shared_ptr<Port> port = Ports().Remove(handle);
         if (!port)
             return;
-        port->Close();
-        Ports().Release(port->Index());
+        index = port->Index();
+        stallLimit = port->StallLimitMs();
+        outcome = port->Close();
+        Ports().Release(index);
+    } catch (...) {
+        return;
+    }
+    try {
+        if (outcome.UnreportedFailure)
+            serialport::win32::ReportWriteFailure(serialport::WriteFailedText(index, outcome.SystemError),
+                                                  outcome.SystemError);
+        if (outcome.Dropped != 0)
+            serialport::win32::ReportWriteFailure(
+                serialport::DroppedAtCloseText(index, outcome.Dropped, stallLimit), ERROR_TIMEOUT);
     } catch (...) {
     }
 }

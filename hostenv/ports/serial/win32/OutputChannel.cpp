@@ -30,6 +30,7 @@ QueueOutcome OutputChannel::Queue(const std::uint8_t* data, std::size_t length)
     DWORD start = GetTickCount();
     while (length != 0) {
         if (failed_ || stopping_) {
+            failureReported_ = failureReported_ || failed_;
             outcome.What = QueueOutcome::Kind::Failed;
             outcome.SystemError = failed_ ? failure_ : ERROR_OPERATION_ABORTED;
             outcome.NotSent = length;
@@ -96,13 +97,24 @@ void OutputChannel::Restart()
 void OutputChannel::Drain()
 {
     ScopedLock hold(lock_);
-    while (queue_.Size() != 0 && !timedOut_ && !failed_ && !stopping_) {
-        if (!changed_.Wait(lock_, timing_.ChunkTimeoutMs() + 1000))
+    // A timed-out write does not end the wait: the writer tries again, and the far end may read
+    // again.  What ends it is a whole write time-out in which nothing went out.
+    const DWORD limit = timing_.ChunkTimeoutMs();
+    std::size_t pending = queue_.Size();
+    DWORD lastProgress = GetTickCount();
+    while (pending != 0 && !failed_ && !stopping_) {
+        const DWORD since = GetTickCount() - lastProgress;
+        if (since >= limit)
             break;
+        changed_.Wait(lock_, limit - since);
+        const std::size_t now = queue_.Size();
+        if (now < pending)
+            lastProgress = GetTickCount();
+        pending = now;
     }
 }
 
-void OutputChannel::Stop()
+StopOutcome OutputChannel::Stop()
 {
     {
         ScopedLock hold(lock_);
@@ -111,6 +123,12 @@ void OutputChannel::Stop()
         changed_.WakeAll();
     }
     writer_.Join();
+    ScopedLock hold(lock_);
+    StopOutcome outcome;
+    outcome.Dropped = queue_.Size();
+    outcome.UnreportedFailure = failed_ && !failureReported_;
+    outcome.SystemError = failure_;
+    return outcome;
 }
 
 void OutputChannel::RunWriter()

@@ -11,6 +11,7 @@
 #include "hostenv/ports/serial/core/OutputQueue.h"
 #include "hostenv/ports/serial/core/PortSettings.h"
 #include "hostenv/ports/serial/win32/ComDevice.h"
+#include "hostenv/ports/serial/win32/ConditionVariable.h"
 #include "hostenv/ports/serial/win32/Event.h"
 #include "hostenv/ports/serial/win32/Lock.h"
 #include "hostenv/ports/serial/win32/OverlappedIo.h"
@@ -24,6 +25,14 @@ struct QueueOutcome {
     Kind What = Kind::Queued;
     DWORD SystemError = 0;   // Failed: the error of the write that failed
     std::size_t NotSent = 0; // Failed, QueueFull: bytes of this call that will not be sent
+};
+
+// What a stop left undone: bytes that never went out, and a failed write that no Print has
+// reported yet (it happened after the last one).
+struct StopOutcome {
+    std::size_t Dropped = 0;
+    bool UnreportedFailure = false;
+    DWORD SystemError = 0;
 };
 
 class OutputChannel {
@@ -54,12 +63,13 @@ public:
     void Clear();
     // Ends the time-out state and lets the writer try again at once.
     void Restart();
-    // Waits while output still moves: until the queue is empty, a write times out or fails, or
-    // no write ends within a chunk's time-out.
+    // Waits while output still moves: until the queue is empty, a write fails, or no byte has
+    // gone out for a chunk's write time-out (a line that stalls and goes on again is waited
+    // for as long as it keeps moving).
     void Drain();
     // Stops the writer (a write under way is cancelled) and waits for it.  Pending bytes are
-    // dropped.
-    void Stop();
+    // dropped; answers what was left undone.
+    StopOutcome Stop();
 
 private:
     void RunWriter();
@@ -77,6 +87,7 @@ private:
     WorkerThread writer_;
     bool timedOut_ = false;
     bool failed_ = false;
+    bool failureReported_ = false;  // a Print has answered the failure
     bool stopping_ = false;
     DWORD failure_ = 0;
 };

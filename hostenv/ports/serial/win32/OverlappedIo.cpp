@@ -41,9 +41,11 @@ OverlappedIo::Result OverlappedIo::Finish(HANDLE file, BOOL started, const HANDL
         const DWORD signalled = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
         if (signalled != WAIT_OBJECT_0) {
             // A wake event, or a failed wait: the operation must end before its buffer goes.
+            // This thread started it, and has no other I/O on the device under way, so CancelIo
+            // (which cancels the calling thread's I/O on the handle) cancels exactly this one.
             if (signalled > WAIT_OBJECT_0 && signalled < WAIT_OBJECT_0 + count)
                 result.Woken = static_cast<int>(signalled - WAIT_OBJECT_0 - 1);
-            CancelIoEx(file, &overlapped_);
+            CancelIo(file);
         }
     }
     DWORD bytes = 0;

@@ -1,5 +1,12 @@
 // One overlapped read or write at a time on a device, waited for together with events that
 // end the wait early.  Windows code only.
+//
+// An operation is started, waited for and, when a wake event ends the wait, cancelled within
+// one call, on the calling thread: Windows XP cancels only with CancelIo, which cancels the
+// I/O that the calling thread started on a handle.  So each port thread (the writer, the
+// reader) owns its OverlappedIo and is the only thread that starts I/O through it; other
+// threads stop its operation by setting one of its wake events (stop, purge), and the port
+// thread then cancels its own I/O.
 #pragma once
 
 #include <windows.h>

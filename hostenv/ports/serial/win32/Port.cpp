@@ -9,7 +9,7 @@
 namespace serialport::win32 {
 
 Port::Port(const PortSettings& settings, const WriteTiming& timing)
-    : settings_(settings), output_(device_, timing), input_(device_)
+    : settings_(settings), timing_(timing), output_(device_, timing), input_(device_)
 {
 }
 
@@ -71,12 +71,13 @@ std::string Port::Describe()
     return DescribePort(settings_);
 }
 
-void Port::Close()
+StopOutcome Port::Close()
 {
     input_.BeginClose();
     output_.Drain();
-    output_.Stop();
+    const StopOutcome outcome = output_.Stop();
     input_.Join();
+    return outcome;
 }
 
 }  // namespace serialport::win32

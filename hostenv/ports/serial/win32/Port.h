@@ -44,11 +44,15 @@ public:
     std::string Describe();
 
     // No input callback from here on; pending output is given the time it takes while the line
-    // moves; then both threads stop.  The device closes with the last reference.
-    void Close();
+    // moves; then both threads stop.  The device closes with the last reference.  Answers
+    // what output was left undone (for the caller to report once the port is gone).
+    StopOutcome Close();
+    // How long output may stand still before a close gives it up.
+    std::uint32_t StallLimitMs() const noexcept { return timing_.ChunkTimeoutMs(); }
 
 private:
     PortSettings settings_;
+    WriteTiming timing_;
     CriticalSection lock_;  // guards settings_
     ComDevice device_;
     OutputChannel output_;

@@ -1,12 +1,26 @@
 // The DLL's table of open ports.  Windows code only.
 #include "hostenv/ports/serial/win32/PortTable.h"
 
-namespace serialport::win32 {
+#include <new>
 
-PortTable& Ports()
+namespace serialport::win32 {
+namespace {
+PortTable* gTable = nullptr;
+}  // namespace
+
+PortTable& Ports() { return *gTable; }
+
+bool CreatePorts()
 {
-    static PortTable* const table = new PortTable();
-    return *table;
+    if (gTable == nullptr)
+        gTable = new (std::nothrow) PortTable();
+    return gTable != nullptr;
+}
+
+void DestroyPorts()
+{
+    delete gTable;
+    gTable = nullptr;
 }
 
 }  // namespace serialport::win32

@@ -9,8 +9,11 @@ namespace serialport::win32 {
 
 using PortTable = HandleTable<Port, CriticalSection>;
 
-// The one table of this DLL.  It is never destroyed: at process exit the ports' threads are
-// already gone, and destroying ports then would wait for them.
+// The one table of this DLL: made when the DLL loads, destroyed when the host frees it (every
+// port is closed by then: an open port's threads keep the DLL loaded).  At process exit it
+// stays: the ports' threads are already gone, and destroying ports then would wait for them.
 PortTable& Ports();
+bool CreatePorts();
+void DestroyPorts();
 
 }  // namespace serialport::win32

@@ -2,7 +2,10 @@
 // device cannot report its modem lines.  Windows tests only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "abi/PString.h"
 #include "hostenv/ports/serial/tests/win32/SerialFixture.h"
@@ -86,6 +89,67 @@ TEST_F(OpenCloseTest, CloseLetsPendingOutputGoOutFirst)
     Api().Close(handle);
     Closed(handle);
     EXPECT_EQ(Far().Read(bytes.size(), kPatienceMs).size(), bytes.size());
+}
+
+// More than the terminal and the line hold, so most of it waits in the port's queue.
+Bytes ManyBytes()
+{
+    Bytes bytes(65536);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    return bytes;
+}
+
+DWORD WINAPI CloseOnThread(void* parameter)
+{
+    auto* close = static_cast<std::function<void()>*>(parameter);
+    (*close)();
+    return 0;
+}
+
+TEST_F(OpenCloseTest, CloseWaitsForAFarEndThatStopsReadingAndReadsAgain)
+{
+    const std::int32_t handle = Open();
+    ASSERT_GE(handle, 0);
+    const Bytes bytes = ManyBytes();
+    Print(handle, bytes);
+    const std::int32_t reportsBefore = Faultlib().GetReportCount();
+    std::function<void()> close = [&] { Api().Close(handle); };
+    HANDLE closing = CreateThread(nullptr, 0, CloseOnThread, &close, 0, nullptr);
+    ASSERT_NE(closing, nullptr);
+    // The far end reads nothing for a while (the line stalls, writes time out), then all.
+    Sleep(1000);
+    EXPECT_EQ(WaitForSingleObject(closing, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "Close gave up on a stall";
+    const Bytes arrived = Far().Read(bytes.size(), kPatienceMs);
+    EXPECT_EQ(WaitForSingleObject(closing, kPatienceMs), WAIT_OBJECT_0);
+    CloseHandle(closing);
+    Closed(handle);
+    EXPECT_EQ(arrived, bytes) << "every byte, in order";
+    EXPECT_EQ(Faultlib().GetReportCount(), reportsBefore) << "nothing was dropped";
+}
+
+TEST_F(OpenCloseTest, CloseGivesUpOnAFarEndThatNeverReadsAndReportsWhatItDrops)
+{
+    const std::int32_t handle = Open();
+    ASSERT_GE(handle, 0);
+    const Bytes bytes = ManyBytes();
+    Print(handle, bytes);
+    Api().Close(handle);
+    Closed(handle);
+    EXPECT_EQ(Faultlib().LastError(), kWriteFailed) << "on the thread that closed";
+    std::int32_t code = 0;
+    std::string text;
+    ASSERT_TRUE(LatestReport(code, text));
+    EXPECT_EQ(code, kWriteFailed);
+    const std::string start = PortName() + ": closed with ";
+    ASSERT_EQ(text.rfind(start, 0), 0u) << text;
+    const std::size_t dropped = std::stoul(text.substr(start.size()));
+    EXPECT_NE(text.find(" bytes not sent (the printer took nothing for "), std::string::npos) << text;
+    // What the far end holds and what was reported as dropped make the whole print.
+    const Bytes arrived = Far().Read(bytes.size(), 2000);
+    EXPECT_GT(dropped, 0u);
+    EXPECT_EQ(arrived.size() + dropped, bytes.size());
+    EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), bytes.begin())) << "what arrived came in order";
 }
 
 TEST_F(OpenCloseTest, HandleStringNamesThePortAndItsSettingsCutToMaximum)

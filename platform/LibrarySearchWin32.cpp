@@ -1,0 +1,64 @@
+// Windows half of LibrarySearch.h: the folders of the search, and the loading itself.  Only
+// system calls here; the order is LibraryCandidates'.
+#include "platform/LibrarySearch.h"
+
+#include <windows.h>
+
+namespace platform {
+namespace {
+
+std::string SystemFolder()
+{
+    char buffer[MAX_PATH + 1] = {};
+    const UINT n = GetSystemDirectoryA(buffer, sizeof buffer);
+    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+bool FileExists(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+}  // namespace
+
+std::string ModuleFileName(ModuleHandle module)
+{
+    char buffer[MAX_PATH * 4] = {};
+    const DWORD n = GetModuleFileNameA(static_cast<HMODULE>(module), buffer, sizeof buffer);
+    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+bool StandardSearchRequested()
+{
+    char value[8] = {};
+    const DWORD n = GetEnvironmentVariableA(kStandardSearchVariable, value, sizeof value);
+    return n > 0 && n < sizeof value && IsStandardSearchValue(std::string_view(value, n));
+}
+
+LoadedLibrary LoadLibraryByRule(const char* name, ModuleHandle loader)
+{
+    LoadedLibrary loaded;
+    if (name == nullptr || *name == '\0') {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return loaded;
+    }
+    if (StandardSearchRequested()) {
+        loaded.ByStandardSearch = true;
+        loaded.Module = LoadLibraryA(name);
+        return loaded;
+    }
+    const LibraryFolders folders{FolderOf(ModuleFileName(nullptr)), FolderOf(ModuleFileName(loader)), SystemFolder()};
+    for (const std::string& candidate : LibraryCandidates(name, folders)) {
+        // The first file that is there is the library, as with the system's own search; its
+        // own imports are then looked for beside it first.
+        if (!FileExists(candidate))
+            continue;
+        loaded.Module = LoadLibraryExA(candidate.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        return loaded;
+    }
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return loaded;
+}
+
+}  // namespace platform

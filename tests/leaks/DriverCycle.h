@@ -1,0 +1,28 @@
+// One cycle of the driver mode, as a host runs it per job: load the driver (which brings its
+// load-time imports faultlib32.dll and TASKLIB32.DLL with it when the process does not hold
+// them), open the printer, print a slip, read the status, open the drawer, ask for the status
+// of a handle no printer has, close the printer and free the driver.  Every call into the
+// driver or the error library runs under the structured-exception guard.  Windows code only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace leaks {
+
+struct DriverCycleSettings {
+    std::string Dll;
+    std::int32_t Device = 0;
+    // The error library's rule for the invalid handle's report (3654) is set to raise through
+    // faultlib32.dll's control exports, which the probe then loads itself for the cycle; the
+    // driver leaves GetStatus with its structured exception.  Without it the report is only
+    // logged.
+    bool Raise = false;
+    std::string ParameterFile;  // named in the message when the printer does not open
+};
+
+// True when every step did what it should; false with *error saying which step failed.  The
+// printer is closed and every library the cycle loaded is freed on every path.
+bool RunDriverCycle(const DriverCycleSettings& settings, std::string* error);
+
+}  // namespace leaks

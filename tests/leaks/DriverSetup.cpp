@@ -1,0 +1,30 @@
+// The parameter file, error-library settings and environment of the driver mode.
+#include "tests/leaks/DriverSetup.h"
+
+namespace leaks {
+
+std::string FileNameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool DriverSetup::Prepare(const std::string& dll, std::int32_t device, std::string* error)
+{
+    if (!folder_.Create(error))
+        return false;
+    const std::string parameters = "# The probe's printer: the capture port driver, port 0.\n[" + FileNameOf(dll) +
+                                   " " + std::to_string(device) + "]\nport = " + kProbePortDriver + " 0\n";
+    // Rules of its own, so that a faultlib32.ini beside the probe changes nothing.
+    const std::string errorSettings = "[faultlib32]\nDefaultRule=log\n";
+    if (!folder_.Write("cfgstore.ini", parameters, error) || !folder_.Write("faultlib32.ini", errorSettings, error))
+        return false;
+    parameterFile_ = folder_.File("cfgstore.ini");
+    variables_.push_back(std::make_unique<ScopedVariable>("CFGSTORE_FILE", parameterFile_));
+    variables_.push_back(std::make_unique<ScopedVariable>("FAULTLIB32_INI", folder_.File("faultlib32.ini")));
+    variables_.push_back(std::make_unique<ScopedVariable>("FAULTLIB32_LOG", folder_.File("faultlib32.log")));
+    variables_.push_back(std::make_unique<ScopedVariable>("CAPTURE_FOLDER", folder_.Path()));
+    return true;
+}
+
+}  // namespace leaks

@@ -1,0 +1,36 @@
+// What the driver mode prepares once before its cycles: a parameter file binding the device to
+// port 0 of the capture port driver, settings of the error library, and the environment
+// variables that point the stand-in libraries at them and at the probe's folder for their
+// output.  Everything is undone when the owner ends.  Windows code only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/leaks/ProbeFolder.h"
+
+namespace leaks {
+
+// The port driver the probe binds the printer to.
+constexpr const char* kProbePortDriver = "capture.dll";
+
+class DriverSetup {
+public:
+    // Writes cfgstore.ini ([NAME DEVICE] with port = capture.dll 0, NAME the file name of dll)
+    // and faultlib32.ini (default rule log) into a fresh probe folder, and sets CFGSTORE_FILE,
+    // FAULTLIB32_INI, FAULTLIB32_LOG and CAPTURE_FOLDER; false with *error saying what failed.
+    bool Prepare(const std::string& dll, std::int32_t device, std::string* error);
+    const std::string& ParameterFile() const noexcept { return parameterFile_; }
+
+private:
+    ProbeFolder folder_;
+    std::string parameterFile_;
+    std::vector<std::unique_ptr<ScopedVariable>> variables_;  // put back before the folder goes
+};
+
+// The file name of a path: what follows its last '\' or '/'.
+std::string FileNameOf(const std::string& path);
+
+}  // namespace leaks

@@ -1,0 +1,43 @@
+// A library the probe loads with LoadLibraryA, freed when its owner ends, and the words for a
+// system error.  Windows code only.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace leaks {
+
+// "system error 126: The specified module could not be found."
+std::string DescribeSystemError(DWORD error);
+
+class LoadedLibrary {
+public:
+    LoadedLibrary() = default;
+    ~LoadedLibrary() { Free(); }
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+    // Loads file without the system's error boxes; false with *error naming the file and the
+    // system error when it does not load.
+    bool Load(const std::string& file, std::string* error);
+    // FreeLibrary once; nothing when nothing is held.
+    void Free() noexcept;
+    HMODULE Module() const noexcept { return module_; }
+
+    // The export name as Fn; null with *error naming it when the library lacks it.
+    template <class Fn>
+    bool Resolve(const char* name, Fn* fn, std::string* error) const
+    {
+        *fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+        if (*fn == nullptr)
+            *error = file_ + " has no export " + name;
+        return *fn != nullptr;
+    }
+
+private:
+    HMODULE module_ = nullptr;
+    std::string file_;
+};
+
+}  // namespace leaks

@@ -1,0 +1,136 @@
+// Parsing of leakprobe's command line.
+#include "tests/leaks/ProbeOptions.h"
+
+#include <limits>
+#include <vector>
+
+namespace leaks {
+
+namespace {
+
+// A decimal number within [low, high], with a leading '-' only when low is negative.
+bool ParseNumber(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t* value)
+{
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-' && low < 0;
+    if (negative)
+        i = 1;
+    if (i == text.size() || text.size() - i > 10)
+        return false;
+    std::int64_t number = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        number = number * 10 + (text[i] - '0');
+    }
+    if (negative)
+        number = -number;
+    if (number < low || number > high)
+        return false;
+    *value = number;
+    return true;
+}
+
+ParsedProbeCommandLine Wrong(const std::string& what)
+{
+    ParsedProbeCommandLine parsed;
+    parsed.ExitCode = kProbeError;
+    parsed.Err = "leakprobe: " + what + "\n" + ProbeUsage();
+    return parsed;
+}
+
+}  // namespace
+
+std::string ProbeUsage()
+{
+    return "usage: leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] [--raise] driver DLL DEVICE\n"
+           "       leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] library DLL\n"
+           "  driver DLL DEVICE  each cycle loads DLL, opens DEVICE on the capture port, prints a slip,\n"
+           "                     reads the status, opens the drawer, asks for the status of a handle\n"
+           "                     no printer has, closes the printer and frees DLL\n"
+           "  library DLL        each cycle loads DLL and frees it\n"
+           "  --cycles N         cycles in all, warm-up included (default 100)\n"
+           "  --warmup W         cycles before the measured ones (default 10)\n"
+           "  --max-memory-kb K  committed private memory may grow by less than K KB in all after\n"
+           "                     the warm-up (default 64)\n"
+           "  --raise            driver: the error library raises the invalid handle's report, so the\n"
+           "                     driver leaves GetStatus with its structured exception\n"
+           "exit codes: 0 nothing grew, 1 a counter grew, 2 wrong command line or a failed load or call\n";
+}
+
+ParsedProbeCommandLine ParseProbeCommandLine(int argc, const char* const* argv)
+{
+    ParsedProbeCommandLine parsed;
+    ProbeOptions& options = parsed.Options;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i] != nullptr ? argv[i] : "";
+        if (arg == "--help" || arg == "-h") {
+            parsed.ExitCode = kProbeClean;
+            parsed.Out = ProbeUsage();
+            return parsed;
+        }
+        if (arg == "--raise") {
+            options.Raise = true;
+            continue;
+        }
+        if (arg == "--cycles" || arg == "--warmup" || arg == "--max-memory-kb") {
+            if (i + 1 >= argc || argv[i + 1] == nullptr)
+                return Wrong(arg + " needs a number");
+            const std::string text = argv[++i];
+            std::int64_t value = 0;
+            if (arg == "--cycles") {
+                if (!ParseNumber(text, 1, 1000000, &value))
+                    return Wrong("--cycles wants a number from 1 to 1000000, not '" + text + "'");
+                options.Cycles = static_cast<int>(value);
+            } else if (arg == "--warmup") {
+                if (!ParseNumber(text, 0, 1000000, &value))
+                    return Wrong("--warmup wants a number from 0 to 1000000, not '" + text + "'");
+                options.Warmup = static_cast<int>(value);
+            } else {
+                if (!ParseNumber(text, 1, 1048576, &value))
+                    return Wrong("--max-memory-kb wants a number from 1 to 1048576, not '" + text + "'");
+                options.MaxMemoryKb = value;
+            }
+            continue;
+        }
+        // A negative DEVICE is an argument (the driver's answer to it is part of the probe), not an option.
+        const bool deviceSlot = positional.size() == 2 && positional[0] == "driver";
+        if (arg.size() > 1 && arg[0] == '-' && !deviceSlot)
+            return Wrong("unknown option " + arg);
+        positional.push_back(arg);
+    }
+
+    if (positional.empty())
+        return Wrong("no mode given (driver or library)");
+    const std::string& mode = positional[0];
+    if (mode == "driver") {
+        if (positional.size() != 3)
+            return Wrong("driver wants DLL and DEVICE");
+        std::int64_t device = 0;
+        if (!ParseNumber(positional[2], std::numeric_limits<std::int32_t>::min(),
+                         std::numeric_limits<std::int32_t>::max(), &device))
+            return Wrong("DEVICE must be a decimal 32-bit number, not '" + positional[2] + "'");
+        options.Mode = ProbeMode::Driver;
+        options.Device = static_cast<std::int32_t>(device);
+    } else if (mode == "library") {
+        if (positional.size() != 2)
+            return Wrong("library wants exactly one DLL");
+        if (options.Raise)
+            return Wrong("--raise belongs to the driver mode");
+        options.Mode = ProbeMode::Library;
+    } else {
+        return Wrong("unknown mode '" + mode + "' (driver or library)");
+    }
+    options.Dll = positional[1];
+    if (options.Dll.empty())
+        return Wrong("the DLL's name is empty");
+    if (options.Warmup >= options.Cycles)
+        return Wrong("--warmup (" + std::to_string(options.Warmup) + ") must be below --cycles (" +
+                     std::to_string(options.Cycles) + "): no cycle would be measured");
+    parsed.Run = true;
+    parsed.ExitCode = kProbeClean;
+    return parsed;
+}
+
+}  // namespace leaks

@@ -1,0 +1,46 @@
+// The command line of leakprobe:
+//   leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] [--raise] driver DLL DEVICE
+//   leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] library DLL
+// Options may stand before or after the mode and its arguments.  Platform-free.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace leaks {
+
+enum class ProbeMode { Driver, Library };
+
+struct ProbeOptions {
+    ProbeMode Mode = ProbeMode::Library;
+    std::string Dll;
+    std::int32_t Device = 0;      // driver mode: the device number given to InitPrinter
+    bool Raise = false;           // driver mode: each cycle also makes the driver raise a report
+    int Cycles = 100;             // cycles in all, warm-up included
+    int Warmup = 10;              // cycles before the measured ones
+    std::int64_t MaxMemoryKb = 64;  // committed private memory may grow by less than this after warm-up
+};
+
+// Exit codes of leakprobe.
+enum ProbeExit : int {
+    kProbeClean = 0,   // nothing grew after warm-up (memory below its limit)
+    kProbeGrowth = 1,  // a counter grew
+    kProbeError = 2,   // wrong command line, a library that does not load, a call that failed
+};
+
+struct ParsedProbeCommandLine {
+    bool Run = false;  // true: probe with Options; false: print Out or Err and exit with ExitCode
+    int ExitCode = kProbeError;
+    ProbeOptions Options;
+    std::string Out;   // the usage after --help
+    std::string Err;   // what is wrong, then the usage
+};
+
+// Parses argv (argv[0] the program's name).  Limits: 1 <= N <= 1000000, 0 <= W < N,
+// 1 <= K <= 1048576; DEVICE a decimal int32; --raise only with driver.
+ParsedProbeCommandLine ParseProbeCommandLine(int argc, const char* const* argv);
+
+// The usage text, ending with a line break.
+std::string ProbeUsage();
+
+}  // namespace leaks

@@ -1,0 +1,62 @@
+// A host for the library search test: loads the driver from the path it is given, opens the
+// printer of device 0 and tells, one line each, where the libraries the driver loaded came
+// from and the standard-search notices the error library holds.
+//   search_host DRIVER_PATH   ->  "open H", "MODREG.DLL <path or none>", ..., "notice TEXT"
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "abi/sp298.h"
+#include "hostenv/faultlib32/FaultlibControl.h"
+
+namespace {
+
+template <class Fn>
+Fn Find(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+std::string LoadedFrom(const char* name)
+{
+    HMODULE module = GetModuleHandleA(name);
+    if (module == nullptr)
+        return "none";
+    char path[MAX_PATH * 2] = {};
+    GetModuleFileNameA(module, path, sizeof path);
+    return path;
+}
+
+constexpr std::int32_t kStandardSearchNotice = 54;
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    HMODULE driver = LoadLibraryA(argv[1]);
+    if (driver == nullptr) {
+        std::printf("driver does not load %lu\n", GetLastError());
+        return 3;
+    }
+    const std::int32_t handle = Find<sp298::InitPrinterFn>(driver, "InitPrinter")(0);
+    std::printf("open %d\n", handle);
+    for (const char* name : {"MODREG.DLL", "CFGSTORE.DLL", "capture.dll"})
+        std::printf("%s %s\n", name, LoadedFrom(name).c_str());
+    HMODULE errors = GetModuleHandleA("faultlib32.dll");
+    const auto count = Find<faultlib::control::GetReportCountFn>(errors, faultlib::control::kGetReportCount);
+    const auto report = Find<faultlib::control::GetReportFn>(errors, faultlib::control::kGetReport);
+    for (std::int32_t back = count() - 1; back >= 0; --back) {
+        std::int32_t code = 0;
+        std::uint8_t text[256] = {};
+        if (report(back, &code, text) && code == kStandardSearchNotice)
+            std::printf("notice %.*s\n", text[0], reinterpret_cast<const char*>(text + 1));
+    }
+    if (handle > 0)
+        Find<sp298::DoneFn>(driver, "Done")(handle);
+    FreeLibrary(driver);
+    std::fflush(stdout);
+    return 0;
+}

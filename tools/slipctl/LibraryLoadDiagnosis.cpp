@@ -1,0 +1,129 @@
+// Explaining a library that does not load.
+#include "tools/slipctl/LibraryLoadDiagnosis.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "tools/slipctl/PeImports.h"
+
+namespace slipctl {
+namespace {
+
+constexpr std::size_t kLargestImage = 64u * 1024u * 1024u;
+constexpr int kImportDepth = 3;
+
+bool FileExists(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::string SystemFolder()
+{
+    char buffer[MAX_PATH + 1] = {};
+    const UINT n = GetSystemDirectoryA(buffer, sizeof buffer);
+    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+std::string WindowsFolder()
+{
+    char buffer[MAX_PATH + 1] = {};
+    const UINT n = GetWindowsDirectoryA(buffer, sizeof buffer);
+    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+std::string BaseName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool ReadImage(const std::string& path, std::string& bytes)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0 || static_cast<unsigned long long>(size) > kLargestImage)
+        return false;
+    file.seekg(0);
+    bytes.resize(static_cast<std::size_t>(size));
+    return static_cast<bool>(file.read(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+}
+
+// The imports of the library at path that the loader finds neither beside it nor in the
+// system's folders, each as "NAME, which FILE imports"; the libraries beside it are looked
+// into as well, down to depth.
+void MissingImports(const std::string& path, int depth, std::vector<std::string>& missing)
+{
+    std::string bytes;
+    std::vector<std::string> imports;
+    std::string ignored;
+    if (depth <= 0 || !ReadImage(path, bytes) || !ReadImportedLibraries(bytes, imports, ignored))
+        return;
+    const std::string folder = platform::FolderOf(path);
+    for (const std::string& name : imports) {
+        const std::string beside = folder + "\\" + name;
+        if (FileExists(beside)) {
+            MissingImports(beside, depth - 1, missing);
+            continue;
+        }
+        if (FileExists(SystemFolder() + "\\" + name) || FileExists(WindowsFolder() + "\\" + name))
+            continue;
+        missing.push_back(name + ", which " + path + " imports, is neither beside it nor in the system folder");
+    }
+}
+
+}  // namespace
+
+platform::LibraryFolders SearchFolders(platform::ModuleHandle loader)
+{
+    return platform::LibraryFolders{platform::FolderOf(platform::ModuleFileName(nullptr)),
+                                    platform::FolderOf(platform::ModuleFileName(loader)), SystemFolder()};
+}
+
+std::string FindLibraryFile(const std::string& name, const platform::LibraryFolders& folders)
+{
+    for (const std::string& candidate : platform::LibraryCandidates(name, folders))
+        if (FileExists(candidate))
+            return candidate;
+    return std::string();
+}
+
+std::string DescribeSearchPlaces(const platform::LibraryFolders& folders, const std::string& loaderName)
+{
+    std::string text = "beside " + BaseName(platform::ModuleFileName(nullptr)) + " (" + folders.HostExecutable + ")";
+    if (!folders.OwnModule.empty() && folders.OwnModule != folders.HostExecutable)
+        text += ", beside " + loaderName + " (" + folders.OwnModule + ")";
+    return text + " or in the system folder";
+}
+
+std::string ExplainLoadFailure(const std::string& name, platform::ModuleHandle loader, unsigned long systemError)
+{
+    const std::string error = " (system error " + std::to_string(systemError) + ")";
+    if (platform::StandardSearchRequested())
+        return name + " does not load by the system's standard search" + error;
+    const std::string file = FindLibraryFile(name, SearchFolders(loader));
+    if (file.empty()) {
+        std::string places;
+        for (const std::string& candidate : platform::LibraryCandidates(name, SearchFolders(loader)))
+            places += (places.empty() ? "" : ", ") + candidate;
+        return name + " is not found; looked for " + places;
+    }
+    if (systemError == ERROR_BAD_EXE_FORMAT)
+        return file + " is not a 32-bit Windows library" + error;
+    std::vector<std::string> missing;
+    MissingImports(file, kImportDepth, missing);
+    if (missing.empty())
+        return file + " does not load" + error;
+    std::string text = file + " does not load" + error + ": ";
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        text += (i == 0 ? "" : "; ") + missing[i];
+    return text;
+}
+
+}  // namespace slipctl

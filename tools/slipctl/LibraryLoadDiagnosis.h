@@ -1,0 +1,25 @@
+// Why a library does not load, in words: it is not found (and where it was looked for), it is
+// no 32-bit Windows library, or a library it imports is missing (named, with the library that
+// imports it).  Windows code only.
+#pragma once
+
+#include <string>
+
+#include "platform/LibrarySearch.h"
+
+namespace slipctl {
+
+// The places of the search for a name without a folder, as LoadLibraryByRule tries them.
+platform::LibraryFolders SearchFolders(platform::ModuleHandle loader);
+
+// The file the search in folders takes for name; "" when none of its places holds one.
+std::string FindLibraryFile(const std::string& name, const platform::LibraryFolders& folders);
+
+// "where port drivers are looked for" in words: "beside slipctl.exe (C:\x), beside sp298.dll (...)
+// or in the system folder".
+std::string DescribeSearchPlaces(const platform::LibraryFolders& folders, const std::string& loaderName);
+
+// What went wrong when LoadLibraryByRule(name, loader) failed with systemError.
+std::string ExplainLoadFailure(const std::string& name, platform::ModuleHandle loader, unsigned long systemError);
+
+}  // namespace slipctl

@@ -1,0 +1,191 @@
+// Finding why a printer did not open.
+#include "tools/slipctl/OpenDiagnosis.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "hostenv/cfgstore/core/ParameterStore.h"
+#include "platform/SehGuard.h"
+#include "tools/slipctl/DriverReading.h"
+#include "tools/slipctl/LibraryLoadDiagnosis.h"
+#include "tools/slipctl/NearestName.h"
+#include "tools/slipctl/ParameterFileView.h"
+#include "tools/slipctl/PortWords.h"
+
+namespace slipctl {
+namespace {
+
+constexpr std::size_t kFaultsShown = 10;
+constexpr std::size_t kSectionsListed = 5;
+using PortOpenFn = std::int32_t(__stdcall*)(std::uint32_t portInfo, std::uint32_t lineSpeed);
+using PortCloseFn = void(__stdcall*)(std::int32_t handle);
+
+std::optional<std::string> Environment(const char* name)
+{
+    const DWORD needed = GetEnvironmentVariableA(name, nullptr, 0);
+    if (needed == 0)
+        return std::nullopt;
+    std::vector<char> value(needed, '\0');
+    const DWORD n = GetEnvironmentVariableA(name, value.data(), needed);
+    if (n >= needed)
+        return std::nullopt;
+    return std::string(value.data(), n);
+}
+
+std::string BaseName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Hex(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+    return text;
+}
+
+// The parameter library: the driver loads it once and keeps it.
+std::string ParameterLibraryProblem(platform::ModuleHandle driver)
+{
+    if (GetModuleHandleA("CFGSTORE.DLL") != nullptr)
+        return std::string();
+    const platform::LoadedLibrary loaded = platform::LoadLibraryByRule("CFGSTORE.DLL", driver);
+    const DWORD failure = GetLastError();
+    if (loaded.Module != nullptr) {
+        FreeLibrary(static_cast<HMODULE>(loaded.Module));
+        return "  the parameter library CFGSTORE.DLL was not loaded by the driver (is MODREG.DLL refusing it?)\n";
+    }
+    return "  the parameter library does not load, so the driver reads no port binding: " +
+           ExplainLoadFailure("CFGSTORE.DLL", driver, failure) + "\n";
+}
+
+// Where the file's section for the device is, or the nearest one.
+std::string NoSection(const ParameterFileView& view, const std::string& wanted)
+{
+    std::string text = "  it has no section " + wanted;
+    if (view.Sections.empty())
+        return text + ", and no section at all\n";
+    std::vector<std::string> names;
+    for (const SectionLine& section : view.Sections)
+        names.push_back(SectionName(section));
+    const int nearest = NearestName(wanted, names);
+    if (nearest >= 0) {
+        const SectionLine& section = view.Sections[static_cast<std::size_t>(nearest)];
+        return text + "; the nearest is " + names[static_cast<std::size_t>(nearest)] + " at line " +
+               std::to_string(section.Line) + "\n";
+    }
+    text += "; it has";
+    for (std::size_t i = 0; i < view.Sections.size() && i < kSectionsListed; ++i)
+        text += (i == 0 ? " " : ", ") + names[i] + " (line " + std::to_string(view.Sections[i].Line) + ")";
+    if (view.Sections.size() > kSectionsListed)
+        text += " and " + std::to_string(view.Sections.size() - kSectionsListed) + " more";
+    return text + "\n";
+}
+
+// Loads the port driver by the driver's rule and asks its open again.
+std::string PortDriver(platform::ModuleHandle driver, const std::string& driverName, const DriverReading& reading)
+{
+    const platform::LoadedLibrary loaded = platform::LoadLibraryByRule(reading.PortLibrary.c_str(), driver);
+    const DWORD failure = GetLastError();
+    if (loaded.Module == nullptr)
+        return "  the port driver does not load: " + ExplainLoadFailure(reading.PortLibrary, driver, failure) + "\n";
+    const auto module = static_cast<HMODULE>(loaded.Module);
+    std::string text = "  the port driver loads from " + platform::ModuleFileName(loaded.Module) + "\n";
+    const auto open = reinterpret_cast<PortOpenFn>(reinterpret_cast<void*>(GetProcAddress(module, "InitPrinter")));
+    const auto close = reinterpret_cast<PortCloseFn>(reinterpret_cast<void*>(GetProcAddress(module, "Close")));
+    if (open == nullptr) {
+        text += "  it exports no InitPrinter, so " + driverName + " cannot open a port with it\n";
+    } else {
+        std::int32_t answer = -1;
+        platform::SehRecord raised{};
+        const std::string call = "  its InitPrinter(" + Hex(reading.PortWord) + ", " +
+                                 std::to_string(reading.Settings.LineSpeed) + " bit/s), asked again now, ";
+        if (!platform::SehGuarded([&] { answer = open(reading.PortWord, reading.Settings.LineSpeed); }, &raised)) {
+            text += call + "raised the structured exception " + Hex(raised.Code) + "\n";
+        } else {
+            text += call + DescribeOpenAnswer(reading.PortLibrary, reading.PortWord, reading.Settings.LineSpeed, answer) +
+                    "\n";
+            if (answer >= 0 && close != nullptr)
+                platform::SehGuarded([&] { close(answer); }, nullptr);
+        }
+    }
+    FreeLibrary(module);
+    return text;
+}
+
+}  // namespace
+
+ParameterFileChoice CurrentParameterFile()
+{
+    const std::optional<std::string> setting = Environment(cfgstore::kFileVariable);
+    const std::string executable = platform::ModuleFileName(nullptr);
+    ParameterFileChoice choice;
+    choice.Path = cfgstore::ParameterFilePath(setting, executable);
+    choice.Why = setting && !setting->empty() ? std::string("named by ") + cfgstore::kFileVariable
+                                              : "beside " + BaseName(executable) + "; name another with --config FILE";
+    return choice;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream content;
+    content << file.rdbuf();
+    text = content.str();
+    return !file.bad();
+}
+
+std::string DiagnoseOpenFailure(platform::ModuleHandle driver, std::int32_t device, const ErrorLibraryReports& reports)
+{
+    const std::string driverName = BaseName(platform::ModuleFileName(driver));
+    std::string text = ParameterLibraryProblem(driver);
+    if (!text.empty())
+        return text + DescribeReports(reports);
+
+    const ParameterFileChoice file = CurrentParameterFile();
+    text += "  parameter file: " + file.Path + " (" + file.Why + ")\n";
+    std::string content;
+    const DWORD attributes = GetFileAttributesA(file.Path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        text += "  it does not exist, so no port is bound: write one (samples/cfgstore.ini shows how)\n";
+        return text + DescribeReports(reports);
+    }
+    if (!ReadWholeFile(file.Path, content)) {
+        text += "  it cannot be read\n";
+        return text + DescribeReports(reports);
+    }
+    const ParameterFileView view = ReadParameterFileView(content);
+    for (std::size_t i = 0; i < view.Parsed.Faults.size() && i < kFaultsShown; ++i) {
+        const cfgstore::LineFault& fault = view.Parsed.Faults[i];
+        text += "  " + file.Path + ":" + std::to_string(fault.Line) + ": " + fault.Reason +
+                " (the parameter library skips this line)\n";
+    }
+    if (view.Parsed.Faults.size() > kFaultsShown)
+        text += "  and " + std::to_string(view.Parsed.Faults.size() - kFaultsShown) + " more lines it skips\n";
+
+    const std::string wanted = "[" + driverName + " " + std::to_string(device) + "]";
+    const int section = view.FindSection(driverName, device);
+    if (section < 0)
+        return text + NoSection(view, wanted) + DescribeReports(reports);
+    text += "  section " + wanted + " at line " + std::to_string(view.Sections[static_cast<std::size_t>(section)].Line);
+    const EntryLine* binding = view.FindEntry(static_cast<std::size_t>(section), -1);
+    if (binding == nullptr) {
+        text += ", but it binds no port: add a line such as  port = SERIAL.DLL 0  (COM1)\n";
+        return text + DescribeReports(reports);
+    }
+    const DriverReading reading = ReadDriverParameters(view.Parsed.Parameters, driverName, device);
+    text += ", port binding at line " + std::to_string(binding->Line) + ": " + reading.PortLibrary + " " +
+            Hex(reading.PortWord) + (IsSerialLibrary(reading.PortLibrary) ? " (" + SerialPortName(reading.PortWord) + ")" : "") +
+            "\n";
+    return text + PortDriver(driver, driverName, reading) + DescribeReports(reports);
+}
+
+}  // namespace slipctl
