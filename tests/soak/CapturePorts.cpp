@@ -1,6 +1,8 @@
 // Loading and use of a capture port driver's control exports.
 #include "tests/soak/CapturePorts.h"
 
+#include "hostenv/ports/capture/core/CaptureCore.h"
+
 namespace soak {
 namespace {
 
@@ -27,8 +29,9 @@ bool CapturePorts::Load(const char* fileName)
     Resolve(Module, GetBytes, c::kGetBytes);
     Resolve(Module, GetLogCount, c::kGetLogCount);
     Resolve(Module, IsOpen, c::kIsOpen);
+    Resolve(Module, OutputBufferCount, "OutputBufferCount");
     return SetFolder && SetReady && SetPending && SetOutputStopped && SetWriteFailures && GetBytes && GetLogCount &&
-           IsOpen;
+           IsOpen && OutputBufferCount;
 }
 
 void CapturePorts::Free()
@@ -54,6 +57,17 @@ std::string CapturePorts::Bytes(std::int32_t port, std::size_t from) const
             all.resize(copied);
     }
     return from < all.size() ? all.substr(from) : std::string();
+}
+
+void CapturePorts::FillCallLog() const
+{
+    // A handle of no open port: the call is only logged.
+    constexpr std::int32_t kNoPort = -1;
+    for (std::int32_t lines = GetLogCount(capture::control::kAllPorts), before = -1;
+         lines < static_cast<std::int32_t>(capture::kMaxLogLines) && lines > before;
+         before = lines, lines = GetLogCount(capture::control::kAllPorts))
+        for (int i = 0; i < 1024; ++i)
+            OutputBufferCount(kNoPort);
 }
 
 void CapturePorts::SetIdle(std::int32_t port) const

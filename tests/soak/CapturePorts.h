@@ -22,6 +22,7 @@ struct CapturePorts {
     capture::control::GetBytesFn GetBytes = nullptr;
     capture::control::GetLogCountFn GetLogCount = nullptr;
     capture::control::IsOpenFn IsOpen = nullptr;
+    std::int32_t(SP_STDCALL* OutputBufferCount)(std::int32_t h) = nullptr;  // a port-driver function
 
     bool Load(const char* fileName);
     void Free();
@@ -31,6 +32,10 @@ struct CapturePorts {
     std::size_t ByteCount(std::int32_t port) const;
     // The port's state back to a ready printer with nothing pending and no failures.
     void SetIdle(std::int32_t port) const;
+    // The port driver keeps a log of every call of every port up to a number of lines: fills
+    // it (with calls on a handle of no open port), so that it grows no more while a host
+    // counts the memory of the process.
+    void FillCallLog() const;
 };
 
 }  // namespace soak

@@ -16,7 +16,7 @@ struct Options {
     bool Short = false;
     std::uint64_t Seed = 0;
     bool SeedGiven = false;
-    std::string Parts = "abd";
+    std::string Parts = "abcd";
 
     bool Runs(char part) const { return Parts.find(part) != std::string::npos; }
     // Scales a count of the long run down for the short one.

@@ -223,7 +223,7 @@ private:
     {
         std::vector<std::int32_t> traces;
         for (const CapturePorts* ports : {&host_.Capture, &host_.CaptureNoEsc})
-            for (std::int32_t port = 0; port <= SoakHost::kSpareDevice; ++port) {
+            for (std::int32_t port = 0; port <= SoakHost::kSpareNoEscDevice; ++port) {
                 traces.push_back(ports->GetBytes(port, nullptr, 0));
                 traces.push_back(ports->GetLogCount(port));
             }

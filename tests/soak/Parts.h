@@ -1,4 +1,4 @@
-// The parts of a soak run.  Each reports what it finds to the findings and its figures
+// The four parts of a soak run.  Each reports what it finds to the findings and its figures
 // for the summary; each leaves the host loaded with its printers closed.
 #pragma once
 
@@ -25,6 +25,9 @@ void RunManyParties(PartContext& context);
 // (b) Printer states and failing writes switched between announced rounds while parties print
 // and ask for the status; every answer checked against the state of its round.
 void RunFailingPorts(PartContext& context);
+// (c) InitPrinter/Done cycles, and cycles of loading and freeing the driver with its host
+// libraries, with the process's TLS slots, handles, threads and memory counted around them.
+void RunCycles(PartContext& context);
 // (d) Hostile input: random bytes, a 16 MB buffer, dense commands, odd handles, null data,
 // negative lengths, odd status record sizes; each gets its documented answer and the printers
 // work afterwards.

@@ -52,6 +52,7 @@ bool SoakHost::Prepare(std::string& error)
                 << "\n"
                 << kBindings[device].Parameters;
         ini << "[sp298.dll " << kSpareDevice << "]\nport = capture.dll " << kSpareDevice << "\n";
+        ini << "[sp298.dll " << kSpareNoEscDevice << "]\nport = capturenoesc.dll " << kSpareNoEscDevice << "\n";
         if (!ini) {
             error = "cannot write " + file;
             return false;

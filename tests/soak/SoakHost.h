@@ -5,8 +5,9 @@
 // Device numbers 0 to 3 are bound to capture ports 0 to 3, alternately of capture.dll (commands
 // through PrintEscapeSeq) and capturenoesc.dll (everything through Print), with print mode base
 // and end-of-form option set differently, so that each printer's bytes are its own.  Device
-// number 4 is bound to port 4 of capture.dll and is only opened to get a closed handle; device
-// number 5 has no binding.
+// numbers 4 and 5 are bound to port 4 of capture.dll and port 5 of capturenoesc.dll and are
+// only opened aside (for a closed handle, to hold a port driver); device number 6 has no
+// binding.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,9 @@ struct SoakPrinter {
 class SoakHost {
 public:
     static constexpr int kPrinters = 4;
-    static constexpr int kSpareDevice = 4;  // capture.dll port 4
-    static constexpr int kUnboundDevice = 5;
+    static constexpr int kSpareDevice = 4;        // capture.dll port 4
+    static constexpr int kSpareNoEscDevice = 5;   // capturenoesc.dll port 5
+    static constexpr int kUnboundDevice = 6;
 
     SoakHost();
     SoakHost(const SoakHost&) = delete;

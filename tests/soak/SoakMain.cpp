@@ -29,6 +29,7 @@ struct PartEntry {
 const PartEntry kParts[] = {
     {'a', "many parties on one printer and on four", 0.35, soak::RunManyParties},
     {'b', "failing writes and printer states, in announced rounds", 0.35, soak::RunFailingPorts},
+    {'c', "InitPrinter/Done and load/unload cycles", 0.2, soak::RunCycles},
     {'d', "hostile input", 0, soak::RunHostileInput},
 };
 
@@ -72,6 +73,10 @@ int main(int argc, char** argv)
                 continue;
             const double seconds = shares > 0 ? options.Seconds * part.Share / shares : 0;
             std::printf("(%c) %s\n", part.Letter, part.Title);
+            if (!host.Loaded()) {
+                findings.Problem(std::string(1, part.Letter), "not run: the libraries are not loaded");
+                continue;
+            }
             const soak::Stopwatch clock;
             soak::PartContext context{host, options, findings, watchdog, seeds, seconds};
             part.Run(context);
