@@ -146,7 +146,20 @@ private:
         return size_;
     }
 
-    void MarkSeen(const BufferId& id) { progress_[StreamKey(id)].Seen.insert(id.Number); }
+    // A buffer found broken: reported already, so neither lost nor out of order later.
+    void MarkSeen(const BufferId& id)
+    {
+        const std::string key = StreamKey(id);
+        Progress& progress = progress_[key];
+        progress.Seen.insert(id.Number);
+        SkipSeen(progress, expected_.Streams().at(key).Order);
+    }
+
+    static void SkipSeen(Progress& progress, const std::vector<int>& order)
+    {
+        while (progress.Next < order.size() && progress.Seen.count(order[progress.Next]) != 0)
+            ++progress.Next;
+    }
 
     void InOrder(const BufferId& id, std::size_t start)
     {
@@ -158,7 +171,7 @@ private:
             return;
         }
         if (progress.Next < order.size() && order[progress.Next] == id.Number) {
-            ++progress.Next;
+            SkipSeen(progress, order);
             return;
         }
         const auto position = std::find(order.begin(), order.end(), id.Number);
@@ -166,6 +179,7 @@ private:
             progress.Next < order.size() ? "buffer " + std::to_string(order[progress.Next]) : "no buffer";
         Problem(At(start) + ": buffer " + TagText(id) + " arrived where " + due + " of " + key + " was due");
         progress.Next = static_cast<std::size_t>(position - order.begin()) + 1;
+        SkipSeen(progress, order);
     }
 
     void ReportLost()

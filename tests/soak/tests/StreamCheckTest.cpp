@@ -130,6 +130,18 @@ TEST(StreamCheckTest, FindsEveryWayABufferGoesWrong)
     }
 }
 
+TEST(StreamCheckTest, ReportsABrokenBufferOnce)
+{
+    // Neither lost nor out of order afterwards: the party's next buffers are in order.
+    Stream stream = TwoParties();
+    stream.Buffers[0].back() ^= 0x40;
+    const std::string bytes = Join(stream.Buffers);
+    const StreamFindings found =
+        CheckStream(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), stream.Expected);
+    EXPECT_EQ(found.Problems.size(), 1u) << ::testing::PrintToString(found.Problems);
+    EXPECT_EQ(found.Buffers, 5u);
+}
+
 TEST(StreamCheckTest, CountsTheFillers)
 {
     const Stream stream = TwoParties();
