@@ -9,12 +9,10 @@
 // memory by less than kMaxMemoryKb in all.  No other thread of the soak runs meanwhile (the
 // slot count takes every free slot for a moment).
 //
-// The module registry makes a record for a registration that finds no open one of the same
-// library and keeps every record for good (hostenv/modreg/README.md: records are never
-// reused), so a port driver registered afresh at each InitPrinter costs it one record.  The
-// InitPrinter/Done cycles are judged with a printer on each port driver held open aside, which
-// keeps one record of each open; the same cycles without them are measured and shown, not
-// judged.
+// The InitPrinter/Done cycles are judged twice: with a printer on each port driver held open
+// aside (the port drivers stay loaded), and with none (each port driver is loaded, registered
+// with the module registry, and freed again in every cycle; the registry gives a library
+// registered afresh its old record back).
 #include <cstdio>
 #include <string>
 
@@ -52,8 +50,8 @@ public:
                 return;
             Measure("InitPrinter/Done of four printers", kPrinterWarmup, context_.Seconds * 0.4, true, openPrintClose);
         }
-        Measure("the same with no printer held aside (the module registry's records)", kPrinterWarmup,
-                context_.Seconds * 0.1, false, openPrintClose);
+        Measure("the same with no printer held aside (port drivers loaded and freed each cycle)", kPrinterWarmup,
+                context_.Seconds * 0.1, true, openPrintClose);
         host_.Free();
         Measure("loading and freeing sp298.dll with its host libraries", kLoadWarmup, context_.Seconds * 0.5, true,
                 [this] { return LoadPrintFree(); });

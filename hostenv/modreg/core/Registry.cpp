@@ -56,6 +56,15 @@ Registry::Entry* Registry::ActiveByModule(void* module)
     return nullptr;
 }
 
+Registry::Entry* Registry::FreedByName(const std::string& name)
+{
+    const std::string key = LowerCase(name);
+    for (const std::unique_ptr<Entry>& e : entries_)
+        if (e->Record.Count == 0 && LowerCase(e->Name) == key)
+            return e.get();
+    return nullptr;
+}
+
 std::int32_t Registry::Register(const char* name, std::int32_t kind, std::int32_t flags,
                                 std::int32_t* registration, const std::uint8_t* description)
 {
@@ -86,6 +95,12 @@ std::int32_t Registry::Register(const char* name, std::int32_t kind, std::int32_
         if (entry != nullptr) {
             // The registry keeps one reference per library; the one just taken goes back.
             extraReference = true;
+        } else if ((entry = FreedByName(name)) != nullptr) {
+            // The library was registered before and freed since: its record (and id) serves it
+            // again, so a host that opens and closes a printer again and again does not make
+            // the registry grow.
+            entry->Record.Module = module;
+            StorePString(entry->Record.Description, role);
         } else {
             auto fresh = std::make_unique<Entry>();
             fresh->Id = static_cast<std::int32_t>(entries_.size() + 1);

@@ -40,7 +40,9 @@ public:
     explicit Registry(RegistryHost& host) : host_(host) {}
 
     // Loads the library and registers it: a library already registered (the same module) gets
-    // one more registration on its record, and its id.  *registration receives the id.
+    // one more registration on its record, and its id; a library registered before under the
+    // same name (any letter case) and freed since gets its old record and id back.
+    // *registration receives the id.
     std::int32_t Register(const char* name, std::int32_t kind, std::int32_t flags, std::int32_t* registration,
                           const std::uint8_t* description);
     // The record of a registration id; null for an unknown id or a freed library.
@@ -63,10 +65,11 @@ private:
     class Held;
 
     Entry* ActiveByModule(void* module);
+    Entry* FreedByName(const std::string& name);
     void Log(const std::string& line);  // with the lock held
 
     RegistryHost& host_;
-    std::vector<std::unique_ptr<Entry>> entries_;  // by id - 1; never removed
+    std::vector<std::unique_ptr<Entry>> entries_;  // by id - 1; never removed, a freed one reused for its name
     std::set<std::string> refused_;                // lower case
     std::deque<std::string> log_;
 };

@@ -122,11 +122,18 @@ TEST_F(RegistryTest, LibraryRegisteredTwiceIsFreedByItsLastUnregister)
     EXPECT_EQ(registry.Unregister(module), 0);
     EXPECT_FALSE(host.LoadedOrFreedUnderLock);
 
-    // Registered anew: a new record and id.
+    // Registered anew: its old record and id serve it again, so opening and closing a printer
+    // again and again does not make the registry grow.
     std::int32_t third = 0;
-    Register("CFGSTORE.DLL", third);
-    EXPECT_NE(third, first);
-    EXPECT_EQ(registry.Info(third)->Count, 1);
+    Register("Cfgstore.DLL", third);
+    EXPECT_EQ(third, first);
+    EXPECT_EQ(registry.Info(third), record);
+    EXPECT_EQ(record->Count, 1);
+    EXPECT_EQ(host.References["CFGSTORE.DLL"], 1);
+    // Another library does not take a freed record of another name.
+    std::int32_t serial = 0;
+    Register("SERIAL.DLL", serial);
+    EXPECT_NE(serial, first);
 }
 
 TEST_F(RegistryTest, RefusedNamesLoadNothingUntilCleared)
