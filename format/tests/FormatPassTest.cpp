@@ -255,3 +255,52 @@ TEST(FormatPass, PutCharMayWriteUpTo256Bytes)
 }
 
 }  // namespace
+
+// A translation that follows the character sets: the table is built again when they change
+// between prints, and '@' and 'A' switch tables inside a pass.
+class ListPrinter : public RecordingPrinter {
+public:
+    std::uint8_t TranslateChar(std::uint8_t byte) override
+    {
+        const format::tCharacterSet& set = CharSets[ActiveCharSet != 0 ? 1 : 0];
+        const std::size_t at = set.FromChars.View().find(static_cast<char>(byte));
+        return at < set.ToChars.Size() ? static_cast<std::uint8_t>(set.ToChars.View()[at]) : byte;
+    }
+};
+
+TEST(FormatPass, TranslationFollowsTheCharacterSets)
+{
+    ListPrinter printer;
+    printer.CharSets[0].FromChars.Store("a");
+    printer.CharSets[0].ToChars.Store("b");
+    printer.CharSets[1].FromChars.Store("a");
+    printer.CharSets[1].ToChars.Store("c");
+    ASSERT_TRUE(format_test::PrintText(printer, "aa" ESC "A" "aa" ESC "@" "a"));
+    EXPECT_EQ(printer.Printed(), "bbccb");
+    printer.CharSets[0].ToChars.Store("d");
+    ASSERT_TRUE(format_test::PrintText(printer, "a"));
+    EXPECT_EQ(printer.Printed(), "bbccbd") << "a changed list is seen by the next pass";
+}
+
+// A PutChar that does not write every byte as it is gets called for every output byte, text
+// and expansions alike, even when the class does not ask for calls per byte.
+class BracketingPutChar : public RecordingPrinter {
+public:
+    void PutChar(std::uint8_t byte, format::tPutCharBuffer& buffer, std::int32_t& count) override
+    {
+        if (byte == 'x') {
+            buffer[static_cast<std::size_t>(count++)] = '<';
+            buffer[static_cast<std::size_t>(count++)] = 'x';
+            buffer[static_cast<std::size_t>(count++)] = '>';
+            return;
+        }
+        TSimplePrinter::PutChar(byte, buffer, count);
+    }
+};
+
+TEST(FormatPass, APutCharOfItsOwnIsCalledForEveryByte)
+{
+    BracketingPutChar printer;
+    ASSERT_TRUE(format_test::PrintText(printer, "axa" ESC "T78" ESC "-x"));
+    EXPECT_EQ(printer.Printed(), "a<x>a<x><x>");
+}
