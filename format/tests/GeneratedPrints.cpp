@@ -23,8 +23,21 @@ char TextByte(CaseRandom& random)
     }
 }
 
+// A receipt line: letters, Cyrillic, digits and blanks, no 0 byte, ending in CR LF.
+std::string Line(CaseRandom& random)
+{
+    static const char kPlain[] = "abcdefgh ABCD 0123456789 .,";
+    std::string line;
+    for (int i = 30 + random.Below(100); i > 0; --i)
+        line.push_back(random.Percent(40) ? static_cast<char>(0xC0 + random.Below(64))
+                                          : kPlain[random.Below(static_cast<int>(sizeof kPlain - 1))]);
+    return line + "\r\n";
+}
+
 std::string Text(CaseRandom& random)
 {
+    if (random.Percent(30))
+        return Line(random);
     std::string text;
     const int length = 1 + random.Below(random.Percent(10) ? 300 : 24);
     for (int i = 0; i < length; ++i) {

@@ -1,5 +1,6 @@
 // Print buffers drawn at random from the whole grammar, for comparing the formatter with its
-// reference: text with line ends, 0 bytes, Cyrillic and dropped bytes; immediate commands
+// reference: receipt lines, and text with line ends, 0 bytes, Cyrillic and dropped bytes;
+// immediate commands
 // (sizes, end of form, bell, drawer, character sets, ESC ESC, codes without meaning);
 // argument commands with numbers, hex text, pauses and raw bytes, closed by an ESC and a
 // consumed byte that may itself be an ESC; and, at the end, a command left incomplete.

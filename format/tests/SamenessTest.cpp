@@ -51,8 +51,8 @@ std::string Describe(const PrinterSetup& s, std::uint32_t seed)
 }
 
 // A printer whose translation follows its character sets, as a device's does: set 0 or 1 by
-// ActiveCharSet, a code-page-like shift of the upper half (with '~' dropped), or the
-// FromChars/ToChars lists (a byte beyond ToChars becomes 0 and is dropped).
+// ActiveCharSet, a code-page-like shift of the upper half, or the FromChars/ToChars lists (a
+// byte beyond ToChars becomes 0 and is dropped).
 class CharSetPrinter : public RecordingPrinter {
 public:
     explicit CharSetPrinter(const PrinterSetup& setup) : Mode(setup.Translate), PerByte(setup.PerByte)
@@ -102,7 +102,7 @@ public:
             return byte;
         const format::tCharacterSet& set = CharSets[ActiveCharSet != 0 ? 1 : 0];
         if (set.UseCodePage != 0)
-            return byte == '~' ? 0 : byte >= 0xC0 ? static_cast<std::uint8_t>(byte - 0x40) : byte;
+            return byte >= 0xC0 ? static_cast<std::uint8_t>(byte - 0x40) : byte;
         const std::string_view from = set.FromChars.View();
         const std::size_t at = from.find(static_cast<char>(byte));
         if (at == std::string_view::npos)
