@@ -34,24 +34,47 @@ auto LockedDeviceCall(TDevice& device, Operation&& operation) -> decltype(operat
 // A print buffer copied, in the device's reused room, out of the host's memory under the
 // foreign-call guard: one guarded copy per call instead of a guard per byte.  A buffer that is
 // shorter than the host says raises its access violation here, before the formatter owns
-// anything, and the lock is left as the exception passes.  Room above kKeptPrintRoom is given
-// back after the print.
+// anything, and the lock is left as the exception passes.  A print that starts while the
+// device's room holds the buffer of a print in progress on the same device (a port driver
+// calling back into its host from inside Print) copies into room of its own.  After the print,
+// room above kKeptPrintRoom is given back, and so is the formatter's output room above
+// kKeptFormatterRoom (which a print of a megabyte or two stays below).
 constexpr std::size_t kKeptPrintRoom = 1u << 20;
+constexpr std::size_t kKeptFormatterRoom = 4u << 20;
 
-const std::uint8_t* CopyHostBuffer(TDevice& device, const std::uint8_t* data, std::int32_t length)
-{
-    const auto size = static_cast<std::size_t>(length);
-    device.PrintRoom.resize(size);
-    std::uint8_t* room = device.PrintRoom.data();
-    diagnostics::Foreign([&] { std::memcpy(room, data, size); });
-    return room;
-}
+class CopiedPrintBuffer {
+public:
+    CopiedPrintBuffer(TDevice& device, const std::uint8_t* data, std::int32_t length)
+        : Device(device), Own(device.PrintRoomInUse)
+    {
+        std::vector<std::uint8_t>& room = Own ? OwnRoom : device.PrintRoom;
+        const auto size = static_cast<std::size_t>(length);
+        room.resize(size);
+        Copy = room.data();
+        diagnostics::Foreign([&] { std::memcpy(Copy, data, size); });
+        // Only a buffer that is complete is in use (a constructor that raises has no destructor).
+        device.PrintRoomInUse = true;
+    }
+    ~CopiedPrintBuffer()
+    {
+        if (Own)
+            return;
+        Device.PrintRoomInUse = false;
+        if (Device.PrintRoom.capacity() > kKeptPrintRoom)
+            std::vector<std::uint8_t>().swap(Device.PrintRoom);
+        Device.ReleaseFormatterRoomAbove(kKeptFormatterRoom);
+    }
+    CopiedPrintBuffer(const CopiedPrintBuffer&) = delete;
+    CopiedPrintBuffer& operator=(const CopiedPrintBuffer&) = delete;
 
-void TrimPrintRoom(TDevice& device)
-{
-    if (device.PrintRoom.capacity() > kKeptPrintRoom)
-        std::vector<std::uint8_t>().swap(device.PrintRoom);
-}
+    const std::uint8_t* Data() const { return Copy; }
+
+private:
+    TDevice& Device;
+    bool Own;
+    std::vector<std::uint8_t> OwnRoom;
+    std::uint8_t* Copy = nullptr;
+};
 
 }  // namespace
 
@@ -177,9 +200,8 @@ bool PrintingWithRes(std::int32_t handle, const std::uint8_t* data, std::int32_t
             return false;
         ReportErrorFmt(kTraceCode, "Prn %d. Printing %d bytes.", FmtArgs().Int(handle).Int(length));
         result = LockedDeviceCall(gTable->At(handle), [&](TDevice& device) {
-            const bool printed = device.Print(CopyHostBuffer(device, data, length), length);
-            TrimPrintRoom(device);
-            return printed;
+            const CopiedPrintBuffer buffer(device, data, length);
+            return device.Print(buffer.Data(), length);
         });
     }
     return result;
