@@ -419,13 +419,12 @@ void LeaveTaskLock(tTaskLock& lock)
 void LeaveTaskLockAs(tTaskLock& lock, const tLockEntrant& entrant)
 {
     PendingFault fault;
-    std::unique_ptr<diagnostics::ErrorStateSnapshot> saved;
-    fault.Run([&] { saved = diagnostics::SaveErrorState(); });
+    diagnostics::ErrorStateSnapshot saved;
+    fault.Run([&] { diagnostics::SaveErrorState(saved); });
     if (entrant.IsTask)
         LeaveQueue(lock, entrant.Handle, fault);
     LeaveMutex(lock, entrant);
-    if (saved)
-        diagnostics::RestoreErrorState(std::move(saved));
+    diagnostics::RestoreErrorState(saved);
     fault.Finish();
 }
 
