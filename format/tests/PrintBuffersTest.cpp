@@ -124,3 +124,34 @@ TEST(PrintBuffers, RoomIsKeptUntilReleased)
 }
 
 }  // namespace
+
+// Each chunk's length and mode come back as they went in, however long the chunk and whatever
+// the mode.
+TEST(PrintBuffers, LengthsAndModesOfEverySize)
+{
+    struct Case {
+        std::int32_t Length;
+        std::int32_t Mode;
+    };
+    const Case kCases[] = {{1, 0}, {1, 1}, {31, 0}, {31, 1}, {32, 0}, {32, 1}, {2047, 1}, {2048, 0},
+                           {300000, 1}, {5, 7}, {40, -1}, {1, INT32_MIN}, {3, 0}};
+    tPrintBuffers queue;
+    char fill = 'a';
+    for (const Case& c : kCases)
+        queue.AddChunk(std::string(static_cast<std::size_t>(c.Length), fill++), c.Mode);
+    ASSERT_EQ(queue.ChunkCount(), sizeof kCases / sizeof kCases[0]);
+    EXPECT_EQ(queue.Chunk(9).Mode, 7);
+    EXPECT_EQ(queue.Chunk(9).Text(), "jjjjj");
+    fill = 'a';
+    for (const Case& c : kCases) {
+        const std::uint8_t* data = nullptr;
+        std::int32_t length = 0;
+        std::int32_t mode = 99;
+        ASSERT_TRUE(queue.TakeFirst(data, length, mode));
+        EXPECT_EQ(length, c.Length);
+        EXPECT_EQ(mode, c.Mode);
+        EXPECT_EQ(data[0], static_cast<std::uint8_t>(fill));
+        EXPECT_EQ(data[length - 1], static_cast<std::uint8_t>(fill++));
+    }
+    EXPECT_EQ(queue.Total(), 0);
+}
