@@ -27,8 +27,17 @@ bool SetSizeState(std::uint8_t& state, std::uint8_t wanted)
     return changes;
 }
 
+// The next ESC from from on, or null.  Dense input has its commands a few bytes apart: those
+// few bytes are looked at one by one before memchr takes over.
 const std::uint8_t* FindEscape(const std::uint8_t* from, const std::uint8_t* end)
 {
+    constexpr std::ptrdiff_t kNear = 8;
+    const std::uint8_t* near = end - from > kNear ? from + kNear : end;
+    for (; from < near; ++from)
+        if (*from == command::kEscape)
+            return from;
+    if (from == end)
+        return nullptr;
     return static_cast<const std::uint8_t*>(std::memchr(from, command::kEscape, static_cast<std::size_t>(end - from)));
 }
 

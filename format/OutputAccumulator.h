@@ -53,7 +53,15 @@ public:
     {
         if (count <= 0)
             return;
-        std::memcpy(Reserve(count), bytes, static_cast<std::size_t>(count));
+        std::uint8_t* to = Reserve(count);
+        // A command's few bytes are copied in place of a call.
+        constexpr std::int32_t kShort = 16;
+        if (count <= kShort) {
+            for (std::int32_t i = 0; i < count; ++i)
+                to[i] = bytes[i];
+        } else {
+            std::memcpy(to, bytes, static_cast<std::size_t>(count));
+        }
         Length += count;
     }
     void AppendByte(std::uint8_t byte)

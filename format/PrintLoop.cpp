@@ -20,6 +20,28 @@ private:
     tPrintBuffers& Queue;
 };
 
+// The protocol-stack bracket around one output call, as diagnostics::ProtocolStackBracket, on
+// the error library the print found when it began: one look-up of the library per print
+// instead of two per chunk.
+class tOutputBracket {
+public:
+    explicit tOutputBracket(const diagnostics::ErrorLibrary& library) : Library(library)
+    {
+        Library.EnterProtocolStack();
+    }
+    ~tOutputBracket() noexcept(false)
+    {
+        diagnostics::PendingFault fault;
+        fault.Run([this] { Library.LeaveProtocolStack(); });
+        fault.Finish();
+    }
+    tOutputBracket(const tOutputBracket&) = delete;
+    tOutputBracket& operator=(const tOutputBracket&) = delete;
+
+private:
+    const diagnostics::ErrorLibrary& Library;
+};
+
 }  // namespace
 
 void TSimplePrinter::FormatBuffer(const std::uint8_t* data, std::int32_t size, tPrintBuffers& queue,
@@ -63,6 +85,7 @@ void TSimplePrinter::ReleaseFormatterRoomAbove(std::size_t bytes)
 // printer's, so its room is reused from pass to pass and from print to print.
 bool TSimplePrinter::PrintThroughChunks(const std::uint8_t* data, std::int32_t size, tPrintBuffers& queue)
 {
+    const diagnostics::ErrorLibrary library = diagnostics::ErrLib();
     std::int32_t position = 0;
     bool passSent = true;
     do {
@@ -73,7 +96,7 @@ bool TSimplePrinter::PrintThroughChunks(const std::uint8_t* data, std::int32_t s
         std::int32_t length = 0;
         std::int32_t mode = kPlainMode;
         while (queue.Total() > 0 && queue.TakeFirst(bytes, length, mode)) {
-            const diagnostics::ProtocolStackBracket bracket;
+            const tOutputBracket bracket(library);
             const bool sent = mode != kPlainMode ? OutputEscape(bytes, length, mode) : OutputBytes(bytes, length);
             passSent = passSent && sent;
         }
@@ -87,6 +110,7 @@ bool TSimplePrinter::PrintThroughChunks(const std::uint8_t* data, std::int32_t s
 // from the queue's block.
 bool TSimplePrinter::PrintThroughMemory(const std::uint8_t* data, std::int32_t size, tPrintBuffers& room)
 {
+    const diagnostics::ErrorLibrary library = diagnostics::ErrLib();
     std::int32_t position = 0;
     bool passSent = true;
     do {
@@ -96,7 +120,7 @@ bool TSimplePrinter::PrintThroughMemory(const std::uint8_t* data, std::int32_t s
         RenderToMemory(data, size, room, block, length, position, pause);
         passSent = true;
         {
-            const diagnostics::ProtocolStackBracket bracket;
+            const tOutputBracket bracket(library);
             if (length > 0 && block != nullptr)
                 passSent = OutputBytes(block, length);
         }
