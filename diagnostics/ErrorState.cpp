@@ -29,9 +29,17 @@ void SaveErrorState(ErrorStateSnapshot& snapshot)
     }
     snapshot.Length = size;
     std::uint8_t* block = snapshot.Block();
-    if (const ErrorInfo* info = ErrLib().GetErrorInfoPtr())
-        Foreign([&] { std::memcpy(block, info, size); });
-    else
+    // The library's call and the read of its block in one guarded stretch (nothing of the
+    // driver's is held in between).
+    const faultlib::Api& library = ErrorLibraryTable();
+    bool copied = false;
+    Foreign([&] {
+        if (const ErrorInfo* info = library.GetErrorInfoPtr()) {
+            std::memcpy(block, info, size);
+            copied = true;
+        }
+    });
+    if (!copied)
         std::memset(block, 0, size);
     snapshot.Held = std::current_exception();
     // The slot marks that the snapshot holds an exception; the object itself stays in Held.
@@ -49,8 +57,11 @@ void RestoreErrorState(ErrorStateSnapshot& snapshot) noexcept
     // A restore runs in clean-up code: a structured exception of the library (or of a write
     // into its block) is dropped rather than let out of it.
     try {
-        if (ErrorInfo* info = ErrLib().GetErrorInfoPtr())
-            Foreign([&] { std::memcpy(info, block, snapshot.Length); });
+        const faultlib::Api& library = ErrorLibraryTable();
+        Foreign([&] {
+            if (ErrorInfo* info = library.GetErrorInfoPtr())
+                std::memcpy(info, block, snapshot.Length);
+        });
     } catch (...) {
     }
     // Dropping the held exception here ends the snapshot's ownership; a handler still running
