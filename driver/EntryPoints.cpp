@@ -110,8 +110,10 @@ DeviceTable& Devices()
 bool IsValidHandle(std::int32_t handle, bool report)
 {
     const bool valid = gTable != nullptr && gTable->IsOccupied(handle);
-    if (!valid && report)
-        ReportErrorFmt(kIllegalHandleCode, "Illegal printer handle %d", FmtArgs().Int(handle));
+    if (!valid && report) {
+        FmtArgs arguments;
+        ReportErrorFmt(kIllegalHandleCode, "Illegal printer handle %d", arguments.Int(handle));
+    }
     return valid;
 }
 
@@ -172,7 +174,10 @@ void GetStatus(std::int32_t handle, StatusRecord* record)
             diagnostics::Foreign([&] { host[offsetof(StatusRecord, NotReady)] = 1; });
         return;
     }
-    ReportErrorFmt(kTraceCode, "Prn %d. Get Status.", FmtArgs().Int(handle));
+    // Default-initialised: FmtArgs() would first zero the whole argument array, its 2 KB of
+    // text room included.
+    FmtArgs arguments;
+    ReportErrorFmt(kTraceCode, "Prn %d. Get Status.", arguments.Int(handle));
     LockedDeviceCall(gTable->At(handle), [&](TDevice& device) { device.FillStatus(copy.data()); });
     // Written after the lock is left: a record shorter than its Size costs the host an access
     // violation, never the printer.
@@ -198,7 +203,8 @@ bool PrintingWithRes(std::int32_t handle, const std::uint8_t* data, std::int32_t
         // the device.
         if (data == nullptr)
             return false;
-        ReportErrorFmt(kTraceCode, "Prn %d. Printing %d bytes.", FmtArgs().Int(handle).Int(length));
+        FmtArgs arguments;
+        ReportErrorFmt(kTraceCode, "Prn %d. Printing %d bytes.", arguments.Int(handle).Int(length));
         result = LockedDeviceCall(gTable->At(handle), [&](TDevice& device) {
             const CopiedPrintBuffer buffer(device, data, length);
             return device.Print(buffer.Data(), length);
@@ -217,7 +223,8 @@ void OpenDrawer(std::int32_t handle)
     if (!WaitWhileBusy(handle, true))
         return;
     constexpr std::int32_t kDrawer = 0;
-    ReportErrorFmt(kTraceCode, "Prn %d. Open Drawer %d.", FmtArgs().Int(handle).Int(kDrawer));
+    FmtArgs arguments;
+    ReportErrorFmt(kTraceCode, "Prn %d. Open Drawer %d.", arguments.Int(handle).Int(kDrawer));
     LockedDeviceCall(gTable->At(handle), [&](TDevice& device) { device.OpenDrawerPulse(kDrawer); });
 }
 
