@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "format/ByteSearch.h"
 #include "format/Commands.h"
 #include "format/TextRuns.h"
 
@@ -28,7 +29,7 @@ bool SetSizeState(std::uint8_t& state, std::uint8_t wanted)
 }
 
 // The next ESC from from on, or null.  Dense input has its commands a few bytes apart: those
-// few bytes are looked at one by one before memchr takes over.
+// few bytes are looked at one by one before the search of the rest.
 const std::uint8_t* FindEscape(const std::uint8_t* from, const std::uint8_t* end)
 {
     constexpr std::ptrdiff_t kNear = 8;
@@ -38,7 +39,7 @@ const std::uint8_t* FindEscape(const std::uint8_t* from, const std::uint8_t* end
             return from;
     if (from == end)
         return nullptr;
-    return static_cast<const std::uint8_t*>(std::memchr(from, command::kEscape, static_cast<std::size_t>(end - from)));
+    return FindByte(from, end, command::kEscape);
 }
 
 }  // namespace

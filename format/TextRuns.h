@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "format/ByteSearch.h"
 #include "format/TextTables.h"
 
 namespace format {
@@ -18,7 +19,7 @@ inline std::int32_t TranslateRun(const tTranslation& table, const std::uint8_t* 
     // Long runs without a 0 byte, in a table where only 0 becomes 0: nothing is dropped, so
     // every byte goes straight to its place.
     constexpr std::int32_t kLongRun = 32;
-    if (count >= kLongRun && table.OnlyZeroDrops && std::memchr(in, 0, static_cast<std::size_t>(count)) == nullptr) {
+    if (count >= kLongRun && table.OnlyZeroDrops && FindByte(in, in + count, 0) == nullptr) {
         if (table.Identity) {
             std::memcpy(out, in, static_cast<std::size_t>(count));
             return count;
