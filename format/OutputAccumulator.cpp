@@ -8,8 +8,13 @@
 namespace format {
 
 namespace {
+
 constexpr std::int64_t kMaxBytes = std::numeric_limits<std::int32_t>::max();
-}
+
+// The capacity after room: half as much again.
+std::int64_t Grown(std::int64_t room) { return room + room / 2; }
+
+}  // namespace
 
 std::int32_t tOutputAccumulator::FirstCapacity(std::int32_t bufferSize)
 {
@@ -24,9 +29,9 @@ void tOutputAccumulator::Grow(std::int64_t newLength)
 {
     if (newLength >= kMaxBytes)
         throw std::length_error("formatter: more than 2 GB of output in one pass");
-    std::int64_t room = Room == 0 ? FirstCapacity(BufferSize) : std::int64_t{Room} * 2;
+    std::int64_t room = Room == 0 ? FirstCapacity(BufferSize) : Grown(Room);
     while (room <= newLength)
-        room *= 2;
+        room = Grown(room);
     if (room > kMaxBytes)
         room = kMaxBytes;
     void* grown = std::realloc(Block.get(), static_cast<std::size_t>(room));

@@ -5,10 +5,11 @@
 // Growth is decided before bytes are added: when the new length would reach or pass the
 // capacity, the block grows.  The first allocation holds 1008 bytes, or, for a print buffer of
 // more than 1008 bytes, the buffer's size rounded up to a multiple of 2048 less 16 (so that a
-// block and the allocator's header fill whole 2 KB pages).  Every later growth at least
-// doubles the capacity: a fixed step would make a long pass of dense output quadratic, each
-// step copying all that came before, and nothing outside the formatter can tell the
-// difference.
+// block and the allocator's header fill whole 2 KB pages).  Every later growth adds half the
+// capacity (or more, as needed): a fixed step would make a long pass of dense output
+// quadratic, each step copying all that came before, while half as much again keeps the
+// copying linear and the room unused at most a third of the block.  Nothing outside the
+// formatter can tell the difference.
 #pragma once
 
 #include <cstddef>

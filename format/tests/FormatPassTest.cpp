@@ -214,16 +214,16 @@ struct GrowthCase {
     std::int32_t Capacity;
 };
 
-// The block is the printer's and is kept from print to print; it doubles when full.
+// The block is the printer's and is kept from print to print; when full it grows by half.
 const GrowthCase kGrowthCases[] = {
     {"nothing to collect, nothing allocated", 0, 1, 0},
     {"100 bytes", 100, 1, 1008},
     {"1007 bytes fit the first block", 1007, 1, 1008},
-    {"the 1008th byte doubles the block", 1008, 1, 2 * 1008},
+    {"the 1008th byte grows the block by half", 1008, 1, 1512},
     {"1009 bytes round up to 2048 less 16", 1009, 1, 2032},
     {"5000 bytes", 5000, 1, 6128},
-    {"5000 bytes written twice double the block once", 5000, 2, 2 * 6128},
-    {"5000 bytes written four times double it twice", 5000, 4, 4 * 6128},
+    {"5000 bytes written twice grow the block twice", 5000, 2, 13788},       // 6128, 9192, 13788
+    {"5000 bytes written four times grow it three times", 5000, 4, 20682},   // ..., 20682
 };
 
 TEST(FormatPass, OutputBlockGrowth)
