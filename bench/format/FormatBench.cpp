@@ -8,8 +8,9 @@
 // Sizes 4 KB and 1 MB for every kind, and for kinds 1 and 2 also 64 KB, 4 MB and 16 MB: the
 // growth table, cost per byte against the cost per byte at 4 KB.  After each benchmark one
 // more Print counts its heap allocations (a printer that has printed a buffer of the size
-// before).  The summary at the end gives every figure as a ratio, and the heap a fresh printer
-// holds at most while it prints 16 MB of dense input.
+// before).  The summary at the end gives every figure as a ratio, the allocations of a print
+// and of a status call through the driver's entry points, and the heap a fresh printer holds at
+// most while it prints 16 MB of dense input.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 
 #include "bench/format/BenchBuffers.h"
 #include "bench/format/BenchPrinters.h"
+#include "bench/format/EntryAllocations.h"
 #include "bench/format/HeapCounter.h"
 
 namespace {
@@ -188,6 +190,13 @@ public:
                 }
                 std::printf("\n");
             }
+        std::printf("\nheap allocations through the entry points (native), a printer that has printed the buffer before\n");
+        for (const int escape : {0, 1}) {
+            const format_bench::EntryAllocations counted =
+                format_bench::CountEntryAllocations(Buffer(kShippedReceipt, k4K), escape != 0);
+            std::printf("%-7s PrintingWithRes of a 4 KB receipt %.0f, GetStatus %.0f\n", escape ? "escape" : "memory",
+                        counted.Print, counted.Status);
+        }
         std::printf("\nheap held at most while printing 16 MB of dense input (a fresh printer, then its second print)\n");
         for (const int escape : {0, 1}) {
             const HeapPeak peak = MeasureHeapPeak(kShippedDense, escape != 0, k16M);
