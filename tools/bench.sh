@@ -31,8 +31,17 @@ for port in benchempty.dll benchemptynoesc.dll; do
     echo "== PrintingWithRes into $port, with the lean host libraries (the driver's own cost)"
     (cd "$lean" && run ./slip_print_bench.exe $port $drivers)
 done
-echo "== The formatter's cost per byte as buffers grow, and its peak memory, under Wine"
-(cd "$tests" && run ./format_growth_bench.exe && run ./format_growth_bench.exe --peak memory &&
-    run ./format_growth_bench.exe --peak escape)
+echo "== The formatter's cost per byte as buffers grow, under Wine"
+(cd "$tests" && run ./format_growth_bench.exe)
+# Wine does not tell a program its own memory: the whole process's peak, measured from outside,
+# with the print against without it.
+echo "== Peak memory of a fresh printer printing 16 MB of dense input once, under Wine"
+peak() { (cd "$tests" && /usr/bin/time -f %M -o "$build/peak-$1.txt" "$root/tools/wine-run.sh" \
+    "$build/win32/wineprefix" ./format_growth_bench.exe --peak "$1" > /dev/null) && cat "$build/peak-$1.txt"; }
+none=$(peak none)
+for path in memory escape; do
+    kb=$(peak $path)
+    echo "$path path: $(( (kb - none) / 1024 )) MB above the process without the print ($(( kb / 1024 )) MB against $(( none / 1024 )) MB)"
+done
 echo "== Lock fairness"
 (cd "$tests" && run ./lock_fairness.exe)

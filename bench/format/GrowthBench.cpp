@@ -7,7 +7,8 @@
 // Usage: format_growth_bench                 the growth table
 //        format_growth_bench --peak PATH     memory or escape: the process's peak memory
 //                                            while a fresh printer prints 16 MB of dense
-//                                            input once, above what it held before
+//                                            input once, above what it held before; none:
+//                                            the same without the print
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -24,8 +25,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <psapi.h>
-#else
-#include <sys/resource.h>
 #endif
 
 namespace {
@@ -118,8 +117,12 @@ int GrowthTable()
     return 0;
 }
 
-// Bytes the process has committed (Windows) or holds resident (elsewhere), now and at most.
+// What the process holds resident now and at most so far: on Linux from its status file, on
+// Windows from GetProcessMemoryInfo.  Wine's GetProcessMemoryInfo does not follow the heap,
+// so under Wine the figures are not known here (tools/bench.sh measures the peak of the whole
+// process from outside, with and without the print).
 struct MemoryFigures {
+    bool Known;
     double Now;
     double Peak;
 };
@@ -127,39 +130,51 @@ struct MemoryFigures {
 MemoryFigures ProcessMemory()
 {
 #ifdef _WIN32
+    if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr)
+        return {false, 0, 0};
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    return {double(counters.PagefileUsage), double(counters.PeakPagefileUsage)};
+    return {true, double(counters.WorkingSetSize), double(counters.PeakWorkingSetSize)};
 #else
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const double peak = double(usage.ru_maxrss) * 1024.0;
-    long pages = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        long size = 0;
-        if (std::fscanf(statm, "%ld %ld", &size, &pages) != 2)
-            pages = 0;
-        std::fclose(statm);
+    MemoryFigures figures{false, 0, 0};
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return figures;
+    char line[256];
+    long rss = -1, hwm = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        long kilobytes = 0;
+        if (std::sscanf(line, "VmRSS: %ld", &kilobytes) == 1)
+            rss = kilobytes;
+        else if (std::sscanf(line, "VmHWM: %ld", &kilobytes) == 1)
+            hwm = kilobytes;
     }
-    return {double(pages) * 4096.0, peak};
+    std::fclose(status);
+    return {rss >= 0 && hwm >= 0, double(rss) * 1024.0, double(hwm) * 1024.0};
 #endif
 }
 
-int PeakMemory(bool escape)
+// path: "memory", "escape", or "none" (the buffer and a printer, but no print).
+int PeakMemory(const std::string& path)
 {
     constexpr std::size_t kSize = 16 << 20;
     const std::string buffer = format_bench::MakeDense(kSize);
     const MemoryFigures before = ProcessMemory();
     {
-        format_bench::ShippedPrinter printer(escape);
-        PrintOnce(printer, buffer);
+        format_bench::ShippedPrinter printer(path == "escape");
+        if (path != "none")
+            PrintOnce(printer, buffer);
     }
     const MemoryFigures after = ProcessMemory();
+    if (!before.Known || !after.Known) {
+        std::printf("%s: the process's memory is not known here\n", path.c_str());
+        return 0;
+    }
     // An upper bound: whatever the process held at most, less what it held just before.
     const double grown = after.Peak - before.Now;
     std::printf("%s path, 16 MB of dense input, a fresh printer: peak %.1f MB above the %.1f MB held before (%.2f x the input)\n",
-                escape ? "escape" : "memory", grown / 1e6, before.Now / 1e6, grown / double(kSize));
+                path.c_str(), grown / 1e6, before.Now / 1e6, grown / double(kSize));
     return 0;
 }
 
@@ -167,10 +182,12 @@ int PeakMemory(bool escape)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0)
-        return PeakMemory(std::strcmp(argv[2], "escape") == 0);
+    const bool peak = argc == 3 && std::strcmp(argv[1], "--peak") == 0;
+    const std::string path = peak ? argv[2] : "";
+    if (peak && (path == "memory" || path == "escape" || path == "none"))
+        return PeakMemory(path);
     if (argc != 1) {
-        std::fprintf(stderr, "usage: format_growth_bench [--peak memory|escape]\n");
+        std::fprintf(stderr, "usage: format_growth_bench [--peak memory|escape|none]\n");
         return 1;
     }
     return GrowthTable();
