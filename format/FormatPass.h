@@ -9,8 +9,8 @@
 // left incomplete at the end of the buffer is dropped.  Every pass ends with the end-of-pass
 // code.
 //
-// The text between two commands is handled as one run: found with memchr, translated through
-// the printer's table, appended to the open chunk in one piece, with the size states and the
+// The text between two commands is handled as one run: its end searched for (ByteSearch.h),
+// translated through the printer's table, appended to the open chunk in one piece, with the size states and the
 // chunk mode looked at once per run.  For a printer whose per-byte operations must be called
 // per byte (PerByteOperations, or a PutChar that does not write each byte as it is), the run is
 // handled byte by byte through them instead, with the same result.

@@ -7,6 +7,8 @@
 // printer) gets a part of its own for that call.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,7 +17,7 @@
 
 namespace format {
 
-// The array PutChar writes into (SimplePrinter.h names it tPutCharBuffer).
+// What PutChar writes for one byte.
 constexpr std::int32_t kPutCharBufferSize = 256;
 using tPutCharBuffer = std::array<std::uint8_t, kPutCharBufferSize>;
 
