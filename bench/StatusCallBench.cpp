@@ -1,72 +1,129 @@
-// Cost of GetStatus on an invalid handle, as a ratio to an empty stdcall function in another
-// DLL, both measured in the same run: many rounds of many calls, median per call.
+// Cost of GetStatus through the driver's exports as a ratio to an empty stdcall function in
+// another DLL, measured in the same run: on an open printer bound to a port of the empty port
+// driver, called by a task (the printer's lock in queue mode), then after an independent thread
+// has used the printer (the lock in mutex mode, an operating-system mutex; under Wine a
+// wineserver round trip for each wait and release), also with two independent threads calling
+// at once (wall time per call), and on an invalid handle.  Several driver
+// files (renamed copies, for example a build before and after a change) are measured in turns
+// in one process, each as a ratio to the empty call and to the first driver.  Run it beside
+// the stand-in host libraries (build/win32/tests) or the lean ones (build/win32/tests/lean).
+//
+// Usage: status_call_bench [DRIVER...]   (sp298.dll)
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
-#include "abi/sp298.h"
+#include "bench/BenchHost.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
 
 namespace {
 
-using StatusFn = void(SP_STDCALL*)(std::int32_t, StatusRecord*);
+constexpr int kRounds = 21;
+constexpr int kQueueCalls = 20000;
+constexpr int kMutexCalls = 2000;
 
-double MedianNsPerCall(StatusFn call, int rounds, int callsPerRound)
+// Two independent threads call GetStatus on one printer at once, calls times each: the
+// median wall time of one call, over 3 such runs.
+struct Contender {
+    const bench::Driver* Driver;
+    int Calls;
+};
+
+DWORD WINAPI CallStatus(void* context)
 {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    std::vector<double> perCall;
+    const Contender& c = *static_cast<const Contender*>(context);
     StatusRecord record{};
-    for (int r = 0; r < rounds; ++r) {
-        LARGE_INTEGER start, end;
-        QueryPerformanceCounter(&start);
-        for (int i = 0; i < callsPerRound; ++i) {
-            record.Size = 8;
-            call(99, &record);
-        }
-        QueryPerformanceCounter(&end);
-        perCall.push_back(static_cast<double>(end.QuadPart - start.QuadPart) * 1e9 /
-                          static_cast<double>(frequency.QuadPart) / callsPerRound);
+    for (int i = 0; i < c.Calls; ++i) {
+        record.Size = 8;
+        c.Driver->GetStatus(c.Driver->Printer, &record);
     }
-    std::sort(perCall.begin(), perCall.end());
-    return perCall[perCall.size() / 2];
+    return 0;
 }
 
-template <class Fn>
-Fn Find(HMODULE module, const char* name)
+double ContendedStatusCall(const bench::Driver& driver, int calls)
 {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    const Contender contender{&driver, calls};
+    return bench::MedianNanoseconds(
+               [&] {
+                   HANDLE threads[2] = {CreateThread(nullptr, 0, CallStatus, const_cast<Contender*>(&contender), 0, nullptr),
+                                        CreateThread(nullptr, 0, CallStatus, const_cast<Contender*>(&contender), 0, nullptr)};
+                   WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+                   CloseHandle(threads[0]);
+                   CloseHandle(threads[1]);
+               },
+               3, 1) /
+           (2.0 * calls);
+}
+
+double StatusCall(const bench::Driver& driver, std::int32_t handle, int calls)
+{
+    StatusRecord record{};
+    return bench::MedianNanoseconds(
+        [&] {
+            record.Size = 8;
+            driver.GetStatus(handle, &record);
+        },
+        3, calls);
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    HMODULE errors = LoadLibraryA("faultlib32.dll");
-    HMODULE empty = LoadLibraryA("benchempty.dll");
-    HMODULE driver = LoadLibraryA("sp298.dll");
-    if (errors == nullptr || empty == nullptr || driver == nullptr) {
-        std::fprintf(stderr, "a library does not load\n");
+    std::vector<std::string> files(argv + 1, argv + argc);
+    if (files.empty())
+        files.push_back("sp298.dll");
+    bench::BenchHost host("benchempty.dll", files);
+    if (!host.Ok())
         return 2;
-    }
-    auto setRule = Find<faultlib::control::SetRuleFn>(errors, faultlib::control::kSetRule);
-    auto setFile = Find<faultlib::control::SetErrorFileFn>(errors, faultlib::control::kSetErrorFile);
-    auto baseline = Find<StatusFn>(empty, "EmptyStatus");
-    auto status = Find<StatusFn>(driver, "GetStatus");
-    if (setRule == nullptr || setFile == nullptr || baseline == nullptr || status == nullptr)
+    host.BecomeTask();
+    if (!host.OpenPrinters())
         return 3;
-    setFile("");  // no error file: the cost of the driver and the library, not of the disk
+    std::vector<bench::Driver>& drivers = host.Drivers();
+    // With the stand-in error library, 3654 (invalid handle) is ignored like the trace lines.
+    if (const auto setRule = bench::Find<faultlib::control::SetRuleFn>(GetModuleHandleA("faultlib32.dll"),
+                                                                       faultlib::control::kSetRule))
+        setRule(3654, faultlib::control::kRuleIgnore);
 
-    const int rounds = 41, calls = 20000;
-    const double base = MedianNsPerCall(baseline, rounds, calls);
-    setRule(3654, faultlib::control::kRuleIgnore);
-    const double ignored = MedianNsPerCall(status, rounds, calls);
-    setRule(3654, faultlib::control::kRuleLog);
-    const double logged = MedianNsPerCall(status, rounds, calls);
-    std::printf("empty stdcall call in a DLL:              %8.1f ns  (1.0x)\n", base);
-    std::printf("GetStatus, invalid handle, 3654 ignored:  %8.1f ns  (%.1fx)\n", ignored, ignored / base);
-    std::printf("GetStatus, invalid handle, 3654 logged:   %8.1f ns  (%.1fx)\n", logged, logged / base);
+    auto empty = host.EmptyCall;
+    StatusRecord scratch{};
+    // Item 0 is the empty call, item i + 1 driver i.
+    auto measure = [&](int calls, auto&& driverCall) {
+        return bench::InterleavedMedians(drivers.size() + 1, kRounds, [&](std::size_t item) {
+            if (item == 0)
+                return bench::MedianNanoseconds([&] { empty(99, &scratch); }, 3, calls);
+            return driverCall(drivers[item - 1], calls);
+        });
+    };
+    const std::vector<double> open =
+        measure(kQueueCalls, [](const bench::Driver& d, int calls) { return StatusCall(d, d.Printer, calls); });
+    const std::vector<double> invalid =
+        measure(kQueueCalls, [](const bench::Driver& d, int calls) { return StatusCall(d, 99, calls); });
+    host.SwitchToMutexMode();
+    const std::vector<double> mutex =
+        measure(kMutexCalls, [](const bench::Driver& d, int calls) { return StatusCall(d, d.Printer, calls); });
+    const std::vector<double> contended =
+        measure(kMutexCalls, [](const bench::Driver& d, int calls) { return ContendedStatusCall(d, calls); });
+
+    std::printf("GetStatus, median of %d rounds; ratios to an empty stdcall call into a DLL (%.1f ns) and to %s\n",
+                kRounds, open[0], drivers.front().File.c_str());
+    std::printf("%-22s %-34s %10s %10s %10s\n", "driver", "call", "ns", "x empty", "x first");
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+        struct Row {
+            const char* Name;
+            const std::vector<double>& Figures;
+        };
+        for (const Row& row : {Row{"open printer, a task (queue mode)", open}, Row{"invalid handle", invalid},
+                               Row{"open printer, mutex mode", mutex},
+                               Row{"mutex mode, 2 threads at once", contended}}) {
+            const double ns = row.Figures[i + 1];
+            std::printf("%-22s %-34s %10.1f %10.1f %10.3f\n", drivers[i].File.c_str(), row.Name, ns, ns / row.Figures[0],
+                        ns / row.Figures[1]);
+        }
+        std::printf("%-22s %-34s %10.1f %10.1f\n", drivers[i].File.c_str(), "mutex mode costs a call", mutex[i + 1] - open[i + 1],
+                    (mutex[i + 1] - open[i + 1]) / open[0]);
+    }
     return 0;
 }

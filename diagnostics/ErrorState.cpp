@@ -17,33 +17,56 @@ void SetSlot(std::uint8_t* block, std::uint32_t value)
 
 }  // namespace
 
-std::unique_ptr<ErrorStateSnapshot> SaveErrorState()
+void SaveErrorState(ErrorStateSnapshot& snapshot)
 {
-    auto snapshot = std::make_unique<ErrorStateSnapshot>();
-    snapshot->Block.resize(static_cast<std::size_t>(ErrorInfoSize()));
-    if (const ErrorInfo* info = ErrLib().GetErrorInfoPtr())
-        Foreign([&] { std::memcpy(snapshot->Block.data(), info, snapshot->Block.size()); });
-    snapshot->Held = std::current_exception();
+    snapshot.Complete = false;
+    const auto size = static_cast<std::size_t>(ErrorInfoSize());
+    if (size > ErrorStateSnapshot::kInlineBytes) {
+        if (!snapshot.Large || snapshot.Length < size)
+            snapshot.Large.reset(new std::uint8_t[size]);
+    } else {
+        snapshot.Large.reset();
+    }
+    snapshot.Length = size;
+    std::uint8_t* block = snapshot.Block();
+    // The library's call and the read of its block in one guarded stretch (nothing of the
+    // driver's is held in between).
+    const faultlib::Api& library = ErrorLibraryTable();
+    bool copied = false;
+    Foreign([&] {
+        if (const ErrorInfo* info = library.GetErrorInfoPtr()) {
+            std::memcpy(block, info, size);
+            copied = true;
+        }
+    });
+    if (!copied)
+        std::memset(block, 0, size);
+    snapshot.Held = std::current_exception();
     // The slot marks that the snapshot holds an exception; the object itself stays in Held.
-    SetSlot(snapshot->Block.data(),
-            snapshot->Held ? static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(snapshot.get())) : 0u);
-    return snapshot;
+    SetSlot(block, snapshot.Held ? static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&snapshot)) : 0u);
+    snapshot.Complete = true;
 }
 
-void RestoreErrorState(std::unique_ptr<ErrorStateSnapshot> snapshot) noexcept
+void RestoreErrorState(ErrorStateSnapshot& snapshot) noexcept
 {
-    if (!snapshot)
+    if (!snapshot.Complete)
         return;
-    SetSlot(snapshot->Block.data(), 0);
+    snapshot.Complete = false;
+    std::uint8_t* block = snapshot.Block();
+    SetSlot(block, 0);
     // A restore runs in clean-up code: a structured exception of the library (or of a write
     // into its block) is dropped rather than let out of it.
     try {
-        if (ErrorInfo* info = ErrLib().GetErrorInfoPtr())
-            Foreign([&] { std::memcpy(info, snapshot->Block.data(), snapshot->Block.size()); });
+        const faultlib::Api& library = ErrorLibraryTable();
+        Foreign([&] {
+            if (ErrorInfo* info = library.GetErrorInfoPtr())
+                std::memcpy(info, block, snapshot.Length);
+        });
     } catch (...) {
     }
     // Dropping the held exception here ends the snapshot's ownership; a handler still running
     // keeps its own reference.
+    snapshot.Held = nullptr;
 }
 
 }  // namespace diagnostics

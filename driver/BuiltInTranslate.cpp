@@ -1,4 +1,4 @@
-// Code page 1251 to code page 866.
+// Code page 1251 to code page 866, as a table made when the driver is compiled.
 #include "driver/BuiltInTranslate.h"
 
 #include <array>
@@ -32,18 +32,24 @@ constexpr std::uint8_t kSmallEr = 240;      // 1251: small er, where the second 
 constexpr std::uint8_t kFirstBlockShift = 64;   // 192..239 -> 128..175
 constexpr std::uint8_t kSecondBlockShift = 16;  // 240..255 -> 224..239
 
+constexpr std::array<std::uint8_t, 256> MakeTable()
+{
+    std::array<std::uint8_t, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto b = static_cast<std::uint8_t>(byte);
+        table[static_cast<std::size_t>(byte)] = b >= kSmallEr    ? static_cast<std::uint8_t>(b - kSecondBlockShift)
+                                                : b >= kCapitalA ? static_cast<std::uint8_t>(b - kFirstBlockShift)
+                                                                 : b;
+    }
+    for (const Exchange& exchange : kSingles)
+        table[exchange.From] = exchange.To;
+    return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kTable = MakeTable();
+
 }  // namespace
 
-std::uint8_t BuiltInTranslate(std::uint8_t byte)
-{
-    if (byte >= kSmallEr)
-        return static_cast<std::uint8_t>(byte - kSecondBlockShift);
-    if (byte >= kCapitalA)
-        return static_cast<std::uint8_t>(byte - kFirstBlockShift);
-    for (const Exchange& exchange : kSingles)
-        if (exchange.From == byte)
-            return exchange.To;
-    return byte;
-}
+std::uint8_t BuiltInTranslate(std::uint8_t byte) { return kTable[byte]; }
 
 }  // namespace driver

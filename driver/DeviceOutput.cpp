@@ -50,11 +50,19 @@ void TDevice::Delay(std::int32_t milliseconds)
 
 void TDevice::FillStatus(std::uint8_t* status)
 {
-    if (PortPending() != 0) {
+    // The port driver's two answers in one guarded stretch: nothing of the driver's is held
+    // between the calls, which stay the same calls in the same order.
+    std::int32_t pending = 0;
+    Bool8 answer = 0;
+    diagnostics::Foreign([&] {
+        pending = OutputBufferCountEntry(PortHandle);
+        answer = pending != 0 ? OutputTimeoutHappenedEntry(PortHandle) : ReadyForOutputEntry(PortHandle);
+    });
+    if (pending != 0) {
         status[offsetof(StatusRecord, BufNotEmpty)] = 1;
-        status[offsetof(StatusRecord, OutStopped)] = ToBool8(PortOutputStopped());
+        status[offsetof(StatusRecord, OutStopped)] = ToBool8(answer != 0);
     } else {
-        status[offsetof(StatusRecord, NotReady)] = ToBool8(!PortReady());
+        status[offsetof(StatusRecord, NotReady)] = ToBool8(answer == 0);
     }
 }
 

@@ -44,24 +44,47 @@ auto LockedDeviceCall(TDevice& device, Operation&& operation) -> decltype(operat
 // A print buffer copied, in the device's reused room, out of the host's memory under the
 // foreign-call guard: one guarded copy per call instead of a guard per byte.  A buffer that is
 // shorter than the host says raises its access violation here, before the formatter owns
-// anything, and the lock is left as the exception passes.  Room above kKeptPrintRoom is given
-// back after the print.
+// anything, and the lock is left as the exception passes.  A print that starts while the
+// device's room holds the buffer of a print in progress on the same device (a port driver
+// calling back into its host from inside Print) copies into room of its own.  After the print,
+// room above kKeptPrintRoom is given back, and so is the formatter's output room above
+// kKeptFormatterRoom (which a print of a megabyte or two stays below).
 constexpr std::size_t kKeptPrintRoom = 1u << 20;
+constexpr std::size_t kKeptFormatterRoom = 4u << 20;
 
-const std::uint8_t* CopyHostBuffer(TDevice& device, const std::uint8_t* data, std::int32_t length)
-{
-    const auto size = static_cast<std::size_t>(length);
-    device.PrintRoom.resize(size);
-    std::uint8_t* room = device.PrintRoom.data();
-    diagnostics::Foreign([&] { std::memcpy(room, data, size); });
-    return room;
-}
+class CopiedPrintBuffer {
+public:
+    CopiedPrintBuffer(TDevice& device, const std::uint8_t* data, std::int32_t length)
+        : Device(device), Own(device.PrintRoomInUse)
+    {
+        std::vector<std::uint8_t>& room = Own ? OwnRoom : device.PrintRoom;
+        const auto size = static_cast<std::size_t>(length);
+        room.resize(size);
+        Copy = room.data();
+        diagnostics::Foreign([&] { std::memcpy(Copy, data, size); });
+        // Only a buffer that is complete is in use (a constructor that raises has no destructor).
+        device.PrintRoomInUse = true;
+    }
+    ~CopiedPrintBuffer()
+    {
+        if (Own)
+            return;
+        Device.PrintRoomInUse = false;
+        if (Device.PrintRoom.capacity() > kKeptPrintRoom)
+            std::vector<std::uint8_t>().swap(Device.PrintRoom);
+        Device.ReleaseFormatterRoomAbove(kKeptFormatterRoom);
+    }
+    CopiedPrintBuffer(const CopiedPrintBuffer&) = delete;
+    CopiedPrintBuffer& operator=(const CopiedPrintBuffer&) = delete;
 
-void TrimPrintRoom(TDevice& device)
-{
-    if (device.PrintRoom.capacity() > kKeptPrintRoom)
-        std::vector<std::uint8_t>().swap(device.PrintRoom);
-}
+    const std::uint8_t* Data() const { return Copy; }
+
+private:
+    TDevice& Device;
+    bool Own;
+    std::vector<std::uint8_t> OwnRoom;
+    std::uint8_t* Copy = nullptr;
+};
 
 }  // namespace
 
@@ -91,8 +114,10 @@ DeviceTable& Devices() { return MakeTable(); }
 bool IsValidHandle(std::int32_t handle, bool report)
 {
     const bool valid = gTable != nullptr && gTable->IsOccupied(handle);
-    if (!valid && report)
-        ReportErrorFmt(kIllegalHandleCode, "Illegal printer handle %d", FmtArgs().Int(handle));
+    if (!valid && report) {
+        FmtArgs arguments;
+        ReportErrorFmt(kIllegalHandleCode, "Illegal printer handle %d", arguments.Int(handle));
+    }
     return valid;
 }
 
@@ -153,7 +178,10 @@ void GetStatus(std::int32_t handle, StatusRecord* record)
             diagnostics::Foreign([&] { host[offsetof(StatusRecord, NotReady)] = 1; });
         return;
     }
-    ReportErrorFmt(kTraceCode, "Prn %d. Get Status.", FmtArgs().Int(handle));
+    // Default-initialised: FmtArgs() would first zero the whole argument array, its 2 KB of
+    // text room included.
+    FmtArgs arguments;
+    ReportErrorFmt(kTraceCode, "Prn %d. Get Status.", arguments.Int(handle));
     LockedDeviceCall(gTable->At(handle), [&](TDevice& device) { device.FillStatus(copy.data()); });
     // Written after the lock is left: a record shorter than its Size costs the host an access
     // violation, never the printer.
@@ -179,11 +207,11 @@ bool PrintingWithRes(std::int32_t handle, const std::uint8_t* data, std::int32_t
         // the device.
         if (data == nullptr)
             return false;
-        ReportErrorFmt(kTraceCode, "Prn %d. Printing %d bytes.", FmtArgs().Int(handle).Int(length));
+        FmtArgs arguments;
+        ReportErrorFmt(kTraceCode, "Prn %d. Printing %d bytes.", arguments.Int(handle).Int(length));
         result = LockedDeviceCall(gTable->At(handle), [&](TDevice& device) {
-            const bool printed = device.Print(CopyHostBuffer(device, data, length), length);
-            TrimPrintRoom(device);
-            return printed;
+            const CopiedPrintBuffer buffer(device, data, length);
+            return device.Print(buffer.Data(), length);
         });
     }
     return result;
@@ -199,7 +227,8 @@ void OpenDrawer(std::int32_t handle)
     if (!WaitWhileBusy(handle, true))
         return;
     constexpr std::int32_t kDrawer = 0;
-    ReportErrorFmt(kTraceCode, "Prn %d. Open Drawer %d.", FmtArgs().Int(handle).Int(kDrawer));
+    FmtArgs arguments;
+    ReportErrorFmt(kTraceCode, "Prn %d. Open Drawer %d.", arguments.Int(handle).Int(kDrawer));
     LockedDeviceCall(gTable->At(handle), [&](TDevice& device) { device.OpenDrawerPulse(kDrawer); });
 }
 

@@ -143,8 +143,10 @@ public:
     bool TwoWay = false;  // opened through InitTwoWay, input callback installed
     tasks::tTaskLock Lock;
     std::uint8_t DeviceNumber = 0;
-    // The host's print buffer as copied for the formatter, kept from print to print (under Lock).
+    // The host's print buffer as copied for the formatter, kept from print to print (under Lock),
+    // and whether a print in progress holds its buffer there.
     std::vector<std::uint8_t> PrintRoom;
+    bool PrintRoomInUse = false;
 
 protected:
     // A device of a device number that binds nothing (for device classes of tests).

@@ -3,8 +3,9 @@
 
 #include <cstring>
 
+#include "format/ByteSearch.h"
 #include "format/Commands.h"
-#include "format/SimplePrinter.h"
+#include "format/TextRuns.h"
 
 namespace format {
 
@@ -27,51 +28,77 @@ bool SetSizeState(std::uint8_t& state, std::uint8_t wanted)
     return changes;
 }
 
+// The next ESC from from on, or null.  Dense input has its commands a few bytes apart: those
+// few bytes are looked at one by one before the search of the rest.
+const std::uint8_t* FindEscape(const std::uint8_t* from, const std::uint8_t* end)
+{
+    constexpr std::ptrdiff_t kNear = 8;
+    const std::uint8_t* near = end - from > kNear ? from + kNear : end;
+    for (; from < near; ++from)
+        if (*from == command::kEscape)
+            return from;
+    if (from == end)
+        return nullptr;
+    return FindByte(from, end, command::kEscape);
+}
+
 }  // namespace
 
-tFormatPass::tFormatPass(TSimplePrinter& printer, const std::uint8_t* data, std::int32_t size, tPrintBuffers& queue)
-    : Printer(printer), Data(data), Size(size), Queue(queue), Output(size)
+tFormatPass::tFormatPass(TSimplePrinter& printer, const std::uint8_t* data, std::int32_t size, tPrintBuffers& queue,
+                         tPassRoom& room)
+    : Printer(printer), Data(data), Size(size), Queue(queue), Output(queue.Open()), Room(room)
 {
+}
+
+void tFormatPass::SelectTranslation()
+{
+    Table = &Room.Tables.Translation(Printer);
+    TableSet = Printer.ActiveCharSet;
 }
 
 void tFormatPass::Run(std::int32_t& position, std::int32_t& pause)
 {
     Printer.ChunkMode = kPlainMode;
     EscapeOutput = Printer.UsesEscapeOutput();
+    Output.SetBufferSize(Size);
+    if (Printer.PerByteOperations()) {
+        PutCharPerByte = true;
+    } else {
+        Room.Tables.Check(Printer);
+        PutCharPerByte = !Room.Tables.PlainPutChar(Printer);
+        SelectTranslation();
+    }
+    const std::uint8_t* const end = Data + Size;
     std::int32_t at = position < 0 ? 0 : position;
-    bool codeRead = false;
     while (at < Size) {
-        const std::uint8_t byte = Data[at];
-        if (!InCommand) {
-            if (byte == command::kEscape) {
-                InCommand = true;
-                codeRead = false;
-                Argument = {};
-            } else {
-                TextByte(byte);
-            }
-            ++at;
-        } else if (!codeRead) {
-            codeRead = true;
-            Code = byte;
-            ++at;
-            if (byte < command::kFirstArgumentCode) {
-                CommandCode(byte);
-                continue;
-            }
-            // The argument runs to the next ESC, or to the end of the buffer.
-            const auto* escape = static_cast<const std::uint8_t*>(
-                std::memchr(Data + at, command::kEscape, static_cast<std::size_t>(Size - at)));
-            const std::int32_t end = escape != nullptr ? static_cast<std::int32_t>(escape - Data) : Size;
-            Argument = {reinterpret_cast<const char*>(Data + at), static_cast<std::size_t>(end - at)};
-            at = end;
-        } else {
-            // The ESC that closes an argument command.
-            ExecuteCommand();
-            if (Pause != 0)
-                break;
-            at = Size - at > 2 ? at + 2 : Size;
+        const std::uint8_t* escape = FindEscape(Data + at, end);
+        const std::int32_t textEnd = escape != nullptr ? static_cast<std::int32_t>(escape - Data) : Size;
+        if (textEnd > at)
+            TextRun(Data + at, textEnd - at);
+        at = textEnd;
+        if (escape == nullptr)
+            break;
+        // ESC opens a command; ESC as the last byte is dropped.
+        Argument = {};
+        if (++at == Size)
+            break;
+        Code = Data[at++];
+        if (Code < command::kFirstArgumentCode) {
+            CommandCode(Code);
+            continue;
         }
+        // The argument runs to the next ESC; without one the command is dropped.
+        const std::uint8_t* closing = at < Size ? FindEscape(Data + at, end) : nullptr;
+        const std::int32_t argumentEnd = closing != nullptr ? static_cast<std::int32_t>(closing - Data) : Size;
+        Argument = {reinterpret_cast<const char*>(Data + at), static_cast<std::size_t>(argumentEnd - at)};
+        at = argumentEnd;
+        if (closing == nullptr)
+            break;
+        ExecuteCommand();
+        if (Pause != 0)
+            break;
+        // Past the closing ESC and the byte after it.
+        at = Size - at > 2 ? at + 2 : Size;
     }
     position = at;
     Code = command::kEndOfPass;
@@ -80,20 +107,47 @@ void tFormatPass::Run(std::int32_t& position, std::int32_t& pause)
     pause = Pause;
 }
 
-void tFormatPass::TextByte(std::uint8_t byte)
+void tFormatPass::TextRun(const std::uint8_t* text, std::int32_t length)
 {
-    const std::uint8_t translated = Printer.TranslateChar(byte);
-    if (translated == 0)
+    if (Table == nullptr || PutCharPerByte) {
+        TextByteByByte(text, length);
         return;
-    if (IsLineEnd(translated)) {
+    }
+    std::uint8_t* out = Output.Reserve(length);
+    const std::int32_t written = TranslateRun(*Table, text, length, out);
+    if (written == 0)
+        return;
+    if ((Printer.WidthState == kSizeDouble || Printer.HeightState == kSizeDouble) && HasLineEnd(out, written)) {
         EndDoubleSize(Printer.WidthState);
         EndDoubleSize(Printer.HeightState);
     }
+    // The run's bytes are not counted yet, so a command chunk closes before them.
     if (Printer.ChunkMode != kPlainMode && Printer.EndModeOnText(Printer.ChunkMode)) {
         CloseChunk();
         Printer.ChunkMode = kPlainMode;
     }
-    AppendByte(translated);
+    Output.Commit(written);
+}
+
+void tFormatPass::TextByteByByte(const std::uint8_t* text, std::int32_t length)
+{
+    for (std::int32_t i = 0; i < length; ++i) {
+        const std::uint8_t translated = Table != nullptr ? Table->To[text[i]] : Printer.TranslateChar(text[i]);
+        if (translated == 0)
+            continue;
+        if (IsLineEnd(translated)) {
+            EndDoubleSize(Printer.WidthState);
+            EndDoubleSize(Printer.HeightState);
+        }
+        if (Printer.ChunkMode != kPlainMode && Printer.EndModeOnText(Printer.ChunkMode)) {
+            CloseChunk();
+            Printer.ChunkMode = kPlainMode;
+        }
+        if (PutCharPerByte)
+            AppendThroughPutChar(translated);
+        else
+            Output.AppendByte(translated);
+    }
 }
 
 void tFormatPass::CommandCode(std::uint8_t code)
@@ -121,8 +175,6 @@ void tFormatPass::CommandCode(std::uint8_t code)
     }
     if (carryOut)
         ExecuteCommand();
-    else
-        InCommand = false;
 }
 
 void tFormatPass::ExecuteCommand()
@@ -133,33 +185,31 @@ void tFormatPass::ExecuteCommand()
     }
     if (EscapeOutput)
         Printer.CommandMode = kCommandMode;
-    Expansion.clear();
-    Printer.ExpandCommand(Code, Argument, Expansion);
+    std::string& expansion = Room.Expansion;
+    expansion.clear();
+    Printer.ExpandCommand(Code, Argument, expansion);
     if (Printer.ChunkMode != Printer.CommandMode) {
         CloseChunk();
         Printer.ChunkMode = Printer.CommandMode;
     }
-    for (const char c : Expansion)
-        AppendByte(static_cast<std::uint8_t>(c));
-    InCommand = false;
+    if (PutCharPerByte) {
+        for (const char c : expansion)
+            AppendThroughPutChar(static_cast<std::uint8_t>(c));
+    } else {
+        Output.Append(reinterpret_cast<const std::uint8_t*>(expansion.data()), static_cast<std::int32_t>(expansion.size()));
+    }
+    // '@', 'A' and '1' select a character set.
+    if (Table != nullptr && Printer.ActiveCharSet != TableSet)
+        SelectTranslation();
 }
 
-void tFormatPass::AppendByte(std::uint8_t byte)
+void tFormatPass::AppendThroughPutChar(std::uint8_t byte)
 {
     std::int32_t count = 0;
-    Printer.PutChar(byte, PutBuffer, count);
+    Printer.PutChar(byte, Room.PutBuffer, count);
     if (count > kPutCharBufferSize)
         count = kPutCharBufferSize;
-    Output.Append(PutBuffer.data(), count);
-}
-
-void tFormatPass::CloseChunk()
-{
-    if (Output.Size() == 0)
-        return;
-    Queue.AddChunk(std::string(reinterpret_cast<const char*>(Output.Data()), static_cast<std::size_t>(Output.Size())),
-                   Printer.ChunkMode);
-    Output.Clear();
+    Output.Append(Room.PutBuffer.data(), count);
 }
 
 }  // namespace format

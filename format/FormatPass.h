@@ -8,13 +8,18 @@
 // pause, which ends the pass at that ESC (the next pass reads it as a new command).  A command
 // left incomplete at the end of the buffer is dropped.  Every pass ends with the end-of-pass
 // code.
+//
+// The text between two commands is handled as one run: its end searched for (ByteSearch.h),
+// translated through the printer's table, appended to the open chunk in one piece, with the size states and the
+// chunk mode looked at once per run.  For a printer whose per-byte operations must be called
+// per byte (PerByteOperations, or a PutChar that does not write each byte as it is), the run is
+// handled byte by byte through them instead, with the same result.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
-#include "format/OutputAccumulator.h"
+#include "format/FormatterRoom.h"
 #include "format/PrintBuffers.h"
 #include "format/SimplePrinter.h"
 
@@ -23,7 +28,8 @@ namespace format {
 class tFormatPass {
 public:
     // data must hold size bytes (size >= 0).
-    tFormatPass(TSimplePrinter& printer, const std::uint8_t* data, std::int32_t size, tPrintBuffers& queue);
+    tFormatPass(TSimplePrinter& printer, const std::uint8_t* data, std::int32_t size, tPrintBuffers& queue,
+                tPassRoom& room);
     tFormatPass(const tFormatPass&) = delete;
     tFormatPass& operator=(const tFormatPass&) = delete;
 
@@ -32,27 +38,27 @@ public:
     // that ended the pass, or 0.  Runs once per object.
     void Run(std::int32_t& position, std::int32_t& pause);
 
-    // The pass's output block (its capacity shows the growth rule).
-    const tOutputAccumulator& Accumulator() const { return Output; }
-
 private:
-    void TextByte(std::uint8_t byte);
+    void TextRun(const std::uint8_t* text, std::int32_t length);
+    void TextByteByByte(const std::uint8_t* text, std::int32_t length);
     void CommandCode(std::uint8_t code);
     void ExecuteCommand();
-    void AppendByte(std::uint8_t byte);
-    void CloseChunk();
+    void AppendThroughPutChar(std::uint8_t byte);
+    void CloseChunk() { Queue.CloseChunk(Printer.ChunkMode); }
+    void SelectTranslation();
 
     TSimplePrinter& Printer;
     const std::uint8_t* Data;
     std::int32_t Size;
     tPrintBuffers& Queue;
-    tOutputAccumulator Output;
+    tOutputAccumulator& Output;
+    tPassRoom& Room;
+    const tTranslation* Table = nullptr;   // null: TranslateChar is called per byte
+    std::uint8_t TableSet = 0;             // the ActiveCharSet Table was taken for
+    bool PutCharPerByte = false;
     bool EscapeOutput = false;
-    bool InCommand = false;
     std::uint8_t Code = 0;
     std::string_view Argument;   // the current command's argument, a part of the buffer
-    std::string Expansion;       // kept for the whole pass so its room is reused
-    tPutCharBuffer PutBuffer;    // what PutChar writes for one byte
     std::int32_t Pause = 0;
 };
 

@@ -1,32 +1,67 @@
 // The print loop and the two ways a pass is handed over: as chunks and as one memory block.
-#include <string>
-
 #include "diagnostics/ErrorLibrary.h"
 #include "format/FormatPass.h"
 #include "format/SimplePrinter.h"
 
 namespace format {
 
+namespace {
+
+// Empties a borrowed queue when the print ends, also when an exception passes, so that the
+// next print starts from an empty queue.
+class tEmptiedAtEnd {
+public:
+    explicit tEmptiedAtEnd(tPrintBuffers& queue) : Queue(queue) { Queue.Clear(); }
+    ~tEmptiedAtEnd() { Queue.Clear(); }
+    tEmptiedAtEnd(const tEmptiedAtEnd&) = delete;
+    tEmptiedAtEnd& operator=(const tEmptiedAtEnd&) = delete;
+
+private:
+    tPrintBuffers& Queue;
+};
+
+// The protocol-stack bracket around one output call, as diagnostics::ProtocolStackBracket, on
+// the error library the print found when it began: one look-up of the library per print
+// instead of two per chunk.
+class tOutputBracket {
+public:
+    explicit tOutputBracket(const diagnostics::ErrorLibrary& library) : Library(library)
+    {
+        Library.EnterProtocolStack();
+    }
+    ~tOutputBracket() noexcept(false)
+    {
+        diagnostics::PendingFault fault;
+        fault.Run([this] { Library.LeaveProtocolStack(); });
+        fault.Finish();
+    }
+    tOutputBracket(const tOutputBracket&) = delete;
+    tOutputBracket& operator=(const tOutputBracket&) = delete;
+
+private:
+    const diagnostics::ErrorLibrary& Library;
+};
+
+}  // namespace
+
 void TSimplePrinter::FormatBuffer(const std::uint8_t* data, std::int32_t size, tPrintBuffers& queue,
                                   std::int32_t& position, std::int32_t& pause)
 {
     if (data == nullptr || size < 0)
         size = 0;
-    tFormatPass pass(*this, data, size, queue);
+    const tBorrowed<tPassRoom> room(Room.Pass, Room.PassBorrowed);
+    tFormatPass pass(*this, data, size, queue, *room);
     pass.Run(position, pause);
 }
 
-void TSimplePrinter::RenderToMemory(const std::uint8_t* data, std::int32_t size, tMemoryBlock& memory,
-                                    std::int32_t& length, std::int32_t& position, std::int32_t& pause)
+void TSimplePrinter::RenderToMemory(const std::uint8_t* data, std::int32_t size, tPrintBuffers& room,
+                                    const std::uint8_t*& memory, std::int32_t& length, std::int32_t& position,
+                                    std::int32_t& pause)
 {
-    tPrintBuffers queue;
-    FormatBuffer(data, size, queue, position, pause);
-    memory.reset();
-    length = queue.Total();
-    if (length > 0) {
-        memory.reset(new std::uint8_t[static_cast<std::size_t>(length)]);
-        queue.CopyTo(memory.get());
-    }
+    room.Clear();
+    FormatBuffer(data, size, room, position, pause);
+    length = room.Total();
+    memory = length > 0 ? room.Bytes() : nullptr;
 }
 
 bool TSimplePrinter::Print(const std::uint8_t* data, std::int32_t size)
@@ -35,26 +70,33 @@ bool TSimplePrinter::Print(const std::uint8_t* data, std::int32_t size)
         return false;
     if (size == 0)
         return true;
-    return UsesEscapeOutput() ? PrintThroughChunks(data, size) : PrintThroughMemory(data, size);
+    const tBorrowed<tPrintBuffers> queue(Room.Queue, Room.QueueBorrowed);
+    const tEmptiedAtEnd emptied(*queue);
+    return UsesEscapeOutput() ? PrintThroughChunks(data, size, *queue) : PrintThroughMemory(data, size, *queue);
 }
 
-// Each chunk is sent inside the error library's protocol-stack bracket.  The queue lives for
-// the whole call, so its room is reused from pass to pass.
-bool TSimplePrinter::PrintThroughChunks(const std::uint8_t* data, std::int32_t size)
+void TSimplePrinter::ReleaseFormatterRoomAbove(std::size_t bytes)
 {
-    tPrintBuffers queue;
-    std::string text;
+    if (!Room.QueueBorrowed)
+        Room.Queue.ClearAndRelease(bytes);
+}
+
+// Each chunk is sent inside the error library's protocol-stack bracket.  The queue is the
+// printer's, so its room is reused from pass to pass and from print to print.
+bool TSimplePrinter::PrintThroughChunks(const std::uint8_t* data, std::int32_t size, tPrintBuffers& queue)
+{
+    const diagnostics::ErrorLibrary library = diagnostics::ErrLib();
     std::int32_t position = 0;
     bool passSent = true;
     do {
         std::int32_t pause = 0;
         FormatBuffer(data, size, queue, position, pause);
         passSent = true;
+        const std::uint8_t* bytes = nullptr;
+        std::int32_t length = 0;
         std::int32_t mode = kPlainMode;
-        while (queue.Total() > 0 && queue.TakeFirst(text, mode)) {
-            const diagnostics::ProtocolStackBracket bracket;
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-            const auto length = static_cast<std::int32_t>(text.size());
+        while (queue.Total() > 0 && queue.TakeFirst(bytes, length, mode)) {
+            const tOutputBracket bracket(library);
             const bool sent = mode != kPlainMode ? OutputEscape(bytes, length, mode) : OutputBytes(bytes, length);
             passSent = passSent && sent;
         }
@@ -64,23 +106,24 @@ bool TSimplePrinter::PrintThroughChunks(const std::uint8_t* data, std::int32_t s
     return passSent;
 }
 
-// One bracket per pass, also for a pass without output.
-bool TSimplePrinter::PrintThroughMemory(const std::uint8_t* data, std::int32_t size)
+// One bracket per pass, also for a pass without output.  The pass's output goes out straight
+// from the queue's block.
+bool TSimplePrinter::PrintThroughMemory(const std::uint8_t* data, std::int32_t size, tPrintBuffers& room)
 {
+    const diagnostics::ErrorLibrary library = diagnostics::ErrLib();
     std::int32_t position = 0;
     bool passSent = true;
     do {
-        tMemoryBlock block;
+        const std::uint8_t* block = nullptr;
         std::int32_t length = 0;
         std::int32_t pause = 0;
-        RenderToMemory(data, size, block, length, position, pause);
+        RenderToMemory(data, size, room, block, length, position, pause);
         passSent = true;
         {
-            const diagnostics::ProtocolStackBracket bracket;
+            const tOutputBracket bracket(library);
             if (length > 0 && block != nullptr)
-                passSent = OutputBytes(block.get(), length);
+                passSent = OutputBytes(block, length);
         }
-        block.reset();
         if (pause > 0)
             Delay(pause);
     } while (passSent && position < size);

@@ -24,6 +24,8 @@ void TSimplePrinter::CancelOutput(std::uint8_t /*how*/) {}
 
 std::uint8_t TSimplePrinter::TranslateChar(std::uint8_t byte) { return byte; }
 
+bool TSimplePrinter::PerByteOperations() const { return false; }
+
 bool TSimplePrinter::SendCommandBytes(const std::uint8_t* data, std::int32_t length)
 {
     return UsesEscapeOutput() ? OutputEscape(data, length, kCommandMode) : OutputBytes(data, length);

@@ -18,12 +18,12 @@
 
 #include "format/BoundedString.h"
 #include "format/CharacterSet.h"
+#include "format/FormatterRoom.h"
 #include "format/PrintBuffers.h"
 
 namespace format {
 
 constexpr std::size_t kHeaderStringCapacity = 127;
-constexpr std::int32_t kPutCharBufferSize = 256;
 
 // The states of WidthState and HeightState.
 constexpr std::uint8_t kSizeOpen = 0;     // unknown: the next size command is always sent
@@ -34,11 +34,6 @@ constexpr std::uint8_t kSizeNormal = 2;
 constexpr std::int32_t kPlainMode = 0;
 constexpr std::int32_t kCommandMode = 1;
 
-// What PutChar writes for one byte.
-using tPutCharBuffer = std::array<std::uint8_t, kPutCharBufferSize>;
-// A memory block with a whole pass's output, freed by its holder.
-using tMemoryBlock = std::unique_ptr<std::uint8_t[]>;
-
 class TSimplePrinter {
 public:
     TSimplePrinter() = default;
@@ -47,13 +42,17 @@ public:
     TSimplePrinter& operator=(const TSimplePrinter&) = delete;
 
     // Writes the printer bytes of one output byte at buffer[count], adding their number to
-    // count; at most kPutCharBufferSize bytes in all.  Base: the byte itself.
+    // count; at most kPutCharBufferSize bytes in all.  Base: the byte itself.  The formatter
+    // asks it once for every byte whenever the character sets change; while it writes each
+    // byte as it is, output is appended in bulk without calling it (see PerByteOperations).
     virtual void PutChar(std::uint8_t byte, tPutCharBuffer& buffer, std::int32_t& count);
-    // Runs one pass from position into one memory block of the pass's whole output (chunk
-    // modes dropped); memory stays null when the pass produced no bytes.  position comes back
-    // where the pass stopped, pause with the pause of the 'W' that ended it, or 0.
-    virtual void RenderToMemory(const std::uint8_t* data, std::int32_t size, tMemoryBlock& memory,
-                                std::int32_t& length, std::int32_t& position, std::int32_t& pause);
+    // Runs one pass from position into room (emptied first) and hands out the pass's whole
+    // output as one block (chunk modes dropped), valid until room changes; memory is null and
+    // length 0 when the pass produced no bytes.  position comes back where the pass stopped,
+    // pause with the pause of the 'W' that ended it, or 0.
+    virtual void RenderToMemory(const std::uint8_t* data, std::int32_t size, tPrintBuffers& room,
+                                const std::uint8_t*& memory, std::int32_t& length, std::int32_t& position,
+                                std::int32_t& pause);
     // Runs one pass from position and appends its chunks to queue; position and pause as for
     // RenderToMemory.  A negative size counts as 0, a negative position as 0.
     virtual void FormatBuffer(const std::uint8_t* data, std::int32_t size, tPrintBuffers& queue,
@@ -76,8 +75,15 @@ public:
     virtual void FillStatus(std::uint8_t* status);
     // Cancels output in progress.  Base: does nothing.
     virtual void CancelOutput(std::uint8_t how);
-    // Maps one text byte; 0 drops it.  Base: the byte unchanged.
+    // Maps one text byte; 0 drops it.  Base: the byte unchanged.  The answer may depend on the
+    // byte, ActiveCharSet and CharSets only: the formatter keeps the answers for all 256 bytes
+    // in a table per character set in force, built again when CharSets change (they are
+    // compared at the start of every pass), unless PerByteOperations says otherwise.
     virtual std::uint8_t TranslateChar(std::uint8_t byte);
+    // Whether the formatter must call TranslateChar for every text byte and PutChar for every
+    // output byte, because their answers depend on more than the byte and the character sets.
+    // Base: false.
+    virtual bool PerByteOperations() const;
     // Prints a host print buffer pass by pass, pausing where a 'W' command asks.  Every chunk
     // of a pass is sent even after one fails, but a pass with a failed chunk is the last one.
     // Answers whether every chunk was sent.  A negative size, or a null data with a positive
@@ -87,6 +93,9 @@ public:
     // Sends bytes as command output: through OutputEscape with mode 1 when UsesEscapeOutput,
     // else through OutputBytes; answers that call's result.
     bool SendCommandBytes(const std::uint8_t* data, std::int32_t length);
+    // Gives the formatter's output room back when it holds more than bytes, so that one very
+    // large print does not keep its memory for the printer's life.
+    void ReleaseFormatterRoomAbove(std::size_t bytes);
 
     std::uint32_t LineSpeed = 0;              // serial line speed, for the port driver
     std::uint8_t WidthState = kSizeOpen;
@@ -102,8 +111,12 @@ public:
     std::int32_t ChunkMode = kPlainMode;      // mode of the bytes now being collected
 
 private:
-    bool PrintThroughChunks(const std::uint8_t* data, std::int32_t size);
-    bool PrintThroughMemory(const std::uint8_t* data, std::int32_t size);
+    friend class tFormatPass;
+
+    bool PrintThroughChunks(const std::uint8_t* data, std::int32_t size, tPrintBuffers& queue);
+    bool PrintThroughMemory(const std::uint8_t* data, std::int32_t size, tPrintBuffers& room);
+
+    tFormatterRoom Room;  // kept from print to print (FormatterRoom.h)
 };
 
 }  // namespace format

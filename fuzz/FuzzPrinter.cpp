@@ -64,32 +64,40 @@ FuzzPrinter::FuzzPrinter(const FuzzSetup& setup, bool escape) : Setup(setup), Es
     }
 }
 
-bool FuzzPrinter::Output(const std::uint8_t* data, std::int32_t length)
+bool FuzzPrinter::Output(char kind, std::int32_t mode, const std::uint8_t* data, std::int32_t length)
 {
     Check(ProtocolDepth() == 1, "output inside exactly one protocol-stack bracket");
     Check(data != nullptr && length > 0, "output of at least one byte");
     Printed.append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
     const int call = ++OutputCalls;
+    bool sent = true;
     switch (Setup.FailPattern) {
     case 1:
-        return call != 1;
+        sent = call != 1;
+        break;
     case 2:
-        return call % 2 == 1;
+        sent = call % 2 == 1;
+        break;
     case 3:
-        return false;
+        sent = false;
+        break;
     default:
-        return true;
+        break;
     }
+    Calls += kind + std::to_string(mode) + ":" + std::to_string(length) + ":";
+    Calls.append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+    Calls += sent ? "+" : "-";
+    return sent;
 }
 
 bool FuzzPrinter::OutputEscape(const std::uint8_t* data, std::int32_t length, std::int32_t chunkMode)
 {
     Check(EscapeOutput, "escape output only when the printer uses it");
     Check(chunkMode == format::kCommandMode, "command chunks carry mode 1");
-    return Output(data, length);
+    return Output('e', chunkMode, data, length);
 }
 
-bool FuzzPrinter::OutputBytes(const std::uint8_t* data, std::int32_t length) { return Output(data, length); }
+bool FuzzPrinter::OutputBytes(const std::uint8_t* data, std::int32_t length) { return Output('o', 0, data, length); }
 
 void FuzzPrinter::Delay(std::int32_t milliseconds)
 {
@@ -115,6 +123,16 @@ std::uint8_t FuzzPrinter::TranslateChar(std::uint8_t byte)
 {
     if (!Setup.Translate)
         return byte;
+    // Character set 1 (after ESC 'A'): digits become letters, '!' is dropped, 'a' ends a line.
+    if (ActiveCharSet != 0) {
+        if (byte >= '0' && byte <= '9')
+            return static_cast<std::uint8_t>('A' + (byte - '0'));
+        if (byte == '!')
+            return 0;
+        if (byte == 'a')
+            return 0x0A;
+        return byte;
+    }
     if (byte == '~')
         return 0;
     if (byte == 0x0D)

@@ -16,7 +16,8 @@ struct FuzzSetup {
     bool Escape;          // bit 0: command output through OutputEscape
     bool EndOnText;       // bit 1 clear: text ends a command chunk
     bool DoubleBytes;     // bit 2: PutChar writes every byte twice
-    bool Translate;       // bit 3: swap letter case, 0x0D becomes 0x0A, '~' is dropped
+    bool Translate;       // bit 3: swap letter case, 0x0D becomes 0x0A, '~' is dropped; in
+                          // character set 1 digits become letters, '!' is dropped, 'a' is LF
     int FailPattern;      // bits 4-5: 0 no output fails, 1 the first, 2 every second, 3 all
     bool Configured;      // bit 6: header, select sequences and feed line count set
     bool StartDouble;     // bit 7: both size states start double, as after an earlier document
@@ -38,12 +39,13 @@ public:
     std::uint8_t TranslateChar(std::uint8_t byte) override;
 
     std::string Printed;                  // every output byte, in order
+    std::string Calls;                    // every output call: kind, mode, length, bytes, answer
     std::vector<std::int32_t> Delays;
     int OutputCalls = 0;
     int Passes = 0;                       // end-of-pass expansions
 
 private:
-    bool Output(const std::uint8_t* data, std::int32_t length);
+    bool Output(char kind, std::int32_t mode, const std::uint8_t* data, std::int32_t length);
 
     FuzzSetup Setup;
     bool EscapeOutput;

@@ -9,29 +9,37 @@ namespace {
 
 namespace cmd = format::command;
 
-std::string Bytes(std::initializer_list<std::uint8_t> bytes)
+// Replaces out with bytes, in out's own room (the formatter hands in the same string for
+// every command, so no expansion here allocates).
+void Assign(std::string& out, std::initializer_list<std::uint8_t> bytes)
 {
-    std::string text;
+    out.clear();
     for (std::uint8_t b : bytes)
-        text.push_back(static_cast<char>(b));
-    return text;
+        out.push_back(static_cast<char>(b));
 }
 
-std::string DrawerPulse(std::uint8_t pin)
+void AssignDrawerPulse(std::string& out, std::uint8_t pin)
 {
-    return Bytes({sp298::kEsc, sp298::kPulse, pin, sp298::kPulseOnTime, sp298::kPulseOffTime});
+    Assign(out, {sp298::kEsc, sp298::kPulse, pin, sp298::kPulseOnTime, sp298::kPulseOffTime});
 }
 
-}  // namespace
-
-std::string PrintModeCommand(const EpsonState& state)
+void AssignPrintMode(std::string& out, const EpsonState& state)
 {
     std::uint8_t n = state.PrintModeBase;
     if (state.WidthState != format::kSizeNormal)
         n = static_cast<std::uint8_t>(n | sp298::kDoubleWidthBit);
     if (state.HeightState != format::kSizeNormal)
         n = static_cast<std::uint8_t>(n | sp298::kDoubleHeightBit);
-    return Bytes({sp298::kEsc, sp298::kPrintMode, n});
+    Assign(out, {sp298::kEsc, sp298::kPrintMode, n});
+}
+
+}  // namespace
+
+std::string PrintModeCommand(const EpsonState& state)
+{
+    std::string command;
+    AssignPrintMode(command, state);
+    return command;
 }
 
 bool ExpandEpsonCommand(std::uint8_t code, std::string_view argument, const EpsonState& state, std::string& expansion)
@@ -42,15 +50,15 @@ bool ExpandEpsonCommand(std::uint8_t code, std::string_view argument, const Epso
     case cmd::kDoubleHeight:
     case cmd::kNormalWidth:
     case cmd::kDoubleWidth:
-        expansion = PrintModeCommand(state);
+        AssignPrintMode(expansion, state);
         return true;
     case cmd::kEndDocument:
     case cmd::kFormFeed:
-        expansion = Bytes({sp298::kEsc, sp298::kEndOfFormLead, state.FormFeedOption, sp298::kFormFeed, sp298::kEsc,
+        Assign(expansion, {sp298::kEsc, sp298::kEndOfFormLead, state.FormFeedOption, sp298::kFormFeed, sp298::kEsc,
                            sp298::kEndOfFormTail});
         return true;
     case cmd::kOpenDrawer:
-        expansion = DrawerPulse(0);
+        AssignDrawerPulse(expansion, 0);
         return true;
     case cmd::kLineFeeds:
         // ESC d takes one byte: a larger count feeds the most it can (as the base table caps
@@ -58,7 +66,7 @@ bool ExpandEpsonCommand(std::uint8_t code, std::string_view argument, const Epso
         expansion.clear();
         if (format::ReadIntegerArgument(argument, value) && value >= 0) {
             const std::int32_t lines = value < format::kMaxLineFeedCount ? value : format::kMaxLineFeedCount;
-            expansion = Bytes({sp298::kEsc, sp298::kPrintAndFeed, static_cast<std::uint8_t>(lines)});
+            Assign(expansion, {sp298::kEsc, sp298::kPrintAndFeed, static_cast<std::uint8_t>(lines)});
         }
         return true;
     case cmd::kAfterEndDocument:
@@ -68,7 +76,7 @@ bool ExpandEpsonCommand(std::uint8_t code, std::string_view argument, const Epso
     case cmd::kOpenDrawerPin:
         expansion.clear();
         if (format::ReadIntegerArgument(argument, value))
-            expansion = DrawerPulse(value == 1 ? 1 : 0);
+            AssignDrawerPulse(expansion, value == 1 ? 1 : 0);
         return true;
     default:
         return false;

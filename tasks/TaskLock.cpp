@@ -84,10 +84,19 @@ bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t t
             return true;
         }
     }
+    const std::uint32_t self = os::CurrentThreadId();
+    if (lock.MutexOwner.load(std::memory_order_relaxed) == self) {
+        ++lock.MutexRecursion;
+        ++lock.HeldLevels;
+        return true;
+    }
     os::Handle mutex = lock.Mutex;
     tMutexHold hold;
-    const std::uint32_t result =
-        entrant.IsTask ? WaitForMutexInTurn(mutex, timeout, hold) : WinWaitForMultipleObjects(1, &mutex, timeout);
+    // An independent thread, known as one since it came in, waits once with its time-out: the
+    // task-aware wait would poll first and ask the task library again, a round trip to the
+    // system more whenever the mutex is busy.
+    const std::uint32_t result = entrant.IsTask ? WaitForMutexInTurn(mutex, timeout, hold)
+                                                : os::WaitForAny(1, &mutex, timeout < 0 ? os::kInfinite : timeout);
     if (result == os::kWaitTimeout)
         ReportErrorFmt(kLockTimeoutCode, "Critical section waiting time-out. Locked by intependent thread.", FmtArgs());
     if (result != os::kWaitObject0)
@@ -97,9 +106,20 @@ bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t t
         lock.HeldFor = entrant.Handle;
         lock.HeldRecursion = 0;
         lock.Hold = std::move(hold);
+    } else {
+        lock.MutexOwner.store(self, std::memory_order_relaxed);
+        lock.MutexRecursion = 0;
     }
     ++lock.HeldLevels;
     return true;
+}
+
+// The calling thread now holds the mutex it created or waited for itself.
+void OwnMutex(tTaskLock& lock)
+{
+    lock.MutexOwner.store(os::CurrentThreadId(), std::memory_order_relaxed);
+    lock.MutexRecursion = 0;
+    ++lock.HeldLevels;
 }
 
 // Path B: an independent thread switches the lock to mutex mode and waits until the queue is
@@ -114,7 +134,7 @@ PathResult EnterAsIndependentThread(tTaskLock& lock, std::int32_t timeout)
         if (lock.Mutex == nullptr)
             return PathResult::Refused;
         if (lock.Count == 0) {
-            ++lock.HeldLevels;
+            OwnMutex(lock);
             return PathResult::Entered;
         }
     }
@@ -131,7 +151,7 @@ PathResult EnterAsIndependentThread(tTaskLock& lock, std::int32_t timeout)
             break;
     }
     if (queueEmpty()) {
-        ++lock.HeldLevels;
+        OwnMutex(lock);
         return PathResult::Entered;
     }
     os::ReleaseMutex(lock.Mutex);
@@ -361,7 +381,20 @@ void LeaveMutex(tTaskLock& lock, const tLockEntrant& entrant)
             return;
         }
     }
-    if (lock.Mutex != nullptr && os::ReleaseMutex(lock.Mutex))
+    if (lock.Mutex == nullptr)
+        return;
+    if (lock.MutexOwner.load(std::memory_order_relaxed) == os::CurrentThreadId()) {
+        --lock.HeldLevels;
+        if (lock.MutexRecursion > 0) {
+            --lock.MutexRecursion;
+            return;
+        }
+        lock.MutexOwner.store(0, std::memory_order_relaxed);
+        os::ReleaseMutex(lock.Mutex);
+        return;
+    }
+    // Any other thread does not hold the mutex: the release fails and changes nothing.
+    if (os::ReleaseMutex(lock.Mutex))
         --lock.HeldLevels;
 }
 
@@ -419,13 +452,12 @@ void LeaveTaskLock(tTaskLock& lock)
 void LeaveTaskLockAs(tTaskLock& lock, const tLockEntrant& entrant)
 {
     PendingFault fault;
-    std::unique_ptr<diagnostics::ErrorStateSnapshot> saved;
-    fault.Run([&] { saved = diagnostics::SaveErrorState(); });
+    diagnostics::ErrorStateSnapshot saved;
+    fault.Run([&] { diagnostics::SaveErrorState(saved); });
     if (entrant.IsTask)
         LeaveQueue(lock, entrant.Handle, fault);
     LeaveMutex(lock, entrant);
-    if (saved)
-        diagnostics::RestoreErrorState(std::move(saved));
+    diagnostics::RestoreErrorState(saved);
     fault.Finish();
 }
 

@@ -50,6 +50,11 @@ struct tTaskLock {
     std::int32_t HeldFor = 0;
     std::int32_t HeldRecursion = 0;
     tMutexHold Hold;
+    // Mutex mode: the thread that holds the mutex by its own wait (0: none), and its
+    // re-entries, which neither wait for the mutex again nor release it (each would be a round
+    // trip to the system).  Written only by that thread while it holds the mutex.
+    std::atomic<std::uint32_t> MutexOwner{0};
+    std::int32_t MutexRecursion = 0;
 
     // Levels entered and not yet left, over both modes (for diagnostics and tests).
     std::atomic<int> HeldLevels{0};

@@ -1,82 +1,92 @@
-// Formatter throughput: Print of a 4 KB receipt and of a 1 MB buffer through a printer whose
-// output only counts bytes, on both output paths, each beside a memcpy of the same size in the
-// same run; and the heap allocations of one Print.  Ends with a summary of the ratios.
+// Formatter throughput (native, Google Benchmark): Print of receipt-like buffers and of dense
+// input (a command every 4 bytes) through printers whose output only counts bytes, on both
+// output paths, each beside a memcpy of the same size in the same run.  Three kinds of
+// buffer and printer:
+//   kind 0  receipt, the formatter's base translation (every byte as it is)
+//   kind 1  receipt, the SP-298 as shipped (code page 1251 to 866, its own command bytes)
+//   kind 2  dense input, the SP-298 as shipped
+// Sizes 4 KB and 1 MB for every kind, and for kinds 1 and 2 also 64 KB, 4 MB and 16 MB: the
+// growth table, cost per byte against the cost per byte at 4 KB.  After each benchmark one
+// more Print counts its heap allocations (a printer that has printed a buffer of the size
+// before).  The summary at the end gives every figure as a ratio, the allocations of a print
+// and of a status call through the driver's entry points, and the heap a fresh printer holds at
+// most while it prints 16 MB of dense input.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "bench/format/BenchBuffers.h"
+#include "bench/format/BenchPrinters.h"
+#include "bench/format/EntryAllocations.h"
 #include "bench/format/HeapCounter.h"
-#include "bench/format/Receipt.h"
-#include "format/SimplePrinter.h"
 
 namespace {
 
-class CountingPrinter : public format::TSimplePrinter {
-public:
-    explicit CountingPrinter(bool escape) : Escape(escape) {}
+using format_bench::CountingPrinter;
+using format_bench::ShippedPrinter;
 
-    bool UsesEscapeOutput() const override { return Escape; }
-    bool OutputBytes(const std::uint8_t*, std::int32_t length) override
-    {
-        Bytes += length;
-        return true;
-    }
-    bool OutputEscape(const std::uint8_t*, std::int32_t length, std::int32_t) override
-    {
-        Bytes += length;
-        return true;
-    }
-    void Delay(std::int32_t) override {}
+enum Kind { kBaseReceipt = 0, kShippedReceipt = 1, kShippedDense = 2 };
+const char* const kKindNames[] = {"receipt, base translation", "receipt, SP-298 translation", "dense, SP-298"};
 
-    std::int64_t Bytes = 0;
+constexpr std::int64_t k4K = 4096;
+constexpr std::int64_t k64K = 64 << 10;
+constexpr std::int64_t k1M = 1 << 20;
+constexpr std::int64_t k4M = 4 << 20;
+constexpr std::int64_t k16M = 16 << 20;
 
-private:
-    bool Escape;
-};
-
-const std::string& Buffer(std::size_t size)
+const std::string& Buffer(int kind, std::int64_t size)
 {
-    static std::map<std::size_t, std::string> buffers;
-    auto found = buffers.find(size);
-    if (found == buffers.end())
-        found = buffers.emplace(size, format_bench::MakeReceipt(size)).first;
+    static std::map<std::pair<int, std::int64_t>, std::string> buffers;
+    const bool dense = kind == kShippedDense;
+    auto found = buffers.find({dense, size});
+    if (found == buffers.end()) {
+        const auto bytes = static_cast<std::size_t>(size);
+        found = buffers.emplace(std::make_pair(dense, size), dense ? format_bench::MakeDense(bytes)
+                                                                   : format_bench::MakeReceipt(bytes)).first;
+    }
     return found->second;
 }
 
-bool PrintBuffer(CountingPrinter& printer, const std::string& buffer)
+std::unique_ptr<format::TSimplePrinter> MakePrinter(int kind, bool escape)
+{
+    if (kind == kBaseReceipt)
+        return std::make_unique<CountingPrinter>(escape);
+    return std::make_unique<ShippedPrinter>(escape);
+}
+
+bool PrintBuffer(format::TSimplePrinter& printer, const std::string& buffer)
 {
     return printer.Print(reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::int32_t>(buffer.size()));
 }
 
-// Arguments: buffer size, escape path (0 or 1).
+// Arguments: kind, escape path (0 or 1), buffer size.
 void BM_Print(benchmark::State& state)
 {
-    const std::string& buffer = Buffer(static_cast<std::size_t>(state.range(0)));
-    CountingPrinter printer(state.range(1) != 0);
+    const int kind = static_cast<int>(state.range(0));
+    const std::string& buffer = Buffer(kind, state.range(2));
+    const std::unique_ptr<format::TSimplePrinter> printer = MakePrinter(kind, state.range(1) != 0);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(PrintBuffer(printer, buffer));
+        benchmark::DoNotOptimize(PrintBuffer(*printer, buffer));
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(2));
 
     const format_bench::HeapCount before = format_bench::CurrentHeapCount();
-    printer.Bytes = 0;
-    PrintBuffer(printer, buffer);
+    PrintBuffer(*printer, buffer);
     const format_bench::HeapCount after = format_bench::CurrentHeapCount();
     state.counters["allocs"] = static_cast<double>(after.Total() - before.Total());
-    state.counters["new"] = static_cast<double>(after.NewCalls - before.NewCalls);
-    state.counters["malloc"] = static_cast<double>(after.MallocCalls - before.MallocCalls);
-    state.counters["out_bytes"] = static_cast<double>(printer.Bytes);
 }
 
 void BM_Memcpy(benchmark::State& state)
 {
-    const std::string& buffer = Buffer(static_cast<std::size_t>(state.range(0)));
+    const std::string& buffer = Buffer(kShippedReceipt, state.range(0));
     std::vector<char> destination(buffer.size());
     for (auto _ : state) {
         std::memcpy(destination.data(), buffer.data(), buffer.size());
@@ -86,52 +96,128 @@ void BM_Memcpy(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-constexpr std::int64_t k4K = 4096;
-constexpr std::int64_t k1M = 1 << 20;
+const std::int64_t kGrowthSizes[] = {k4K, k64K, k1M, k4M, k16M};
 
-BENCHMARK(BM_Memcpy)->Arg(k4K)->Arg(k1M);
-BENCHMARK(BM_Print)->ArgNames({"size", "escape"})->Args({k4K, 0})->Args({k4K, 1})->Args({k1M, 0})->Args({k1M, 1});
+void PrintArguments(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"kind", "escape", "size"});
+    for (const std::int64_t escape : {0, 1}) {
+        b->Args({kBaseReceipt, escape, k4K});
+        b->Args({kBaseReceipt, escape, k1M});
+        for (const int kind : {kShippedReceipt, kShippedDense})
+            for (const std::int64_t size : kGrowthSizes)
+                b->Args({kind, escape, size});
+    }
+}
 
-// The console report, plus a summary of each Print run against the memcpy of its size.
+BENCHMARK(BM_Memcpy)->Arg(k4K)->Arg(k64K)->Arg(k1M)->Arg(k4M)->Arg(k16M);
+BENCHMARK(BM_Print)->Apply(PrintArguments);
+
+// The heap a fresh printer holds at most while it prints a buffer once, above what was held
+// before; and the same on its second print.
+struct HeapPeak {
+    double First;
+    double Second;
+};
+
+HeapPeak MeasureHeapPeak(int kind, bool escape, std::int64_t size)
+{
+    const std::string& buffer = Buffer(kind, size);
+    HeapPeak peak{};
+    {
+        const std::uint64_t base = format_bench::HeapBytes();
+        format_bench::ResetHeapPeak();
+        const std::unique_ptr<format::TSimplePrinter> printer = MakePrinter(kind, escape);
+        PrintBuffer(*printer, buffer);
+        peak.First = static_cast<double>(format_bench::HeapPeakBytes() - base);
+        const std::uint64_t held = format_bench::HeapBytes();
+        format_bench::ResetHeapPeak();
+        PrintBuffer(*printer, buffer);
+        peak.Second = static_cast<double>(format_bench::HeapPeakBytes() - held);
+    }
+    return peak;
+}
+
+// The console report, plus the summary of ratios.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        // With repetitions, the mean stands for the run.
+        // With repetitions, the median stands for the run.
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean")
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
                 continue;
             const std::string name = run.run_name.str();
             const auto rate = run.counters.find("bytes_per_second");
-            if (rate != run.counters.end())
-                Rates[name] = rate->second.value / 1e6;
-            const auto allocs = run.counters.find("allocs");
-            if (allocs != run.counters.end())
-                Allocs[name] = allocs->second.value;
+            if (rate == run.counters.end())
+                continue;
+            int kind = 0, escape = 0;
+            long long size = 0;
+            if (std::sscanf(name.c_str(), "BM_Print/kind:%d/escape:%d/size:%lld", &kind, &escape, &size) == 3) {
+                const auto allocs = run.counters.find("allocs");
+                Prints[{kind, escape, size}] = {rate->second.value / 1e6,
+                                                allocs != run.counters.end() ? allocs->second.value : -1.0};
+            } else if (std::sscanf(name.c_str(), "BM_Memcpy/%lld", &size) == 1) {
+                Memcpy[size] = rate->second.value / 1e6;
+            }
         }
     }
 
     void PrintSummary() const
     {
-        std::printf("\nsummary (MB = 10^6 bytes)\n");
-        for (const auto& [name, mbps] : Rates) {
-            if (name.rfind("BM_Print", 0) != 0)
-                continue;
-            const bool big = name.find("size:" + std::to_string(k1M)) != std::string::npos;
-            const std::string baseline = "BM_Memcpy/" + std::to_string(big ? k1M : k4K);
-            const auto base = Rates.find(baseline);
-            const double ratio = base != Rates.end() && mbps > 0 ? base->second / mbps : 0;
-            const auto allocs = Allocs.find(name);
-            std::printf("%-34s %9.1f MB/s  memcpy %9.1f MB/s  memcpy/Print %6.1f  allocations per Print %.0f\n",
-                        name.c_str(), mbps, base != Rates.end() ? base->second : 0.0, ratio,
-                        allocs != Allocs.end() ? allocs->second : -1.0);
+        std::printf("\nsummary (MB = 10^6 bytes; medians)\n");
+        std::printf("%-28s %-7s %8s %10s %11s %9s %8s\n", "buffer and printer", "path", "size", "MB/s", "memcpy/Print",
+                    "allocs", "ns/byte");
+        for (const auto& [key, print] : Prints) {
+            const auto& [kind, escape, size] = key;
+            const auto base = Memcpy.find(size);
+            const double ratio = base != Memcpy.end() && print.Rate > 0 ? base->second / print.Rate : 0;
+            std::printf("%-28s %-7s %8s %10.1f %11.1f %9.0f %8.3f\n", kKindNames[kind], escape ? "escape" : "memory",
+                        SizeName(size).c_str(), print.Rate, ratio, print.Allocs, 1e3 / print.Rate);
+        }
+        std::printf("\ngrowth: cost per byte against the cost per byte at 4 KB\n");
+        for (const int kind : {kShippedReceipt, kShippedDense})
+            for (const int escape : {0, 1}) {
+                const auto small = Prints.find({kind, escape, k4K});
+                if (small == Prints.end())
+                    continue;
+                std::printf("%-28s %-7s", kKindNames[kind], escape ? "escape" : "memory");
+                for (const std::int64_t size : kGrowthSizes) {
+                    const auto at = Prints.find({kind, escape, size});
+                    if (at != Prints.end())
+                        std::printf("  %s %.2f", SizeName(size).c_str(), small->second.Rate / at->second.Rate);
+                }
+                std::printf("\n");
+            }
+        std::printf("\nheap allocations through the entry points (native), a printer that has printed the buffer before\n");
+        for (const int escape : {0, 1}) {
+            const format_bench::EntryAllocations counted =
+                format_bench::CountEntryAllocations(Buffer(kShippedReceipt, k4K), escape != 0);
+            std::printf("%-7s PrintingWithRes of a 4 KB receipt %.0f, GetStatus %.0f\n", escape ? "escape" : "memory",
+                        counted.Print, counted.Status);
+        }
+        std::printf("\nheap held at most while printing 16 MB of dense input (a fresh printer, then its second print)\n");
+        for (const int escape : {0, 1}) {
+            const HeapPeak peak = MeasureHeapPeak(kShippedDense, escape != 0, k16M);
+            std::printf("%-7s first print %8.1f MB (%5.2f x the input), second print %8.1f MB (%5.2f x)\n",
+                        escape ? "escape" : "memory", peak.First / 1e6, peak.First / double(k16M), peak.Second / 1e6,
+                        peak.Second / double(k16M));
         }
     }
 
 private:
-    std::map<std::string, double> Rates;
-    std::map<std::string, double> Allocs;
+    static std::string SizeName(long long size)
+    {
+        return size >= k1M ? std::to_string(size / k1M) + " MB" : std::to_string(size / 1024) + " KB";
+    }
+
+    struct PrintFigures {
+        double Rate;
+        double Allocs;
+    };
+    std::map<std::tuple<int, int, long long>, PrintFigures> Prints;
+    std::map<long long, double> Memcpy;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Counts the heap allocations of this program: every operator new (replaced here) and every
-// malloc, calloc or realloc made by the statically linked code (the linker wraps them).
+// Counts the heap allocations of this program and the bytes it holds: every operator new
+// (replaced here) and every malloc, calloc, realloc and free made by the statically linked
+// code (the linker wraps them).  Sizes are the allocator's usable sizes.
 #pragma once
 
 #include <cstdint>
@@ -14,5 +15,10 @@ struct HeapCount {
 };
 
 HeapCount CurrentHeapCount();
+
+// Bytes held now, and the most held since the last ResetHeapPeak.
+std::uint64_t HeapBytes();
+std::uint64_t HeapPeakBytes();
+void ResetHeapPeak();
 
 }  // namespace format_bench

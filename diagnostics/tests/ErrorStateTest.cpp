@@ -38,27 +38,55 @@ TEST_F(ErrorStateFixture, RestoreBringsBackTheCurrentErrorWithAnEmptySlot)
 
 TEST_F(ErrorStateFixture, SnapshotInsideAHandlerHoldsTheExceptionUntilRestored)
 {
-    std::unique_ptr<ErrorStateSnapshot> snapshot;
+    ErrorStateSnapshot snapshot;
     try {
         throw ProcessErrorException(9, "held");
     } catch (...) {
-        snapshot = SaveErrorState();
+        SaveErrorState(snapshot);
     }
-    ASSERT_TRUE(snapshot->Held);
-    EXPECT_NE(reinterpret_cast<ErrorInfo*>(snapshot->Block.data())->InfoExceptionSlot, 0u);
+    ASSERT_TRUE(snapshot.Saved());
+    ASSERT_TRUE(snapshot.Held);
+    EXPECT_NE(reinterpret_cast<const ErrorInfo*>(snapshot.Block())->InfoExceptionSlot, 0u);
     try {
-        std::rethrow_exception(snapshot->Held);
+        std::rethrow_exception(snapshot.Held);
     } catch (const ProcessErrorException& e) {
         EXPECT_STREQ(e.what(), "QEVERR(9):held");
     }
-    RestoreErrorState(std::move(snapshot));
+    RestoreErrorState(snapshot);
     EXPECT_EQ(Info().InfoExceptionSlot, 0u);
+    EXPECT_FALSE(snapshot.Held) << "the restore ends the snapshot's hold";
 }
 
 TEST_F(ErrorStateFixture, SnapshotOutsideAHandlerHoldsNothing)
 {
-    auto snapshot = SaveErrorState();
-    EXPECT_FALSE(snapshot->Held);
-    EXPECT_EQ(snapshot->Block.size(), 512u);
-    RestoreErrorState(std::move(snapshot));
+    ErrorStateSnapshot snapshot;
+    SaveErrorState(snapshot);
+    EXPECT_FALSE(snapshot.Held);
+    EXPECT_EQ(snapshot.Size(), 512u);
+    RestoreErrorState(snapshot);
+}
+
+// A library whose block is larger than the snapshot's own room is saved and restored whole.
+TEST_F(ErrorStateFixture, ALargerBlockIsKeptWhole)
+{
+    Lib.InfoSize = 4096;
+    InitErrorReporting();
+    Lib.Block()[4000] = 0x77;
+    {
+        PreservedErrorState preserved;
+        Lib.Block()[4000] = 0;
+        ReportError(137, "during clean-up");
+    }
+    EXPECT_EQ(Lib.Block()[4000], 0x77);
+    Lib.InfoSize = 512;
+    InitErrorReporting();
+}
+
+// A snapshot that was never saved (the library raised while it was taken) restores nothing.
+TEST_F(ErrorStateFixture, AnUnsavedSnapshotRestoresNothing)
+{
+    Info().InfoCode = 5;
+    ErrorStateSnapshot snapshot;
+    RestoreErrorState(snapshot);
+    EXPECT_EQ(Info().InfoCode, 5);
 }

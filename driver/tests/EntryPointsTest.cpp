@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diagnostics/Exceptions.h"
@@ -24,6 +25,7 @@ struct DeviceScript {
     bool PrintResult = true;
     bool RaiseInPrint = false;
     int BusyRounds = 0;              // ProcessIdle calls until Busy clears
+    std::int32_t NestedPrintOn = 0;  // not 0: the first Print prints on this handle from inside
     std::vector<std::string> Events;
     int LockDepthSeen = -1;
 };
@@ -50,7 +52,18 @@ public:
     bool Print(const std::uint8_t* data, std::int32_t length) override
     {
         gScript->LockDepthSeen = Lock.HeldLevels.load();
-        gScript->Events.push_back("print " + std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length)));
+        const std::string text(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+        gScript->Events.push_back("print " + text.substr(0, 8));
+        if (const std::int32_t nested = std::exchange(gScript->NestedPrintOn, 0)) {
+            // Larger than the outer buffer, so that a shared room would have to move.
+            const std::string inner(4096, 'n');
+            PrintingWithRes(nested, reinterpret_cast<const std::uint8_t*>(inner.data()),
+                            static_cast<std::int32_t>(inner.size()));
+            gScript->Events.push_back(std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length)) ==
+                                              text
+                                          ? "outer buffer intact"
+                                          : "outer buffer changed");
+        }
         if (gScript->RaiseInPrint)
             throw diagnostics::ProcessErrorException(3658, "write failed");
         return gScript->PrintResult;
@@ -314,4 +327,17 @@ TEST_F(EntryPointsFixture, CloseAllClosesInAscendingHandleOrderAndEmptiesTheTabl
     EXPECT_EQ(Devices().Length(), 0);
     EXPECT_FALSE(IsValidHandle(1, false));
     EXPECT_EQ(InitPrinter(1), 1) << "a table emptied by CloseAll grows again";
+}
+
+// A print started on the same printer from inside a print (a port driver calling back into its
+// host) copies its buffer into room of its own: the outer print's buffer stays as it was.
+TEST_F(EntryPointsFixture, APrintFromInsideAPrintLeavesTheOuterBufferAlone)
+{
+    const std::int32_t handle = InitPrinter(3);
+    Script.NestedPrintOn = handle;
+    EXPECT_TRUE(PrintingWithRes(handle, kData, sizeof kData));
+    EXPECT_EQ(Script.Events, (std::vector<std::string>{"print abc", "print nnnnnnnn", "outer buffer intact"}));
+    Script.Events.clear();
+    EXPECT_TRUE(PrintingWithRes(handle, kData, sizeof kData));
+    EXPECT_EQ(Script.Events, (std::vector<std::string>{"print abc"}));
 }

@@ -134,8 +134,8 @@ TEST(FormatPass, Chunks)
         printer.FormatBuffer(reinterpret_cast<const std::uint8_t*>(c.Input.data()),
                              static_cast<std::int32_t>(c.Input.size()), queue, position, pause);
         std::vector<std::pair<std::string, std::int32_t>> chunks;
-        for (const format::tPrintChunk& chunk : queue.Chunks())
-            chunks.emplace_back(chunk.Text, chunk.Mode);
+        for (std::size_t i = 0; i < queue.ChunkCount(); ++i)
+            chunks.emplace_back(queue.Chunk(i).Text(), queue.Chunk(i).Mode);
         EXPECT_EQ(chunks, c.Chunks) << c.Name;
         EXPECT_EQ(printer.CommandMode, c.Escape ? 1 : 0) << c.Name;
     }
@@ -214,14 +214,16 @@ struct GrowthCase {
     std::int32_t Capacity;
 };
 
+// The block is the printer's and is kept from print to print; when full it grows by half.
 const GrowthCase kGrowthCases[] = {
     {"nothing to collect, nothing allocated", 0, 1, 0},
     {"100 bytes", 100, 1, 1008},
     {"1007 bytes fit the first block", 1007, 1, 1008},
-    {"the 1008th byte grows the block", 1008, 1, 1008 + 2048},
+    {"the 1008th byte grows the block by half", 1008, 1, 1512},
     {"1009 bytes round up to 2048 less 16", 1009, 1, 2032},
     {"5000 bytes", 5000, 1, 6128},
-    {"5000 bytes doubled grow twice by 2048", 5000, 2, 6128 + 2 * 2048},
+    {"5000 bytes written twice grow the block twice", 5000, 2, 13788},       // 6128, 9192, 13788
+    {"5000 bytes written four times grow it three times", 5000, 4, 20682},   // ..., 20682
 };
 
 TEST(FormatPass, OutputBlockGrowth)
@@ -231,12 +233,16 @@ TEST(FormatPass, OutputBlockGrowth)
         printer.PutCharCopies = c.PutCharCopies;
         const std::string text(static_cast<std::size_t>(c.TextBytes), 't');
         format::tPrintBuffers queue;
-        format::tFormatPass pass(printer, reinterpret_cast<const std::uint8_t*>(text.data()), c.TextBytes, queue);
         std::int32_t position = 0;
         std::int32_t pause = 0;
-        pass.Run(position, pause);
-        EXPECT_EQ(pass.Accumulator().Capacity(), c.Capacity) << c.Name;
+        printer.FormatBuffer(reinterpret_cast<const std::uint8_t*>(text.data()), c.TextBytes, queue, position, pause);
+        EXPECT_EQ(queue.Open().Capacity(), c.Capacity) << c.Name;
         EXPECT_EQ(queue.Total(), c.TextBytes * c.PutCharCopies) << c.Name;
+        // The same pass again into the emptied queue needs no more room.
+        queue.Clear();
+        position = 0;
+        printer.FormatBuffer(reinterpret_cast<const std::uint8_t*>(text.data()), c.TextBytes, queue, position, pause);
+        EXPECT_EQ(queue.Open().Capacity(), c.Capacity) << c.Name << ", second pass";
     }
 }
 
@@ -249,3 +255,52 @@ TEST(FormatPass, PutCharMayWriteUpTo256Bytes)
 }
 
 }  // namespace
+
+// A translation that follows the character sets: the table is built again when they change
+// between prints, and '@' and 'A' switch tables inside a pass.
+class ListPrinter : public RecordingPrinter {
+public:
+    std::uint8_t TranslateChar(std::uint8_t byte) override
+    {
+        const format::tCharacterSet& set = CharSets[ActiveCharSet != 0 ? 1 : 0];
+        const std::size_t at = set.FromChars.View().find(static_cast<char>(byte));
+        return at < set.ToChars.Size() ? static_cast<std::uint8_t>(set.ToChars.View()[at]) : byte;
+    }
+};
+
+TEST(FormatPass, TranslationFollowsTheCharacterSets)
+{
+    ListPrinter printer;
+    printer.CharSets[0].FromChars.Store("a");
+    printer.CharSets[0].ToChars.Store("b");
+    printer.CharSets[1].FromChars.Store("a");
+    printer.CharSets[1].ToChars.Store("c");
+    ASSERT_TRUE(format_test::PrintText(printer, "aa" ESC "A" "aa" ESC "@" "a"));
+    EXPECT_EQ(printer.Printed(), "bbccb");
+    printer.CharSets[0].ToChars.Store("d");
+    ASSERT_TRUE(format_test::PrintText(printer, "a"));
+    EXPECT_EQ(printer.Printed(), "bbccbd") << "a changed list is seen by the next pass";
+}
+
+// A PutChar that does not write every byte as it is gets called for every output byte, text
+// and expansions alike, even when the class does not ask for calls per byte.
+class BracketingPutChar : public RecordingPrinter {
+public:
+    void PutChar(std::uint8_t byte, format::tPutCharBuffer& buffer, std::int32_t& count) override
+    {
+        if (byte == 'x') {
+            buffer[static_cast<std::size_t>(count++)] = '<';
+            buffer[static_cast<std::size_t>(count++)] = 'x';
+            buffer[static_cast<std::size_t>(count++)] = '>';
+            return;
+        }
+        TSimplePrinter::PutChar(byte, buffer, count);
+    }
+};
+
+TEST(FormatPass, APutCharOfItsOwnIsCalledForEveryByte)
+{
+    BracketingPutChar printer;
+    ASSERT_TRUE(format_test::PrintText(printer, "axa" ESC "T78" ESC "-x"));
+    EXPECT_EQ(printer.Printed(), "a<x>a<x><x>");
+}

@@ -197,3 +197,29 @@ TEST_F(PrintLoopTest, SendCommandBytesTakesTheCommandChannel)
 }
 
 }  // namespace
+
+// A print started from inside an output call of the same printer (a port driver calling back
+// into its host, say) gets room of its own: neither print disturbs the other's chunks.
+class ReenteringPrinter : public RecordingPrinter {
+public:
+    bool OutputBytes(const std::uint8_t* data, std::int32_t length) override
+    {
+        const bool sent = RecordingPrinter::OutputBytes(data, length);
+        if (Nested-- > 0)
+            PrintText(*this, "in" ESC "9" "ner");
+        return sent;
+    }
+    int Nested = 1;
+};
+
+TEST(PrintLoop, APrintFromInsideAnOutputCallHasItsOwnRoom)
+{
+    for (const bool escape : {false, true}) {
+        ReenteringPrinter printer;
+        printer.Escape = escape;
+        ASSERT_TRUE(PrintText(printer, "AB" ESC "9" "CD"));
+        const Events expected = escape ? Events{"out AB", "out in", "esc1 \x0c", "out ner", "esc1 \x0c", "out CD"}
+                                       : Events{"out AB\x0c" "CD", "out in\x0c" "ner"};
+        EXPECT_EQ(printer.Events, expected) << (escape ? "escape path" : "memory path");
+    }
+}

@@ -349,3 +349,38 @@ TEST_F(TaskLockFixture, TheOwnerReEntersWhileAnIndependentThreadWaitsForTheQueue
     EXPECT_TRUE(independentGotIt.load());
     EXPECT_EQ(Lock.HeldLevels.load(), 0);
 }
+
+// In mutex mode a thread that holds the mutex re-enters without waiting for it again and
+// gives it back only at its last leave; another thread gets it then, and not before.  A
+// leave by a thread that does not hold it changes nothing.
+TEST_F(TaskLockFixture, MutexModeReEntriesStayWithTheThreadUntilItsLastLeave)
+{
+    Tasks.Trusted = false;
+    ASSERT_TRUE(EnterTaskLock(Lock, -1, false, true));
+    ASSERT_TRUE(EnterTaskLock(Lock, -1, false, true));
+    ASSERT_TRUE(EnterTaskLock(Lock, 0, false, true));
+    EXPECT_EQ(Lock.MutexRecursion, 2);
+    EXPECT_EQ(Lock.HeldLevels.load(), 3);
+
+    auto otherThreadEnters = [&] {
+        bool entered = false;
+        std::thread other([&] {
+            entered = EnterTaskLock(Lock, 0, false, false);
+            if (entered)
+                LeaveTaskLock(Lock);
+            else
+                LeaveTaskLock(Lock);  // a leave without the mutex changes nothing
+        });
+        other.join();
+        return entered;
+    };
+    LeaveTaskLock(Lock);
+    LeaveTaskLock(Lock);
+    EXPECT_FALSE(otherThreadEnters()) << "one level is still held";
+    EXPECT_EQ(Lock.HeldLevels.load(), 1);
+    LeaveTaskLock(Lock);
+    EXPECT_EQ(Lock.HeldLevels.load(), 0);
+    EXPECT_EQ(Lock.MutexOwner.load(), 0u);
+    EXPECT_TRUE(otherThreadEnters()) << "the last leave gave the mutex back";
+    EXPECT_EQ(Lock.HeldLevels.load(), 0);
+}

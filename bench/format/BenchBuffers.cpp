@@ -1,5 +1,5 @@
-// Receipt-like print buffers.
-#include "bench/format/Receipt.h"
+// Receipt-like and dense print buffers.
+#include "bench/format/BenchBuffers.h"
 
 #include <cstdio>
 
@@ -37,6 +37,17 @@ std::string MakeReceipt(std::size_t size)
             out += "\x1b" "5" + kTotal + "\r\n" "\x1b" "4";
     }
     out.resize(size, ' ');
+    return out;
+}
+
+std::string MakeDense(std::size_t size)
+{
+    static const char kGroups[] = "\xc0\xe1\x1b" "5" "ab\x1b" "4" "\xf2\xee\x1b" "3" "cd\x1b" "2";
+    constexpr std::size_t kCycle = sizeof kGroups - 1;
+    std::string out;
+    out.reserve(size);
+    while (out.size() < size)
+        out.push_back(kGroups[out.size() % kCycle]);
     return out;
 }
 

@@ -1,0 +1,76 @@
+// What the benchmarks through the driver's exports share: a host that binds device number 0 of
+// each driver file to a port of one port driver, loads the drivers and opens their printers,
+// makes the calling thread a task of the task library, switches a printer's lock to mutex mode
+// from an independent thread, and times calls.  Windows code only.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "abi/sp298.h"
+
+namespace bench {
+
+template <class Fn>
+Fn Find(HMODULE module, const char* name)
+{
+    return module != nullptr ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+struct Driver {
+    std::string File;
+    HMODULE Module = nullptr;
+    sp298::PrintingWithResFn Print = nullptr;
+    sp298::GetStatusFn GetStatus = nullptr;
+    sp298::DoneFn Done = nullptr;
+    std::int32_t Printer = 0;
+};
+
+class BenchHost {
+public:
+    // Loads the error library (with its error file off, when it has that control) and the
+    // port driver (its capture files in a folder of the temporary folder, when it has that
+    // control); writes the parameter file that binds each driver file's device number 0 to
+    // port i of portDriver.  ok() is false, with a message written, when a library is missing.
+    BenchHost(const std::string& portDriver, const std::vector<std::string>& driverFiles);
+    ~BenchHost();
+    BenchHost(const BenchHost&) = delete;
+    BenchHost& operator=(const BenchHost&) = delete;
+
+    // Loads every driver and opens its printer; false, with a message written, when one fails.
+    bool OpenPrinters();
+    // Makes the calling thread a task of the task library when the library offers that (the
+    // stand-in does; a lean library's loading thread already is one).  Call before OpenPrinters
+    // so the printers' locks stay in queue mode.
+    void BecomeTask();
+    // Has an independent thread get the status of every printer once, which switches their
+    // locks to mutex mode for good.
+    void SwitchToMutexMode();
+
+    std::vector<Driver>& Drivers() { return Loaded; }
+    bool Ok() const { return Fine; }
+    // An empty stdcall function of two arguments in another DLL (benchempty.dll).
+    void(SP_STDCALL* EmptyCall)(std::int32_t, void*) = nullptr;
+
+private:
+    bool Fine = true;
+    HMODULE Errors = nullptr;
+    HMODULE Port = nullptr;
+    HMODULE Empty = nullptr;
+    HMODULE Tasks = nullptr;
+    bool Adopted = false;
+    std::vector<Driver> Loaded;
+};
+
+// Median nanoseconds of one call of call(), over rounds of callsPerRound calls.
+double MedianNanoseconds(const std::function<void()>& call, int rounds, int callsPerRound);
+
+// Runs measure() for each of count items in turn, round after round, and answers each item's
+// median: a slow moment of the machine falls on all items alike.
+std::vector<double> InterleavedMedians(std::size_t count, int rounds, const std::function<double(std::size_t)>& measure);
+
+}  // namespace bench
