@@ -99,8 +99,14 @@ __attribute__((noinline)) void ReportError(std::int32_t code, std::string_view m
     FillErrorRec(record, code, reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));
     StorePString(record.ErrorText, message);
     Bool8 raise = 0;
-    ErrLib().ProcessErrorRec(&record, &raise, 0);
-    if (FromBool8(ErrLib().NeedProcessForCode(code)))
+    const faultlib::Api& library = ErrorLibraryTable();
+    // The report and the question after it in one guarded stretch: nothing of the driver's is
+    // held in between.
+    const Bool8 processed = Foreign([&] {
+        library.ProcessErrorRec(&record, &raise, 0);
+        return library.NeedProcessForCode(code);
+    });
+    if (FromBool8(processed))
         SharedErrorFileTrimmer().Check();
     if (FromBool8(raise))
         RaiseCurrentError(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
@@ -112,8 +118,12 @@ __attribute__((noinline)) void ReportErrorFmt(std::int32_t code, std::string_vie
     FillErrorRec(record, code, reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));
     StorePString(record.ErrorText, format);
     Bool8 raise = 0;
-    ErrLib().ProcessFormatErrorRec(&record, &raise, 0, args.Data(), args.LastIndex());
-    if (FromBool8(ErrLib().NeedProcessForCode(code)))
+    const faultlib::Api& library = ErrorLibraryTable();
+    const Bool8 processed = Foreign([&] {
+        library.ProcessFormatErrorRec(&record, &raise, 0, args.Data(), args.LastIndex());
+        return library.NeedProcessForCode(code);
+    });
+    if (FromBool8(processed))
         SharedErrorFileTrimmer().Check();
     if (FromBool8(raise))
         RaiseCurrentError(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));

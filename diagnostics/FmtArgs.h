@@ -16,7 +16,8 @@ class FmtArgs {
 public:
     static constexpr int kCapacity = 8;
 
-    FmtArgs() = default;
+    // Written out, so that FmtArgs() does not zero the 2 KB of texts first.
+    FmtArgs() {}
     FmtArgs(const FmtArgs&) = delete;
     FmtArgs& operator=(const FmtArgs&) = delete;
 

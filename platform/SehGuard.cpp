@@ -34,7 +34,8 @@ bool RunSehGuarded(void (*fn)(void*), void* ctx, SehRecord* out)
 {
     if (fn == nullptr)
         return true;
-    EXCEPTION_RECORD record{};
+    // Written only when an exception comes: not cleared on every call.
+    EXCEPTION_RECORD record;
     if (SehGuardedCall(fn, ctx, &record) == 0)
         return true;
     if (out != nullptr)

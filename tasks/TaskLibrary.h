@@ -7,6 +7,8 @@
 #include "abi/tasklib32.h"
 #include "diagnostics/ForeignCall.h"
 
+#include <utility>
+
 namespace tasks {
 
 struct TaskLibraryApi {
@@ -58,6 +60,14 @@ public:
     }
     void PrintAllStacks() const { diagnostics::Foreign([&] { Api.PrintAllStacks(); }); }
     bool HasIsInTrustedThread() const { return Api.IsInTrustedThread != nullptr; }
+
+    // Several calls of the table, and reads of what they answer, in one guarded stretch: for
+    // steps between which the driver holds nothing of its own.  calls(table) must not throw.
+    template <class Calls>
+    auto InOneGuard(Calls&& calls) const -> decltype(calls(std::declval<const TaskLibraryApi&>()))
+    {
+        return diagnostics::Foreign([&] { return calls(Api); });
+    }
     bool IsInTrustedThread() const { return FromBool8(diagnostics::Foreign([&] { return Api.IsInTrustedThread(); })); }
 
 private:

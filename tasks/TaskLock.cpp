@@ -320,10 +320,11 @@ void LeaveQueue(tTaskLock& lock, std::int32_t current, PendingFault& fault)
             --lock.Recursion;
         } else {
             RemoveQueuedTask(lock, current);
-            handOver = true;
+            handOver = lock.Count > 0;
         }
     }
-    // A re-entry level, or a task that does not hold the lock, passes nothing on.
+    // A re-entry level, a lock nobody waits for, or a task that does not hold the lock passes
+    // nothing on.
     if (handOver)
         HandOver(lock, fault);
 }
@@ -411,9 +412,7 @@ tTaskLock::~tTaskLock()
 tLockEntrant CurrentEntrant()
 {
     tLockEntrant entrant;
-    entrant.IsTask = InTrustedThread();
-    if (entrant.IsTask)
-        entrant.Handle = TaskLib().GetTaskHandle();
+    entrant.IsTask = InTrustedThread(entrant.Handle);
     return entrant;
 }
 

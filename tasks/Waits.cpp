@@ -14,20 +14,37 @@ namespace {
 constexpr std::uint32_t kShortSleepLimit = 50;
 }
 
-bool InTrustedThread()
+namespace {
+
+// InTrustedThread's answer from the table, in one guarded stretch; with task given, also the
+// current task's handle when the answer is true (asked only then).
+bool TrustedThread(std::int32_t* task)
 {
-    const TaskLibrary lib = TaskLib();
-    if (lib.HasIsInTrustedThread())
-        return lib.IsInTrustedThread();
-    const std::int32_t task = lib.GetTaskHandle();
-    TaskInfo info{};
-    // A task the library does not know makes the caller an independent thread.
-    if (!lib.ReadTaskInfo(task, info))
-        return false;
-    if (info.ThreadId == os::CurrentThreadId())
-        return true;
-    return info.ThreadId == 0 && task == 0;
+    return TaskLib().InOneGuard([task](const TaskLibraryApi& lib) {
+        if (lib.IsInTrustedThread != nullptr) {
+            const bool trusted = FromBool8(lib.IsInTrustedThread());
+            if (trusted && task != nullptr)
+                *task = lib.GetTaskHandle();
+            return trusted;
+        }
+        const std::int32_t current = lib.GetTaskHandle();
+        const TaskInfo* info = lib.GetTaskInfo(current);
+        // A task the library does not know makes the caller an independent thread.
+        if (info == nullptr)
+            return false;
+        const std::uint32_t threadId = info->ThreadId;
+        const bool trusted = threadId == os::CurrentThreadId() || (threadId == 0 && current == 0);
+        if (trusted && task != nullptr)
+            *task = current;
+        return trusted;
+    });
 }
+
+}  // namespace
+
+bool InTrustedThread() { return TrustedThread(nullptr); }
+
+bool InTrustedThread(std::int32_t& task) { return TrustedThread(&task); }
 
 void CheckNoSwitchMode()
 {

@@ -13,6 +13,8 @@ constexpr std::int32_t kNoSwitchModeCode = 140;
 // True when the calling thread runs the task library's current task, so that the library's
 // waiting operations may be used; false on an independent thread.
 bool InTrustedThread();
+// The same, and when true also the current task's handle (GetTaskHandle), asked in one go.
+bool InTrustedThread(std::int32_t& task);
 
 // Reports 140 when the task library forbids task switches outside its start-up and shut-down.
 void CheckNoSwitchMode();
