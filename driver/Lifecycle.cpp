@@ -6,19 +6,19 @@
 #include "driver/EntryPoints.h"
 #include "driver/InputCallback.h"
 #include "format/FormatterUnit.h"
-#include "model/ModelUnit.h"
 #include "tasks/TaskUnit.h"
 
 namespace driver {
 
-void StartDriver()
+void StartDriver(const DeviceClass& deviceClass)
 {
     config::InitSelfNameUnit();
     diagnostics::InitErrorReporting();
     format::InitFormatterUnit();
     tasks::InitTaskUnit();
     InitEntryPoints();
-    model::InitModelUnit();
+    // The printer model's step: the class that InitPrinter opens.
+    SetDeviceClass(deviceClass);
 }
 
 void StopDriver() noexcept

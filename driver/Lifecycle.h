@@ -4,9 +4,11 @@
 
 namespace driver {
 
+struct DeviceClass;
+
 // Start-up, in this order: self-name, error reporting, formatter, task unit, entry points,
-// printer model.  InitModelUnit is the model's hook, supplied by whatever library links the core.
-void StartDriver();
+// printer model (deviceClass becomes the class that InitPrinter opens).
+void StartDriver(const DeviceClass& deviceClass);
 
 // Shut-down when the host frees the library, in reverse: every open printer closed in
 // ascending handle order, the task unit's spare wait object, the parameter library, last the

@@ -6,12 +6,10 @@
 
 #include "driver/EntryPoints.h"
 #include "driver/Lifecycle.h"
-#include "model/ModelUnit.h"
 #include "tests/support/FakeErrorLibrary.h"
 
 namespace {
 
-testing_support::FakeErrorLibrary* gLib = nullptr;
 std::vector<std::string>* gClosed = nullptr;
 
 class RecordingDevice : public driver::TDevice {
@@ -27,24 +25,17 @@ const driver::DeviceClass kRecordingClass = {"RecordingDevice", CreateRecording,
 
 }  // namespace
 
-namespace model {
-void InitModelUnit()
-{
-    gLib->Calls.push_back("model");
-    driver::SetDeviceClass(kRecordingClass);
-}
-}  // namespace model
 
 TEST(Lifecycle, UnitsStartInOrderAndShutDownClosesEveryPrinter)
 {
     testing_support::FakeErrorLibrary lib;
     std::vector<std::string> closed;
-    gLib = &lib;
     gClosed = &closed;
 
-    driver::StartDriver();
+    driver::StartDriver(kRecordingClass);
     EXPECT_EQ(lib.Calls, (std::vector<std::string>{"GetErrorInfoSize", "IgnoreError 51", "ExceptError 110",
-                                                   "ExceptError 141", "ExceptError 154", "model"}));
+                                                   "ExceptError 141", "ExceptError 154"}));
+    EXPECT_EQ(&driver::CurrentDeviceClass(), &kRecordingClass) << "the model's step names the class";
     EXPECT_EQ(driver::Devices().Length(), 8);
     EXPECT_EQ(driver::InitPrinter(9), 1);
     EXPECT_EQ(driver::InitPrinter(4), 2);

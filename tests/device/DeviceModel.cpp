@@ -1,11 +1,11 @@
-// The printer model of sp298dev.dll: the driver core with the device link's own class in
+// The assembly of sp298dev.dll: the driver core with the device link's own class in
 // place of the SP-298 model, so that tests through the exports see TDevice as it is (no
 // printer commands, 4800 bit/s, the base command table).  Two additions for the tests: device
 // numbers from 200 ask for a two-way port and report each input byte as code 53
 // "Prn input %d."; FillStatus writes the depth of the printer's lock into byte 8.
 #include "diagnostics/ErrorReporting.h"
 #include "driver/EntryPoints.h"
-#include "model/ModelUnit.h"
+#include "driver/DllEntry.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ const driver::DeviceClass kDeviceUnderTest = {"DeviceUnderTest", driver::CreateD
 
 }  // namespace
 
-namespace model {
-
-void InitModelUnit() { driver::SetDeviceClass(kDeviceUnderTest); }
-
-}  // namespace model
+// DllMain (SP298DEV.@): the driver's start-up and shut-down, with the device link's own class.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
+{
+    return driver::DriverDllMain(reason, reserved, kDeviceUnderTest);
+}

@@ -1,4 +1,4 @@
-// The printer model of the probe library: the real driver core with a test device class, so
+// The assembly of the probe library: the real driver core with a test device class, so
 // that black-box tests can open printers through the exports before a port is involved.
 //
 // A probe device opens for every device number except 255.  What it does is visible through
@@ -23,7 +23,7 @@
 #include "diagnostics/ErrorReporting.h"
 #include "diagnostics/ForeignCall.h"
 #include "driver/EntryPoints.h"
-#include "model/ModelUnit.h"
+#include "driver/DllEntry.h"
 #include "tasks/Waits.h"
 
 namespace {
@@ -100,8 +100,8 @@ const driver::DeviceClass kProbeClass = {"ProbeDevice", CreateProbe, ProbeDescri
 
 }  // namespace
 
-namespace model {
-
-void InitModelUnit() { driver::SetDeviceClass(kProbeClass); }
-
-}  // namespace model
+// DllMain (SP298PROBE.@): the driver's start-up and shut-down, with the probe's class.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
+{
+    return driver::DriverDllMain(reason, reserved, kProbeClass);
+}

@@ -1,23 +1,24 @@
-// The library's entry routine drives start-up and shut-down explicitly.
+// The driver library's entry routine drives start-up and shut-down explicitly.
 //
 // At FreeLibrary (reserved == null) the full shut-down runs.  At process exit (reserved != null)
 // the libraries the driver loaded at run time may already be detached and other threads are
 // gone, possibly while holding a printer's lock: nothing is closed, called or freed then; the
 // system reclaims the process.
-#include <windows.h>
+#include "driver/DllEntry.h"
 
 #include "diagnostics/ExceptionBoundary.h"
 #include "driver/Lifecycle.h"
 #include "platform/DllRuntime.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+namespace driver {
+
+BOOL DriverDllMain(DWORD reason, LPVOID reserved, const DeviceClass& deviceClass)
 {
-    (void)instance;
     switch (reason) {
     case DLL_PROCESS_ATTACH:
         try {
             diagnostics::InitExceptionBoundary();
-            driver::StartDriver();
+            StartDriver(deviceClass);
         } catch (...) {
             return FALSE;
         }
@@ -28,7 +29,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         break;
     case DLL_PROCESS_DETACH:
         if (reserved == nullptr) {
-            driver::StopDriver();
+            StopDriver();
             diagnostics::ShutdownExceptionBoundary();
         }
         break;
@@ -37,3 +38,5 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
     }
     return TRUE;
 }
+
+}  // namespace driver
