@@ -1,19 +1,19 @@
 // The registrations of input targets and the input callback.
 #include "driver/InputCallback.h"
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <new>
 
 #include "driver/TDevice.h"
-#include "tasks/OsPrimitives.h"
+#include "platform/Lock.h"
 
 namespace driver {
 namespace {
 
 struct InputTargets {
-    tasks::os::Guard Guard;
+    platform::Lock Guard;
     std::map<std::uint32_t, TDevice*> Devices;
     std::uint32_t LastToken = 0;
 };
@@ -40,7 +40,7 @@ InputTargets& Targets()
 std::uint32_t RegisterInputTarget(TDevice& device)
 {
     InputTargets& targets = Targets();
-    tasks::os::GuardScope scope(targets.Guard);
+    platform::LockScope scope(targets.Guard);
     if (++targets.LastToken == 0)
         ++targets.LastToken;
     targets.Devices[targets.LastToken] = &device;
@@ -53,7 +53,7 @@ void UnregisterInputTarget(std::uint32_t token)
     if (token == 0 || registered == nullptr)
         return;
     InputTargets& targets = *registered;
-    tasks::os::GuardScope scope(targets.Guard);
+    platform::LockScope scope(targets.Guard);
     targets.Devices.erase(token);
 }
 
@@ -75,7 +75,7 @@ void SP_STDCALL InputCallback(void* userData, std::uint32_t byte)
         if (registered == nullptr)
             return;
         InputTargets& targets = *registered;
-        tasks::os::GuardScope scope(targets.Guard);
+        platform::LockScope scope(targets.Guard);
         const auto found = targets.Devices.find(token);
         if (found == targets.Devices.end())
             return;

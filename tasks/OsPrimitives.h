@@ -27,29 +27,4 @@ void Sleep(std::uint32_t milliseconds);
 std::uint32_t TickCount();
 std::uint32_t CurrentThreadId();
 
-// A short-held lock between threads (a critical section); never held across a wait.
-class Guard {
-public:
-    Guard();
-    ~Guard();
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-    void Enter();
-    void Leave();
-
-private:
-    void* State;
-};
-
-class GuardScope {
-public:
-    explicit GuardScope(Guard& guard) : Held(guard) { Held.Enter(); }
-    ~GuardScope() { Held.Leave(); }
-    GuardScope(const GuardScope&) = delete;
-    GuardScope& operator=(const GuardScope&) = delete;
-
-private:
-    Guard& Held;
-};
-
 }  // namespace tasks::os

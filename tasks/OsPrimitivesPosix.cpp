@@ -95,12 +95,4 @@ std::uint32_t TickCount() { return platform::TickCount(); }
 
 std::uint32_t CurrentThreadId() { return platform::CurrentThreadId(); }
 
-Guard::Guard() : State(new std::mutex) {}
-
-Guard::~Guard() { delete static_cast<std::mutex*>(State); }
-
-void Guard::Enter() { static_cast<std::mutex*>(State)->lock(); }
-
-void Guard::Leave() { static_cast<std::mutex*>(State)->unlock(); }
-
 }  // namespace tasks::os

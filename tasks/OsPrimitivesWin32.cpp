@@ -26,16 +26,4 @@ std::uint32_t TickCount() { return GetTickCount(); }
 
 std::uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
 
-Guard::Guard() : State(new CRITICAL_SECTION) { InitializeCriticalSection(static_cast<CRITICAL_SECTION*>(State)); }
-
-Guard::~Guard()
-{
-    DeleteCriticalSection(static_cast<CRITICAL_SECTION*>(State));
-    delete static_cast<CRITICAL_SECTION*>(State);
-}
-
-void Guard::Enter() { EnterCriticalSection(static_cast<CRITICAL_SECTION*>(State)); }
-
-void Guard::Leave() { LeaveCriticalSection(static_cast<CRITICAL_SECTION*>(State)); }
-
 }  // namespace tasks::os

@@ -9,6 +9,7 @@
 #include "diagnostics/ErrorReporting.h"
 #include "diagnostics/ErrorState.h"
 #include "diagnostics/ForeignCall.h"
+#include "platform/Lock.h"
 #include "tasks/TaskLibrary.h"
 #include "tasks/Waits.h"
 
@@ -51,14 +52,14 @@ void HandOver(tTaskLock& lock, PendingFault& fault)
     for (;;) {
         std::int32_t next = 0;
         {
-            os::GuardScope guard(lock.SwitchGuard);
+            platform::LockScope guard(lock.SwitchGuard);
             if (lock.Count <= 0)
                 return;
             next = lock.Entry(1);
         }
         if (SignalHandOver(next, fault))
             return;
-        os::GuardScope guard(lock.SwitchGuard);
+        platform::LockScope guard(lock.SwitchGuard);
         if (OwnsQueue(lock, next))
             RemoveQueuedTask(lock, next);
     }
@@ -70,7 +71,7 @@ void HandOver(tTaskLock& lock, PendingFault& fault)
 bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t timeout)
 {
     if (entrant.IsTask) {
-        os::GuardScope guard(lock.SwitchGuard);
+        platform::LockScope guard(lock.SwitchGuard);
         // A task that owns the queue when the switch came re-enters through the queue, or it
         // would wait for a mutex whose creator waits for the queue to empty.
         if (OwnsQueue(lock, entrant.Handle)) {
@@ -102,7 +103,7 @@ bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t t
     if (result != os::kWaitObject0)
         return false;
     if (hold) {
-        os::GuardScope guard(lock.SwitchGuard);
+        platform::LockScope guard(lock.SwitchGuard);
         lock.HeldFor = entrant.Handle;
         lock.HeldRecursion = 0;
         lock.Hold = std::move(hold);
@@ -127,7 +128,7 @@ void OwnMutex(tTaskLock& lock)
 PathResult EnterAsIndependentThread(tTaskLock& lock, std::int32_t timeout)
 {
     {
-        os::GuardScope guard(lock.SwitchGuard);
+        platform::LockScope guard(lock.SwitchGuard);
         if (lock.Mutex != nullptr)
             return PathResult::GoesToMutex;
         lock.Mutex = os::CreateOwnedMutex();
@@ -139,7 +140,7 @@ PathResult EnterAsIndependentThread(tTaskLock& lock, std::int32_t timeout)
         }
     }
     auto queueEmpty = [&] {
-        os::GuardScope guard(lock.SwitchGuard);
+        platform::LockScope guard(lock.SwitchGuard);
         return lock.Count == 0;
     };
     const std::uint32_t start = os::TickCount();
@@ -170,7 +171,7 @@ public:
             return;
         bool wasOwner = false;
         {
-            os::GuardScope guard(Lock.SwitchGuard);
+            platform::LockScope guard(Lock.SwitchGuard);
             if (Lock.Count <= 0)
                 return;
             wasOwner = OwnsQueue(Lock, Task);
@@ -209,7 +210,7 @@ bool AwaitHandOver(tTaskLock& lock, std::int32_t task, std::int32_t timeout, Sig
         if (!ok || record.Word3 != 0)
             return ok;
         {
-            os::GuardScope guard(lock.SwitchGuard);
+            platform::LockScope guard(lock.SwitchGuard);
             if (OwnsQueue(lock, task))
                 return true;
         }
@@ -239,7 +240,7 @@ PathResult JoinAndWait(tTaskLock& lock, std::int32_t current, std::int32_t timeo
     std::int32_t owner = 0;
     bool overflow = false;
     {
-        os::GuardScope guard(lock.SwitchGuard);
+        platform::LockScope guard(lock.SwitchGuard);
         if (lock.Mutex != nullptr)
             return PathResult::GoesToMutex;
         overflow = lock.Count >= kTaskLockQueueSize;
@@ -312,7 +313,7 @@ void LeaveQueue(tTaskLock& lock, std::int32_t current, PendingFault& fault)
 {
     bool handOver = false;
     {
-        os::GuardScope guard(lock.SwitchGuard);
+        platform::LockScope guard(lock.SwitchGuard);
         if (!OwnsQueue(lock, current))
             return;
         --lock.HeldLevels;
@@ -334,7 +335,7 @@ void LeaveQueue(tTaskLock& lock, std::int32_t current, PendingFault& fault)
 PathResult EnterAsTask(tTaskLock& lock, std::int32_t current, std::int32_t timeout, bool first, bool reportTimeout)
 {
     {
-        os::GuardScope guard(lock.SwitchGuard);
+        platform::LockScope guard(lock.SwitchGuard);
         if (OwnsQueue(lock, current)) {
             ++lock.Recursion;
             ++lock.HeldLevels;
@@ -366,7 +367,7 @@ void LeaveMutex(tTaskLock& lock, const tLockEntrant& entrant)
     if (entrant.IsTask) {
         tMutexHold released;
         {
-            os::GuardScope guard(lock.SwitchGuard);
+            platform::LockScope guard(lock.SwitchGuard);
             if (lock.Hold && lock.HeldFor == entrant.Handle) {
                 --lock.HeldLevels;
                 if (lock.HeldRecursion > 0) {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Lock.h"
 #include "tasks/OsPrimitives.h"
 #include "tasks/WinWait.h"
 
@@ -62,7 +63,7 @@ struct tTaskLock {
     // Entry n (1-based) of the queue.
     std::int32_t& Entry(std::int32_t n) { return Queue[static_cast<std::size_t>(n - 1)]; }
 
-    os::Guard SwitchGuard;  // see above
+    platform::Lock SwitchGuard;  // see above
 };
 
 // Who enters or leaves the lock: a task (Handle its task handle) or an independent thread.

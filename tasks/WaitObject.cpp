@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/Lock.h"
 #include "tasks/TaskLibrary.h"
 #include "tasks/ThreadNaming.h"
 
@@ -32,7 +33,7 @@ struct WaitParameters {
 WaitParameters TakeParameters(tWaitObject& object, bool& servedAny, std::uint32_t& lastServed)
 {
     WaitParameters wait{};
-    os::GuardScope hold(object.Parameters);
+    platform::LockScope hold(object.Parameters);
     if (object.Task.load() < 0 || (servedAny && object.Sequence == lastServed))
         return wait;
     servedAny = true;
@@ -187,7 +188,7 @@ bool tWaitObject::StartWait(std::uint32_t count, const os::Handle* handles, std:
         return false;
     const std::int32_t task = TaskLib().GetTaskHandle();
     {
-        os::GuardScope hold(Parameters);
+        platform::LockScope hold(Parameters);
         HandleCount = count + 1;
         Handles.assign(handles, handles + count);
         Handles.push_back(CancelEvent.Get());
@@ -206,7 +207,7 @@ bool tWaitObject::StartWait(std::uint32_t count, const os::Handle* handles, std:
 
 void tWaitObject::CancelWait()
 {
-    os::GuardScope hold(Parameters);
+    platform::LockScope hold(Parameters);
     Task.store(-1);
     SetEvent(CancelEvent.Get());
 }

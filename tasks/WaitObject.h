@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Lock.h"
 #include "tasks/OsPrimitives.h"
 
 namespace tasks {
@@ -99,7 +100,7 @@ struct tWaitObject {
     // withdrawal (Task -1 with CancelEvent set) and the clearing of CancelEvent between
     // StartWait, CancelWait and the thread, which copies the parameters as it starts a wait.
     // Never held across a wait or a call of another library.
-    os::Guard Parameters;
+    platform::Lock Parameters;
     // Set by the thread once it is parked for the unload (DestroyAtUnload).
     OwnedHandle ParkedEvent;
     std::atomic<bool> ParkAtEnd{false};

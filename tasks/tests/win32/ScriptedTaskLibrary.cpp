@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/Lock.h"
 #include "tasks/TaskLibrary.h"
 
 namespace tasks::testing {
@@ -55,7 +56,7 @@ ScriptedTaskLibrary::Task& ScriptedTaskLibrary::EnsureTask(std::int32_t task)
 
 void ScriptedTaskLibrary::BecomeTask(std::int32_t task)
 {
-    os::GuardScope hold(Lock);
+    platform::LockScope hold(Lock);
     Task& entry = EnsureTask(task);
     entry.Info.Defined = 1;
     entry.Info.ThreadId = GetCurrentThreadId();
@@ -66,7 +67,7 @@ bool ScriptedTaskLibrary::AwaitTaskWaiting(std::int32_t task, DWORD limit)
 {
     HANDLE waiting = nullptr;
     {
-        os::GuardScope hold(Lock);
+        platform::LockScope hold(Lock);
         waiting = EnsureTask(task).Waiting;
     }
     return WaitForSingleObject(waiting, limit) == WAIT_OBJECT_0;
@@ -74,43 +75,43 @@ bool ScriptedTaskLibrary::AwaitTaskWaiting(std::int32_t task, DWORD limit)
 
 void ScriptedTaskLibrary::Inject(std::int32_t task, std::int32_t code, std::int32_t data1, std::int32_t data2)
 {
-    os::GuardScope hold(Lock);
+    platform::LockScope hold(Lock);
     Queue(task, code, data1, data2);
 }
 
 void ScriptedTaskLibrary::FailNextWaits(int count)
 {
-    os::GuardScope hold(Lock);
+    platform::LockScope hold(Lock);
     FailingWaits = count;
 }
 
 std::vector<SentSignal> ScriptedTaskLibrary::Sent() const
 {
-    os::GuardScope hold(Lock);
+    platform::LockScope hold(Lock);
     return SentSignals;
 }
 
 std::vector<RemoveCall> ScriptedTaskLibrary::Removals() const
 {
-    os::GuardScope hold(Lock);
+    platform::LockScope hold(Lock);
     return RemoveCalls;
 }
 
 int ScriptedTaskLibrary::WaitCalls() const
 {
-    os::GuardScope hold(Lock);
+    platform::LockScope hold(Lock);
     return Waits;
 }
 
 int ScriptedTaskLibrary::TrustedQueries() const
 {
-    os::GuardScope hold(Lock);
+    platform::LockScope hold(Lock);
     return Trusted;
 }
 
 HANDLE ScriptedTaskLibrary::SenderThread(std::size_t index) const
 {
-    os::GuardScope hold(Lock);
+    platform::LockScope hold(Lock);
     return index < Senders.size() ? Senders[index] : nullptr;
 }
 
@@ -152,7 +153,7 @@ void ScriptedTaskLibrary::Queue(std::int32_t task, std::int32_t code, std::int32
 
 std::int32_t SP_STDCALL ScriptedTaskLibrary::GetTaskHandle()
 {
-    os::GuardScope hold(Lib().Lock);
+    platform::LockScope hold(Lib().Lock);
     std::int32_t handle = 0;
     Lib().TaskOfCallingThread(&handle);
     return handle;
@@ -160,7 +161,7 @@ std::int32_t SP_STDCALL ScriptedTaskLibrary::GetTaskHandle()
 
 TaskInfo* SP_STDCALL ScriptedTaskLibrary::GetTaskInfo(std::int32_t task)
 {
-    os::GuardScope hold(Lib().Lock);
+    platform::LockScope hold(Lib().Lock);
     Task* entry = Lib().FindTask(task);
     return entry != nullptr ? &entry->Info : nullptr;
 }
@@ -170,7 +171,7 @@ Bool8 SP_STDCALL ScriptedTaskLibrary::WaitSignal(std::int32_t code, SignalRec* r
     ScriptedTaskLibrary& lib = Lib();
     Task* task = nullptr;
     {
-        os::GuardScope hold(lib.Lock);
+        platform::LockScope hold(lib.Lock);
         ++lib.Waits;
         task = lib.TaskOfCallingThread(nullptr);
         if (task == nullptr || record == nullptr)
@@ -184,7 +185,7 @@ Bool8 SP_STDCALL ScriptedTaskLibrary::WaitSignal(std::int32_t code, SignalRec* r
     const DWORD start = GetTickCount();
     for (;;) {
         {
-            os::GuardScope hold(lib.Lock);
+            platform::LockScope hold(lib.Lock);
             if (lib.TakeQueued(*task, code, *record)) {
                 ResetEvent(task->Waiting);
                 return 1;
@@ -210,7 +211,7 @@ Bool8 SP_STDCALL ScriptedTaskLibrary::SendSignal(std::int32_t task, std::int32_t
     ScriptedTaskLibrary& lib = Lib();
     if (lib.BeforeSend)
         lib.BeforeSend();
-    os::GuardScope hold(lib.Lock);
+    platform::LockScope hold(lib.Lock);
     if (lib.FindTask(task) == nullptr)
         return 0;
     lib.SentSignals.push_back({task, code, data1, data2, data3, GetCurrentThreadId()});
@@ -225,7 +226,7 @@ Bool8 SP_STDCALL ScriptedTaskLibrary::SendSignal(std::int32_t task, std::int32_t
 void SP_STDCALL ScriptedTaskLibrary::RemoveSignals(const std::int32_t* filter, std::int32_t size)
 {
     ScriptedTaskLibrary& lib = Lib();
-    os::GuardScope hold(lib.Lock);
+    platform::LockScope hold(lib.Lock);
     lib.RemoveCalls.push_back({filter[0], filter[1], filter[2], size});
     if (Task* task = lib.FindTask(filter[0]))
         task->Queue.erase(std::remove_if(task->Queue.begin(), task->Queue.end(),
@@ -244,7 +245,7 @@ void SP_STDCALL ScriptedTaskLibrary::PrintAllStacks() {}
 Bool8 SP_STDCALL ScriptedTaskLibrary::IsInTrustedThread()
 {
     ScriptedTaskLibrary& lib = Lib();
-    os::GuardScope hold(lib.Lock);
+    platform::LockScope hold(lib.Lock);
     ++lib.Trusted;
     return ToBool8(lib.TaskOfCallingThread(nullptr) != nullptr);
 }

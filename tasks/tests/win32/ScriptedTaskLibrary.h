@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "abi/tasklib32.h"
+#include "platform/Lock.h"
 #include "tasks/OsPrimitives.h"
 
 namespace tasks::testing {
@@ -90,7 +91,7 @@ private:
     bool TakeQueued(Task& task, std::int32_t code, SignalRec& record);
     void Queue(std::int32_t task, std::int32_t code, std::int32_t data1, std::int32_t data2);
 
-    mutable os::Guard Lock;
+    mutable platform::Lock Lock;
     std::map<std::int32_t, Task> Tasks;
     std::map<DWORD, std::int32_t> ThreadTasks;
     std::vector<SentSignal> SentSignals;
