@@ -1,74 +1,20 @@
-// Windows: raising the structured exception that carries a driver exception to the host, and
-// keeping the exception object alive while the host looks at it.
+// Windows: raising what leaves the driver at an exception boundary (BoundaryDecision.h decides
+// what), and the objects the boundary keeps from start-up to unload.
 #include "diagnostics/ExceptionBoundary.h"
 
 #include <windows.h>
 
-#include <map>
-#include <new>
-#include <string>
-
 #include "abi/sp298.h"
-#include "diagnostics/ExceptionDetails.h"
+#include "diagnostics/BoundaryDecision.h"
 #include "diagnostics/Exceptions.h"
-#include "diagnostics/ForeignException.h"
 
 namespace diagnostics {
 namespace {
 
-class SlotLock {
-public:
-    SlotLock() { InitializeCriticalSection(&Section); }
-    ~SlotLock() { DeleteCriticalSection(&Section); }
-    void Enter() { EnterCriticalSection(&Section); }
-    void Leave() { LeaveCriticalSection(&Section); }
-
-private:
-    CRITICAL_SECTION Section;
-};
-
 // Heap objects created at start-up and destroyed at unload; none of them is a static object
 // whose destructor could run at process exit after other libraries are gone.
-SlotLock* gSlotLock = nullptr;
-std::map<DWORD, std::exception_ptr>* gSlots = nullptr;
+ThreadExceptions* gKept = nullptr;
 ProcessErrorException* gOutOfMemory = nullptr;
-
-class SlotGuard {
-public:
-    SlotGuard() { gSlotLock->Enter(); }
-    ~SlotGuard() { gSlotLock->Leave(); }
-    SlotGuard(const SlotGuard&) = delete;
-    SlotGuard& operator=(const SlotGuard&) = delete;
-};
-
-// Stores the exception as the thread's current one; false when there is no room.
-bool KeepForThread(std::exception_ptr& exception) noexcept
-{
-    if (gSlotLock == nullptr || gSlots == nullptr)
-        return false;
-    std::exception_ptr previous;
-    try {
-        SlotGuard guard;
-        std::exception_ptr& slot = (*gSlots)[GetCurrentThreadId()];
-        previous = std::move(slot);
-        slot = std::move(exception);
-    } catch (...) {
-        return false;
-    }
-    return true;  // previous is destroyed here, outside the lock
-}
-
-std::exception_ptr WrapForeignCppException(const std::exception_ptr& exception) noexcept
-{
-    try {
-        const std::string text = "Internal driver error: " + GetExceptionText(exception);
-        throw ProcessErrorException(kInternalErrorCode, text);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    } catch (...) {
-        return std::current_exception();
-    }
-}
 
 [[noreturn]] void RaiseDriverException(IExceptionInfo* info, std::uintptr_t address) noexcept
 {
@@ -99,80 +45,38 @@ std::exception_ptr WrapForeignCppException(const std::exception_ptr& exception) 
 
 void InitExceptionBoundary()
 {
-    if (gSlotLock == nullptr)
-        gSlotLock = new SlotLock;
-    if (gSlots == nullptr)
-        gSlots = new std::map<DWORD, std::exception_ptr>;
+    if (gKept == nullptr)
+        gKept = new ThreadExceptions;
     if (gOutOfMemory == nullptr)
         gOutOfMemory = new ProcessErrorException(kInternalErrorCode, "Internal driver error: out of memory");
 }
 
 [[noreturn]] void LeaveDriverWith(std::exception_ptr exception) noexcept
 {
-    StructuredExceptionRecord foreign;
-    bool isForeign = false;
-    bool isDriver = false;
-    try {
-        std::rethrow_exception(exception);
-    } catch (const ForeignException& e) {
-        foreign = e.record();
-        isForeign = true;
-    } catch (const tInterfacedException&) {
-        isDriver = true;
-    } catch (...) {
+    LeavingException leaving = DecideLeaving(std::move(exception), gOutOfMemory);
+    if (leaving.Foreign)
+        RaiseForeign(leaving.Record);
+    if (leaving.Object && (gKept == nullptr || !gKept->Keep(GetCurrentThreadId(), leaving.Object))) {
+        // No room to keep it: the preallocated one goes instead.
+        leaving.Info = gOutOfMemory;
+        leaving.Address = 0;
     }
-    if (isForeign) {
-        exception = nullptr;
-        RaiseForeign(foreign);
-    }
-    if (!isDriver)
-        exception = WrapForeignCppException(exception);
-
-    IExceptionInfo* info = nullptr;
-    std::uintptr_t address = 0;
-    if (exception) {
-        try {
-            std::rethrow_exception(exception);
-        } catch (tInterfacedException& e) {
-            info = &e;
-            address = e.RaiseAddress();
-        } catch (...) {
-        }
-    }
-    if (info == nullptr || !KeepForThread(exception)) {
-        // No object to hand over, or no room to keep it: the preallocated one goes instead.
-        exception = nullptr;
-        info = gOutOfMemory;
-        address = 0;
-    }
-    RaiseDriverException(info, address);
+    leaving.Object = nullptr;  // the kept reference holds it now
+    RaiseDriverException(leaving.Info, leaving.Address);
 }
 
 void ReleaseThreadException(std::uint32_t threadId) noexcept
 {
-    if (gSlotLock == nullptr || gSlots == nullptr)
-        return;
-    std::exception_ptr released;
-    {
-        SlotGuard guard;
-        auto it = gSlots->find(threadId);
-        if (it == gSlots->end())
-            return;
-        released = std::move(it->second);
-        gSlots->erase(it);
-    }
+    if (gKept != nullptr)
+        gKept->Release(threadId);
 }
 
 void ShutdownExceptionBoundary() noexcept
 {
-    if (gSlotLock == nullptr)
-        return;
-    delete gSlots;
-    gSlots = nullptr;
+    delete gKept;
+    gKept = nullptr;
     delete gOutOfMemory;
     gOutOfMemory = nullptr;
-    delete gSlotLock;
-    gSlotLock = nullptr;
 }
 
 }  // namespace diagnostics
