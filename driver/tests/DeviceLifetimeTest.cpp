@@ -5,6 +5,7 @@
 
 #include "diagnostics/Exceptions.h"
 #include "driver/EntryPoints.h"
+#include "driver/PortEntries.h"
 #include "driver/tests/DeviceTestHost.h"
 #include "driver/tests/TestDevices.h"
 #include "hostenv/faultlib32/InProcess.h"
@@ -163,37 +164,17 @@ TEST_F(LifetimeFixture, APortDriverWithOnlyInitPrinterOpensAndAnswersWithTheDefa
 TEST_F(LifetimeFixture, EveryExportedFunctionIsBound)
 {
     auto device = Make<TDevice>(kNumber);
-    const void* defaults[] = {reinterpret_cast<const void*>(driver::port::NoQuery),
-                              reinterpret_cast<const void*>(driver::port::NoCount),
-                              reinterpret_cast<const void*>(driver::port::NoHandleCall),
-                              reinterpret_cast<const void*>(driver::port::NoWrite),
-                              reinterpret_cast<const void*>(driver::port::NoHandleString),
-                              reinterpret_cast<const void*>(driver::port::NoSetFlag),
-                              reinterpret_cast<const void*>(driver::port::NoSetInputCallBack),
-                              reinterpret_cast<const void*>(driver::port::NoTwoWordCall),
-                              reinterpret_cast<const void*>(driver::port::NoOutputBlock)};
-    const void* entries[] = {
-        reinterpret_cast<const void*>(device->PrintEntry), reinterpret_cast<const void*>(device->PrintEscapeSeqEntry),
-        reinterpret_cast<const void*>(device->OpenEntry), reinterpret_cast<const void*>(device->OutputBufferClearEntry),
-        reinterpret_cast<const void*>(device->SetDTREntry), reinterpret_cast<const void*>(device->SetRTSEntry),
-        reinterpret_cast<const void*>(device->ReadyForOutputEntry),
-        reinterpret_cast<const void*>(device->OutputBufferCountEntry),
-        reinterpret_cast<const void*>(device->CloseEntry), reinterpret_cast<const void*>(device->GetHandleStringEntry),
-        reinterpret_cast<const void*>(device->SetCheckDSREntry), reinterpret_cast<const void*>(device->SetCheckCTSEntry),
-        reinterpret_cast<const void*>(device->SetInputCallBackEntry),
-        reinterpret_cast<const void*>(device->StartInputTimeoutEntry),
-        reinterpret_cast<const void*>(device->OutputBlockEntry),
-        reinterpret_cast<const void*>(device->InputTimeoutHappenedEntry),
-        reinterpret_cast<const void*>(device->OutputTimeoutHappenedEntry),
-        reinterpret_cast<const void*>(device->OutputRestartEntry),
-        reinterpret_cast<const void*>(device->NoIRQInputOneByteEntry),
-        reinterpret_cast<const void*>(device->ChangeComPropsEntry),
-        reinterpret_cast<const void*>(device->GetHandleInfoEntry)};
-    for (std::size_t i = 0; i < sizeof entries / sizeof entries[0]; ++i) {
-        EXPECT_NE(entries[i], nullptr) << "entry " << i;
-        for (const void* fallback : defaults)
-            EXPECT_NE(entries[i], fallback) << "entry " << i << " is a default";
-    }
+    EXPECT_NE(device->OpenEntry, nullptr);
+    driver::port::ForEachEntry([&](const auto& entry) {
+        EXPECT_NE(device.get()->*(entry.Member), nullptr) << entry.Name;
+        driver::port::ForEachEntry([&](const auto& other) {
+            if (other.Default != nullptr) {
+                EXPECT_NE(reinterpret_cast<const void*>(device.get()->*(entry.Member)),
+                          reinterpret_cast<const void*>(other.Default))
+                    << entry.Name << " is a default";
+            }
+        });
+    });
     EXPECT_TRUE(device->UsesEscapeOutput());
 }
 
