@@ -1,16 +1,11 @@
-// The port driver as the device calls it: the function types of its exports, their names in
-// the order they are looked up, and the built-in defaults that stand in for the functions a
-// port driver does not export.
-//
-// A port driver is a library of the host environment, one per device number, named by the
-// port binding.  Every function is stdcall and exported by plain name; h is the port handle
-// the open function answered.  Booleans are one byte; as a result only the low byte of EAX
-// counts (Bool8), as an argument only the low byte of the 32-bit slot.
+// The port driver as the device binds it: the look-up of its functions by name and the
+// built-in defaults that stand in for the functions a port driver does not export.  The binary
+// interface itself (function types, answers, the failed-write code) is abi/portdriver.h.
 #pragma once
 
 #include <cstdint>
 
-#include "abi/Stdcall.h"
+#include "abi/portdriver.h"
 
 namespace driver {
 
@@ -18,43 +13,7 @@ class TDevice;
 
 namespace port {
 
-// int32 InitPrinter / InitTwoWay(uint32 portInfo, uint32 lineSpeed): the port handle (>= 0),
-// kBasePortUsed, kIllegalOS, or another negative value for any other failure.
-using OpenFn = std::int32_t(SP_STDCALL*)(std::uint32_t portInfo, std::uint32_t lineSpeed);
-// bool8 ReadyForOutput, OutputTimeoutHappened, InputTimeoutHappened, NoIRQInputOneByte(h)
-using QueryFn = Bool8(SP_STDCALL*)(std::int32_t h);
-// int32 OutputBufferCount(h): bytes still waiting to be sent
-using CountFn = std::int32_t(SP_STDCALL*)(std::int32_t h);
-// void OutputBufferClear, Close, OutputRestart(h)
-using HandleFn = void(SP_STDCALL*)(std::int32_t h);
-// void Print, PrintEscapeSeq(h, data, length); a failed write is reported as 3658
-using WriteFn = void(SP_STDCALL*)(std::int32_t h, const std::uint8_t* data, std::int32_t length);
-// bool8 GetHandleString(h, buffer of 256 bytes, 255): a pstr describing the port
-using HandleStringFn = Bool8(SP_STDCALL*)(std::int32_t h, std::uint8_t* buffer, std::int32_t maximum);
-// void SetCheckDSR, SetCheckCTS(h, bool8 on)
-using SetFlagFn = void(SP_STDCALL*)(std::int32_t h, Bool8 on);
-// void Callback(void* userData, uint32 byte): the input callback; only the low byte counts
-using InputCallbackFn = void(SP_STDCALL*)(void* userData, std::uint32_t byte);
-// void SetInputCallBack(h, callback, userData)
-using SetInputCallBackFn = void(SP_STDCALL*)(std::int32_t h, InputCallbackFn code, void* userData);
-// void StartInputTimeout, SetDTR, SetRTS(int32, int32)
-using TwoWordFn = void(SP_STDCALL*)(std::int32_t, std::int32_t);
-// void OutputBlock(six int32)
-using OutputBlockFn = void(SP_STDCALL*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                        std::int32_t);
-// ChangeComProps, GetHandleInfo: only looked up, never called.
-using UncalledFn = void (*)();
-
-// Answers of the open function with a meaning of their own.
-constexpr std::int32_t kBasePortUsed = -1;
-constexpr std::int32_t kIllegalOS = -2;
-
-// The code with which a port driver reports a failed write to the error library.
-constexpr std::int32_t kWriteFailedCode = 3658;
-
-// Names of the open functions.
-constexpr const char* kOpenTwoWayName = "InitTwoWay";
-constexpr const char* kOpenName = "InitPrinter";
+using namespace ::portdriver;
 
 // Looks up every port-driver function but the open function in device.PortLibrary, in the
 // order of the interface, and stores each address (null where the library has none).

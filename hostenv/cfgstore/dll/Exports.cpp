@@ -1,10 +1,12 @@
 // The interface of CFGSTORE.DLL: GetParamValue.  Windows code only.
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "abi/PString.h"
 #include "abi/Stdcall.h"
+#include "abi/cfgstore.h"
 #include "hostenv/cfgstore/core/Delivery.h"
 #include "hostenv/cfgstore/core/ParameterStore.h"
 #include "hostenv/cfgstore/dll/Reports.h"
@@ -55,3 +57,6 @@ Bool8 SP_STDCALL GetParamValue(const std::uint8_t* key, std::int32_t set, std::i
 }
 
 }  // extern "C"
+
+// The export has exactly the function type that callers use.
+static_assert(std::is_same_v<decltype(&GetParamValue), cfgstore::GetParamValueFn>);

@@ -4,10 +4,7 @@
 #include <cstring>
 
 #include "abi/PString.h"
-#include "abi/faultlib32.h"
-
-extern "C" __declspec(dllimport) void SP_STDCALL ProcessErrorRec(const ErrorRec* record, Bool8* raise,
-                                                                 std::int32_t reserved);
+#include "abi/faultlib32Imports.h"
 
 namespace cfgstore::dll {
 

@@ -1,9 +1,12 @@
 // The interface of MODREG.DLL: RegisterDLLs, GetDLLInfo, UnRegisterDLL.  Windows code only.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "abi/Stdcall.h"
+#include "abi/modreg.h"
 #include "hostenv/modreg/dll/Win32Host.h"
 
 using modreg::dll::TheRegistry;
@@ -27,10 +30,10 @@ std::int32_t SP_STDCALL RegisterDLLs(const char* name, std::int32_t kind, std::i
 
 // GetDLLInfo (MODREG.2): the record of a registration (DllInfoRecord: the HMODULE first);
 // null for an unknown id or a library whose registrations are all closed.
-const modreg::DllInfoRecord* SP_STDCALL GetDLLInfo(std::int32_t registration)
+const modreg::DllInfoHead* SP_STDCALL GetDLLInfo(std::int32_t registration)
 {
     try {
-        return TheRegistry().Info(registration);
+        return reinterpret_cast<const modreg::DllInfoHead*>(TheRegistry().Info(registration));
     } catch (...) {
         return nullptr;
     }
@@ -38,7 +41,7 @@ const modreg::DllInfoRecord* SP_STDCALL GetDLLInfo(std::int32_t registration)
 
 // UnRegisterDLL (MODREG.3): closes one registration of the library; the last one frees it
 // (FreeLibrary).  1 when done; 0 for a null or unknown module, or when FreeLibrary fails.
-Bool8 SP_STDCALL UnRegisterDLL(HMODULE module)
+Bool8 SP_STDCALL UnRegisterDLL(void* module)
 {
     try {
         return TheRegistry().Unregister(module);
@@ -48,3 +51,10 @@ Bool8 SP_STDCALL UnRegisterDLL(HMODULE module)
 }
 
 }  // extern "C"
+
+// The exports have exactly the function types that callers use.
+static_assert(std::is_same_v<decltype(&RegisterDLLs), modreg::RegisterDLLsFn>);
+static_assert(std::is_same_v<decltype(&GetDLLInfo), modreg::GetDLLInfoFn>);
+static_assert(std::is_same_v<decltype(&UnRegisterDLL), modreg::UnRegisterDLLFn>);
+// The record the registry answers begins with the head that callers read.
+static_assert(offsetof(modreg::DllInfoRecord, Module) == 0);

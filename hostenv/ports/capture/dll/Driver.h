@@ -25,8 +25,6 @@ Driver& TheDriver();
 bool CreateDriver();
 void DestroyDriver();
 
-// Reports a failed write of a port as code 3658 to the error library on the calling thread.
-void ReportWriteFailure(std::int32_t h);
 
 // Delivers bytes to a port's input callback from a thread of its own; the bytes delivered.
 std::int32_t DeliverInput(std::int32_t port, const std::uint8_t* data, std::int32_t length);

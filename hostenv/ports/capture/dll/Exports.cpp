@@ -6,6 +6,7 @@
 
 #include "abi/PString.h"
 #include "hostenv/ports/capture/dll/Driver.h"
+#include "hostenv/ports/capture/dll/FailureReport.h"
 
 using capture::CaptureCore;
 using capture::InputCallback;
@@ -29,7 +30,7 @@ void Write(const char* function, std::int32_t h, const std::uint8_t* data, std::
 {
     const WriteOutcome outcome = Locked([&](CaptureCore& core) { return core.Write(function, h, data, length); });
     if (outcome == WriteOutcome::Failed)
-        capture::dll::ReportWriteFailure(h);
+        capture::dll::ReportWriteFailure(h, GetLastError());
 }
 
 std::string Words(std::initializer_list<std::int32_t> words)
