@@ -30,9 +30,6 @@ using modreg::kUnRegisterDLLName;
 using modreg::RegisterDLLsFn;
 using modreg::UnRegisterDLLFn;
 
-// The notice naming a library that the system's standard search found, when the host opted in
-// to it (platform/LibrarySearch.h).
-constexpr std::int32_t kStandardSearchNoticeCode = 54;
 // Room for a full file name read from the loader.
 constexpr std::uint32_t kFileNameBufferSize = 1024;
 // Characters the scratch text of GetParamInt takes.

@@ -22,7 +22,7 @@ void NoteStandardSearch(const char* name, ModuleHandle module)
     char file[kFileNameBufferSize] = {};
     Loader().ModuleFileName(module, file, sizeof file);
     try {
-        diagnostics::ReportErrorFmt(kStandardSearchNoticeCode, "Host DLL %s loaded by the standard search from %s",
+        diagnostics::ReportErrorFmt(diagnostics::kStandardSearchNoticeCode, "Host DLL %s loaded by the standard search from %s",
                                     diagnostics::FmtArgs().Str(name).Str(file));
     } catch (...) {
         try {

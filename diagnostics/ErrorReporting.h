@@ -9,13 +9,11 @@
 #include <string_view>
 
 #include "abi/faultlib32.h"
+#include "diagnostics/ErrorCodes.h"
 #include "diagnostics/FmtArgs.h"
 
 namespace diagnostics {
 
-// Codes of this unit's own making.
-constexpr std::int32_t kFirstCapturingCode = 100;  // codes below are notices without capture
-constexpr std::int32_t kTraceCode = 51;
 
 // Start-up: asks the library for the size of its error information block.
 void InitErrorReporting();

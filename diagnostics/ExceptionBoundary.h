@@ -14,11 +14,10 @@
 #include <exception>
 #include <utility>
 
+#include "diagnostics/ErrorCodes.h"
+
 namespace diagnostics {
 
-// Code of a raised report made from a C++ exception that is not one of the driver's own (for
-// example out of memory).
-constexpr std::int32_t kInternalErrorCode = 3650;
 
 [[noreturn]] void LeaveDriverWith(std::exception_ptr exception) noexcept;
 

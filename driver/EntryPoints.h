@@ -13,7 +13,7 @@
 
 namespace driver {
 
-constexpr std::int32_t kIllegalHandleCode = 3654;
+using diagnostics::kIllegalHandleCode;
 constexpr std::int32_t kInitPrinterFailed = -1;
 
 // Unit start-up and shut-down of the entry points.

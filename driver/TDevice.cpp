@@ -23,7 +23,8 @@ using diagnostics::Foreign;
 // The command codes whose expansions make the default header: normal height, normal width
 // and code 54, which a printer model may give a meaning.
 constexpr std::array<std::uint8_t, 3> kDefaultHeaderCodes = {format::command::kNormalHeight,
-                                                             format::command::kNormalWidth, 0x36};
+                                                             format::command::kNormalWidth,
+                                                             format::command::kHeaderExtra};
 
 
 }  // namespace

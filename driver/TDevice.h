@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "config/HostLibraries.h"
+#include "diagnostics/ErrorCodes.h"
+#include "driver/DeviceDefaults.h"
 #include "driver/PortDriver.h"
 #include "format/CharacterSet.h"
 #include "format/SimplePrinter.h"
@@ -33,16 +35,12 @@ namespace driver {
 constexpr int kStatusWorkingSize = 16;
 
 // Reports of the device link.
-constexpr std::int32_t kPortLibraryLoadCode = 3653;
-constexpr std::int32_t kBasePortUsedCode = 3660;
-constexpr std::int32_t kIllegalOSCode = 3662;
+using diagnostics::kBasePortUsedCode;
+using diagnostics::kIllegalOSCode;
+using diagnostics::kPortLibraryLoadCode;
 
 // What the device tells the module registry about a port driver it loads.
 constexpr std::string_view kPortLibraryDescription = "Port driver (for printer)";
-
-// The defaults of LoadSettings.
-constexpr std::uint32_t kDefaultLineSpeed = 4800;
-constexpr std::uint8_t kDefaultFeedLineCount = 8;
 
 // The name under which the input callback enters the error library's no-OS mode.
 constexpr const char* kInputHandlerName = "pMain.CBInputHandler";

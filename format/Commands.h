@@ -29,7 +29,9 @@ constexpr std::uint8_t kOpenDrawer = '<';           // drawer pulse on pin 0
 constexpr std::uint8_t kAfterEndDocument = '=';     // what a model sends after the feed of '7'
 constexpr std::uint8_t kSelectCharSet0 = '@';
 constexpr std::uint8_t kSelectCharSet1 = 'A';
+constexpr std::uint8_t kHeaderExtra = '6';          // nothing in the base table; the third code of the default header, a model may give it a meaning
 constexpr std::uint8_t kLineFeeds = 'P';            // argument: number of line ends
+constexpr std::uint8_t kModelArgument = 'Q';        // argument: ignored; nothing in the base table, nor on the SP-298
 constexpr std::uint8_t kHexBytes = 'T';             // argument: hexadecimal byte text
 constexpr std::uint8_t kOpenDrawerPin = 'V';        // argument: drawer pin
 constexpr std::uint8_t kPause = 'W';                // argument: milliseconds; ends the pass

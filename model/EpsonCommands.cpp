@@ -70,7 +70,7 @@ bool ExpandEpsonCommand(std::uint8_t code, std::string_view argument, const Epso
         }
         return true;
     case cmd::kAfterEndDocument:
-    case 'Q':
+    case cmd::kModelArgument:
         expansion.clear();
         return true;
     case cmd::kOpenDrawerPin:

@@ -2,6 +2,7 @@
 #include "model/EpsonPrinter.h"
 
 #include "abi/PString.h"
+#include "abi/sp298.h"
 #include "config/Config.h"
 #include "model/EpsonCommands.h"
 #include "model/EpsonSettings.h"
@@ -9,7 +10,6 @@
 namespace model {
 namespace {
 
-constexpr std::size_t kModelFlagOffset = 7;
 constexpr std::int32_t kFirstCharacterSetParameter = 3;
 
 std::string Description() { return kEpsonDescription; }
@@ -30,7 +30,7 @@ void tEpsonPrinter::ExpandCommand(std::uint8_t code, std::string_view argument, 
 void tEpsonPrinter::FillStatus(std::uint8_t* status)
 {
     TDevice::FillStatus(status);
-    status[kModelFlagOffset] = 1;
+    status[offsetof(StatusRecord, ModelFlag)] = 1;
 }
 
 void tEpsonPrinter::LoadSettings()

@@ -4,13 +4,13 @@
 #include <array>
 
 #include "format/Commands.h"
+#include "format/SimplePrinter.h"
 #include "model/EpsonCommands.h"
 
 namespace model {
 namespace {
 
 constexpr std::array<std::uint32_t, 5> kLineSpeeds = {1200, 2400, 4800, 9600, 19200};
-constexpr std::size_t kHeaderCapacity = 127;
 
 enum Parameter : std::int32_t { kLineSpeed = 0, kHeader = 1, kPrintMode = 2, kFormFeedOption = 9 };
 
@@ -34,7 +34,7 @@ EpsonSettings ReadEpsonSettings(const ParameterSource& parameters, std::uint32_t
 
     std::string header;
     if (parameters.Text(kHeader, header)) {
-        settings.HeaderString = format::DecodeHexText(header).substr(0, kHeaderCapacity);
+        settings.HeaderString = format::DecodeHexText(header).substr(0, format::kHeaderStringCapacity);
     } else {
         settings.HeaderString = std::string{static_cast<char>(sp298::kEsc), static_cast<char>(sp298::kPrintMode),
                                             static_cast<char>(settings.PrintModeBase)};

@@ -22,7 +22,6 @@ struct ParameterSource {
     std::function<bool(std::int32_t number, std::string& text)> Text;
 };
 
-constexpr std::uint32_t kDeviceDefaultLineSpeed = 4800;
 constexpr std::uint32_t kLineSpeedWhenAbsent = 9600;
 
 // Reads parameters 0, 2 and 1 in this order (2 before 1: the default header uses the print mode

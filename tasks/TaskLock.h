@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 
+#include "diagnostics/ErrorCodes.h"
 #include "platform/Lock.h"
 #include "tasks/OsPrimitives.h"
 #include "tasks/WinWait.h"
@@ -30,10 +31,10 @@
 namespace tasks {
 
 constexpr std::int32_t kTaskLockQueueSize = 640;
-constexpr std::int32_t kLockQueueOverflowCode = 136;
-constexpr std::int32_t kLockTimeoutCode = 137;
-constexpr std::int32_t kLockWaitingCode = 2;
-constexpr std::int32_t kLockDestroyedCode = 148;
+using diagnostics::kLockDestroyedCode;
+using diagnostics::kLockQueueOverflowCode;
+using diagnostics::kLockTimeoutCode;
+using diagnostics::kLockWaitingCode;
 
 struct tTaskLock {
     tTaskLock();

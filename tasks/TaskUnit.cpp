@@ -9,7 +9,7 @@ namespace tasks {
 
 void InitTaskUnit()
 {
-    diagnostics::ExceptErrors({110, 141, 154});
+    diagnostics::ExceptErrors(diagnostics::kTaskExceptedCodes);
     LookUpOptionalTaskFunctions();
 }
 

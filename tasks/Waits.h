@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "abi/tasklib32.h"
+#include "diagnostics/ErrorCodes.h"
 
 namespace tasks {
 
-constexpr std::int32_t kNoSwitchModeCode = 140;
+using diagnostics::kNoSwitchModeCode;
 
 // True when the calling thread runs the task library's current task, so that the library's
 // waiting operations may be used; false on an independent thread.

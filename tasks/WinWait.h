@@ -5,11 +5,12 @@
 
 #include <cstdint>
 
+#include "diagnostics/ErrorCodes.h"
 #include "tasks/OsPrimitives.h"
 
 namespace tasks {
 
-constexpr std::int32_t kWaitSignalErrorCode = 156;
+using diagnostics::kWaitSignalErrorCode;
 
 // Result codes as the operating system's wait for any one of several handles: 0..count-1,
 // 128+i abandoned mutex i, 258 time-out, anything else failure.  count is at most 63.

@@ -16,7 +16,7 @@ void ModelDevice::ExpandCommand(std::uint8_t code, std::string_view argument, st
     switch (code) {
     case command::kNormalHeight: expansion = kModelNormalHeight; break;
     case command::kNormalWidth: expansion = kModelNormalWidth; break;
-    case 0x36: expansion = Code54; break;
+    case format::command::kHeaderExtra: expansion = Code54; break;
     case command::kOpenDrawer: expansion = DrawerBytes; break;
     case command::kOpenDrawerPin: expansion = std::string(kModelDrawerPinPrefix) + std::string(argument); break;
     default: TDevice::ExpandCommand(code, argument, expansion); break;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/DeviceDefaults.h"
 #include "format/SimplePrinter.h"
 #include "model/EpsonCommands.h"
 #include "model/EpsonSettings.h"
@@ -182,7 +183,7 @@ TEST(EpsonSettings, ParametersAndTheirDefaults)
                 t = it->second;
                 return true;
             }};
-        const EpsonSettings s = ReadEpsonSettings(source, kDeviceDefaultLineSpeed, [&] { order.push_back(-38); });
+        const EpsonSettings s = ReadEpsonSettings(source, driver::kDefaultLineSpeed, [&] { order.push_back(-38); });
         EXPECT_EQ(s.LineSpeed, row.LineSpeed) << row.Why;
         EXPECT_EQ(s.PrintModeBase, row.PrintModeBase) << row.Why;
         EXPECT_EQ(Hex(s.HeaderString), row.Header) << row.Why;
@@ -201,5 +202,5 @@ TEST(EpsonSettings, AHeaderIsCutTo127Bytes)
                                t = longHeader;
                                return true;
                            }};
-    EXPECT_EQ(ReadEpsonSettings(source, kDeviceDefaultLineSpeed).HeaderString, std::string(127, 'A'));
+    EXPECT_EQ(ReadEpsonSettings(source, driver::kDefaultLineSpeed).HeaderString, std::string(127, 'A'));
 }

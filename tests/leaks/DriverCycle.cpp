@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "abi/sp298.h"
+#include "diagnostics/ErrorCodes.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
 #include "platform/SehGuard.h"
 #include "tests/leaks/DriverSetup.h"
@@ -15,7 +16,7 @@ namespace leaks {
 namespace {
 
 // The report the driver makes of a handle that no printer has.
-constexpr std::int32_t kInvalidHandleReport = 3654;
+constexpr std::int32_t kInvalidHandleReport = diagnostics::kIllegalHandleCode;
 // Added to the open printer's handle to get one that no printer has (only one is open).
 constexpr std::int32_t kInvalidHandleDistance = 1000;
 

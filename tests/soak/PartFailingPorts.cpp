@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "abi/portdriver.h"
 #include "tests/soak/Crew.h"
 #include "tests/soak/FailingPort.h"
 #include "tests/soak/GuardedCall.h"
@@ -32,7 +33,7 @@ namespace {
 constexpr int kThreadsPerPrinter = 2;
 constexpr int kPartiesPerPrinter = kThreadsPerPrinter + 1;  // and one task
 constexpr DWORD kRoundLimitMs = 60000;
-constexpr std::int32_t kWriteFailedCode = 3658;
+using portdriver::kWriteFailedCode;
 constexpr int kStopped = -1;
 
 struct RoundPlan {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/ErrorCodes.h"
 #include "tests/soak/ExactPrint.h"
 #include "tests/soak/GuardedCall.h"
 #include "tests/soak/NumberedPrint.h"
@@ -27,7 +28,7 @@
 namespace soak {
 namespace {
 
-constexpr std::int32_t kIllegalHandleCode = 3654;
+using diagnostics::kIllegalHandleCode;
 constexpr std::size_t kHugeBuffer = 16000000;   // 16 MB, within what a capture port keeps
 constexpr std::int32_t kHugeRecord = 16 << 20;  // a 16 MiB status record
 constexpr std::size_t kGuardBytes = 16;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "abi/portdriver.h"
 #include "hostenv/cfgstore/core/ParameterStore.h"
 #include "tools/slipctl/CheckCommand.h"
 #include "tools/slipctl/DriverCall.h"
@@ -29,7 +30,7 @@ namespace slipctl {
 
 namespace {
 
-constexpr std::int32_t kWriteFailedCode = 3658;
+using portdriver::kWriteFailedCode;
 
 int Fail(int code, std::string message)
 {
