@@ -1,10 +1,10 @@
 // A thread of the port driver that keeps the DLL loaded while it runs.  Windows code only.
-#include "hostenv/ports/serial/win32/WorkerThread.h"
+#include "hostenv/ports/common/win32/WorkerThread.h"
 
 #include <memory>
 #include <new>
 
-namespace serialport::win32 {
+namespace portdriver::win32 {
 
 namespace {
 
@@ -62,4 +62,4 @@ void WorkerThread::Join() const noexcept
     WaitForSingleObject(finished_.Get(), INFINITE);
 }
 
-}  // namespace serialport::win32
+}  // namespace portdriver::win32

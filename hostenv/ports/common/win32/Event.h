@@ -3,9 +3,9 @@
 
 #include <windows.h>
 
-#include "hostenv/ports/serial/win32/ScopedHandle.h"
+#include "hostenv/ports/common/win32/ScopedHandle.h"
 
-namespace serialport::win32 {
+namespace portdriver::win32 {
 
 // An event object: manual-reset (stays set until reset) or auto-reset (wakes one wait).
 class Event {
@@ -22,4 +22,4 @@ private:
     ScopedHandle handle_;
 };
 
-}  // namespace serialport::win32
+}  // namespace portdriver::win32

@@ -1,12 +1,12 @@
 // A condition variable made of a critical section and an event per waiting thread (the
 // protocol is in the header).  Windows code only.
-#include "hostenv/ports/serial/win32/ConditionVariable.h"
+#include "hostenv/ports/common/win32/ConditionVariable.h"
 
 #include <algorithm>
 
-#include "hostenv/ports/serial/win32/Event.h"
+#include "hostenv/ports/common/win32/Event.h"
 
-namespace serialport::win32 {
+namespace portdriver::win32 {
 
 namespace {
 
@@ -66,4 +66,4 @@ void ConditionVariable::Unlink(Waiter& waiter) noexcept
     }
 }
 
-}  // namespace serialport::win32
+}  // namespace portdriver::win32

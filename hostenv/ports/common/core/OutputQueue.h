@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace serialport {
+namespace portdriver {
 
 // A fixed-capacity byte queue feeding one writer.  The writer takes a copy of the bytes at the
 // front (they stay counted as pending while they are in flight), then reports how many of them
@@ -48,4 +48,4 @@ private:
     std::uint64_t epoch_ = 1;
 };
 
-}  // namespace serialport
+}  // namespace portdriver

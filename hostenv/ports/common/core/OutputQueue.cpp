@@ -1,10 +1,10 @@
 // The port's output queue.  Platform-free.
-#include "hostenv/ports/serial/core/OutputQueue.h"
+#include "hostenv/ports/common/core/OutputQueue.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace serialport {
+namespace portdriver {
 
 OutputQueue::OutputQueue(std::size_t capacity) : storage_(capacity) {}
 
@@ -68,4 +68,4 @@ std::size_t OutputQueue::Clear()
     return dropped;
 }
 
-}  // namespace serialport
+}  // namespace portdriver

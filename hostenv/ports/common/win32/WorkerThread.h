@@ -12,10 +12,10 @@
 
 #include <functional>
 
-#include "hostenv/ports/serial/win32/Event.h"
-#include "hostenv/ports/serial/win32/ScopedHandle.h"
+#include "hostenv/ports/common/win32/Event.h"
+#include "hostenv/ports/common/win32/ScopedHandle.h"
 
-namespace serialport::win32 {
+namespace portdriver::win32 {
 
 class WorkerThread {
 public:
@@ -38,4 +38,4 @@ private:
     bool started_ = false;
 };
 
-}  // namespace serialport::win32
+}  // namespace portdriver::win32

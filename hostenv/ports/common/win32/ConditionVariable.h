@@ -21,9 +21,9 @@
 
 #include <windows.h>
 
-#include "hostenv/ports/serial/win32/Lock.h"
+#include "hostenv/ports/common/win32/Lock.h"
 
-namespace serialport::win32 {
+namespace portdriver::win32 {
 
 class ConditionVariable {
 public:
@@ -50,4 +50,4 @@ private:
     Waiter* waiters_ = nullptr;  // guarded by the caller's lock
 };
 
-}  // namespace serialport::win32
+}  // namespace portdriver::win32

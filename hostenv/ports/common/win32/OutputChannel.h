@@ -1,4 +1,4 @@
-// The output side of an open port: the queue, the writer thread that drains it into the
+// The output side of an open port: the queue, the writer thread that drains it into the port's
 // device, and what the writes showed (time-out, failure).  Windows code only.
 #pragma once
 
@@ -8,16 +8,15 @@
 #include <cstdint>
 #include <memory>
 
-#include "hostenv/ports/serial/core/OutputQueue.h"
-#include "hostenv/ports/serial/core/PortSettings.h"
-#include "hostenv/ports/serial/win32/ComDevice.h"
-#include "hostenv/ports/serial/win32/ConditionVariable.h"
-#include "hostenv/ports/serial/win32/Event.h"
-#include "hostenv/ports/serial/win32/Lock.h"
-#include "hostenv/ports/serial/win32/OverlappedIo.h"
-#include "hostenv/ports/serial/win32/WorkerThread.h"
+#include "hostenv/ports/common/core/OutputQueue.h"
+#include "hostenv/ports/common/core/OutputTiming.h"
+#include "hostenv/ports/common/win32/ConditionVariable.h"
+#include "hostenv/ports/common/win32/Event.h"
+#include "hostenv/ports/common/win32/Lock.h"
+#include "hostenv/ports/common/win32/OutputDevice.h"
+#include "hostenv/ports/common/win32/WorkerThread.h"
 
-namespace serialport::win32 {
+namespace portdriver::win32 {
 
 // What became of the bytes of one Print.
 struct QueueOutcome {
@@ -25,6 +24,7 @@ struct QueueOutcome {
     Kind What = Kind::Queued;
     DWORD SystemError = 0;   // Failed: the error of the write that failed
     std::size_t NotSent = 0; // Failed, QueueFull: bytes of this call that will not be sent
+    std::size_t Lost = 0;    // Failed, the first call told of a failure: bytes of earlier calls it dropped
 };
 
 // What a stop left undone: bytes that never went out, and a failed write that no Print has
@@ -35,11 +35,19 @@ struct StopOutcome {
     DWORD SystemError = 0;
 };
 
+// The channel's state at one moment.
+struct OutputState {
+    std::size_t Pending = 0;
+    bool TimedOut = false;
+    bool Failed = false;
+    DWORD Failure = 0;  // Failed: the system error
+};
+
 class OutputChannel {
 public:
     static constexpr std::size_t kCapacity = 1024 * 1024;
 
-    OutputChannel(const ComDevice& device, const WriteTiming& timing);
+    OutputChannel(OutputDevice& device, const WriteTiming& timing);
     OutputChannel(const OutputChannel&) = delete;
     OutputChannel& operator=(const OutputChannel&) = delete;
 
@@ -47,10 +55,10 @@ public:
     // Starts the writer; keepAlive (the port) is held by the thread while it runs.
     bool Start(std::shared_ptr<void> keepAlive);
 
-    // Queues bytes for the writer.  After a failed write the port stays failed: nothing more is
-    // queued and every call answers Failed.  While the queue is full the call waits for room;
-    // when none comes for the write time-out's constant part, what does not fit is answered
-    // QueueFull.
+    // Queues bytes for the writer.  After a failed write the channel stays failed until
+    // Recover: nothing more is queued and every call answers Failed.  While the queue is full
+    // the call waits for room; when none comes for the write time-out's constant part, what
+    // does not fit is answered QueueFull.
     QueueOutcome Queue(const std::uint8_t* data, std::size_t length);
     // Bytes queued and not yet sent, the chunk being written included.
     std::size_t Pending();
@@ -58,6 +66,7 @@ public:
     // ends it).
     bool TimedOut();
     bool Failed();
+    OutputState State();
     // Drops every pending byte, also those the device still holds, and ends the time-out
     // state.
     void Clear();
@@ -71,11 +80,23 @@ public:
     // dropped; answers what was left undone.
     StopOutcome Stop();
 
+    // For a device that can be replaced (a connection made again):
+    // The device failed outside a write (error: the system's): as a failed write, the queue is
+    // dropped and a write under way is ended.
+    void Fail(DWORD error);
+    // The channel failed and a Print has been told so.
+    bool FailureReported();
+    // The device works again: the failed and time-out states end and queued bytes go out.
+    // Only while Failed, so that no write is under way.
+    void Recover();
+
 private:
     void RunWriter();
-    void Finish(const OutputQueue::Chunk& chunk, const OverlappedIo::Result& result);
+    void Finish(const OutputQueue::Chunk& chunk, const OutputDevice::Result& result);
+    // With the lock held: the failed state, with the queue dropped.
+    void FailLocked(DWORD error);
 
-    const ComDevice& device_;
+    OutputDevice& device_;
     WriteTiming timing_;
     CriticalSection lock_;
     ConditionVariable changed_;
@@ -83,13 +104,13 @@ private:
     Event work_{Event::Kind::Auto};
     Event purge_{Event::Kind::Manual};
     Event stop_{Event::Kind::Manual};
-    OverlappedIo io_;
     WorkerThread writer_;
     bool timedOut_ = false;
     bool failed_ = false;
     bool failureReported_ = false;  // a Print has answered the failure
     bool stopping_ = false;
     DWORD failure_ = 0;
+    std::size_t lost_ = 0;  // bytes the failure dropped
 };
 
-}  // namespace serialport::win32
+}  // namespace portdriver::win32

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace serialport::win32 {
+namespace portdriver::win32 {
 
 class ScopedHandle {
 public:
@@ -38,4 +38,4 @@ private:
     HANDLE handle_ = nullptr;
 };
 
-}  // namespace serialport::win32
+}  // namespace portdriver::win32

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace serialport {
+namespace portdriver {
 
 constexpr std::uint32_t kMaxGeneration = 0x7FFFFF;  // keeps every handle positive
 
@@ -30,4 +30,4 @@ constexpr bool DecodePortHandle(std::int32_t handle, std::uint8_t& index, std::u
     return generation != 0;
 }
 
-}  // namespace serialport
+}  // namespace portdriver

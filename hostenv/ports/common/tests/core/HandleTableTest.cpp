@@ -4,9 +4,9 @@
 #include <memory>
 #include <mutex>
 
-#include "hostenv/ports/serial/core/HandleTable.h"
+#include "hostenv/ports/common/core/HandleTable.h"
 
-namespace serialport {
+namespace portdriver {
 namespace {
 
 struct TestLock {
@@ -92,4 +92,4 @@ TEST(HandleTableTest, GenerationsRunRoundWithoutZero)
 }
 
 }  // namespace
-}  // namespace serialport
+}  // namespace portdriver

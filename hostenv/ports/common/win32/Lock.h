@@ -3,10 +3,10 @@
 
 #include "hostenv/common/Win32Objects.h"
 
-namespace serialport::win32 {
+namespace portdriver::win32 {
 
 using hostenv::win32::CriticalSection;
 // Holds the lock for its lifetime.
 using ScopedLock = hostenv::win32::HeldSection;
 
-}  // namespace serialport::win32
+}  // namespace portdriver::win32

@@ -1,17 +1,17 @@
 // Reports a failed write through faultlib32.dll.  Windows code only.
-#include "hostenv/ports/serial/win32/FailureReport.h"
+#include "hostenv/ports/common/win32/FailureReport.h"
 
 #include <cstring>
 
 #include "abi/PString.h"
 #include "abi/faultlib32.h"
-#include "hostenv/ports/serial/core/Results.h"
+#include "hostenv/ports/common/core/WriteReports.h"
 
 extern "C" {
 __declspec(dllimport) void SP_STDCALL ProcessErrorRec(const ErrorRec* record, Bool8* raise, std::int32_t reserved);
 }
 
-namespace serialport::win32 {
+namespace portdriver::win32 {
 
 void ReportWriteFailure(const std::string& text, std::uint32_t systemError) noexcept
 {
@@ -25,4 +25,4 @@ void ReportWriteFailure(const std::string& text, std::uint32_t systemError) noex
     ProcessErrorRec(&record, &raise, 0);
 }
 
-}  // namespace serialport::win32
+}  // namespace portdriver::win32

@@ -1,7 +1,7 @@
 // The port's condition variable made of a critical section and events: waits that time out,
 // one WakeAll for every waiter, a waiter that timed out leaving the others in place, and no
 // wake-up lost between threads that hand a turn back and forth.  Windows tests only.
-#include "hostenv/ports/serial/win32/ConditionVariable.h"
+#include "hostenv/ports/common/win32/ConditionVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace serialport::win32 {
+namespace portdriver::win32 {
 namespace {
 
 // Long enough never to end a wait that a WakeAll should end: a wait that runs out this long
@@ -166,4 +166,4 @@ TEST(SerialConditionVariableTest, NoWakeUpIsLostInAHandOver)
 }
 
 }  // namespace
-}  // namespace serialport::win32
+}  // namespace portdriver::win32

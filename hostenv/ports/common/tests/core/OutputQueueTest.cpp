@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "hostenv/ports/serial/core/OutputQueue.h"
+#include "hostenv/ports/common/core/OutputQueue.h"
 
-namespace serialport {
+namespace portdriver {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -100,4 +100,4 @@ TEST(OutputQueueTest, BadArgumentsChangeNothing)
 }
 
 }  // namespace
-}  // namespace serialport
+}  // namespace portdriver

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "hostenv/ports/serial/core/PortHandle.h"
+#include "hostenv/ports/common/core/PortHandle.h"
 
-namespace serialport {
+namespace portdriver {
 
 // One entry per port index.  Opening is two steps: Reserve (fails while the index is open or
 // being opened, so that two opens of one port never both reach the device), then Install with
@@ -103,4 +103,4 @@ private:
     std::array<Slot, 256> slots_{};
 };
 
-}  // namespace serialport
+}  // namespace portdriver

@@ -1,19 +1,19 @@
 // The writer side of a port.  Windows code only.
-#include "hostenv/ports/serial/win32/OutputChannel.h"
+#include "hostenv/ports/common/win32/OutputChannel.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace serialport::win32 {
+namespace portdriver::win32 {
 
-OutputChannel::OutputChannel(const ComDevice& device, const WriteTiming& timing)
+OutputChannel::OutputChannel(OutputDevice& device, const WriteTiming& timing)
     : device_(device), timing_(timing), queue_(kCapacity)
 {
 }
 
 bool OutputChannel::Valid() const noexcept
 {
-    return work_.Valid() && purge_.Valid() && stop_.Valid() && io_.Valid();
+    return work_.Valid() && purge_.Valid() && stop_.Valid();
 }
 
 bool OutputChannel::Start(std::shared_ptr<void> keepAlive)
@@ -30,10 +30,13 @@ QueueOutcome OutputChannel::Queue(const std::uint8_t* data, std::size_t length)
     DWORD start = GetTickCount();
     while (length != 0) {
         if (failed_ || stopping_) {
-            failureReported_ = failureReported_ || failed_;
             outcome.What = QueueOutcome::Kind::Failed;
             outcome.SystemError = failed_ ? failure_ : ERROR_OPERATION_ABORTED;
             outcome.NotSent = length;
+            if (failed_ && !failureReported_) {
+                outcome.Lost = lost_;
+                failureReported_ = true;
+            }
             return outcome;
         }
         const std::size_t taken = queue_.Append(data, length);
@@ -72,6 +75,17 @@ bool OutputChannel::Failed()
 {
     ScopedLock hold(lock_);
     return failed_;
+}
+
+OutputState OutputChannel::State()
+{
+    ScopedLock hold(lock_);
+    OutputState state;
+    state.Pending = queue_.Size();
+    state.TimedOut = timedOut_;
+    state.Failed = failed_;
+    state.Failure = failure_;
+    return state;
 }
 
 void OutputChannel::Clear()
@@ -152,13 +166,13 @@ void OutputChannel::RunWriter()
             WaitForMultipleObjects(2, idle, FALSE, INFINITE);
             continue;
         }
-        const OverlappedIo::Result result =
-            io_.Write(device_.Handle(), buffer.data(), static_cast<DWORD>(chunk.Length), wake, 2);
+        const OutputDevice::Result result =
+            device_.Write(buffer.data(), static_cast<DWORD>(chunk.Length), wake, 2);
         Finish(chunk, result);
     }
 }
 
-void OutputChannel::Finish(const OutputQueue::Chunk& chunk, const OverlappedIo::Result& result)
+void OutputChannel::Finish(const OutputQueue::Chunk& chunk, const OutputDevice::Result& result)
 {
     ScopedLock hold(lock_);
     queue_.Complete(chunk.Ticket, result.Bytes);
@@ -169,11 +183,48 @@ void OutputChannel::Finish(const OutputQueue::Chunk& chunk, const OverlappedIo::
     } else if (result.Error == ERROR_TIMEOUT || result.Error == WAIT_TIMEOUT || result.Error == ERROR_SEM_TIMEOUT) {
         timedOut_ = true;
     } else if (result.Error != ERROR_OPERATION_ABORTED) {
-        failed_ = true;
-        failure_ = result.Error;
-        queue_.Clear();
+        FailLocked(result.Error);
     }
     changed_.WakeAll();
 }
 
-}  // namespace serialport::win32
+void OutputChannel::FailLocked(DWORD error)
+{
+    failed_ = true;
+    failureReported_ = false;
+    failure_ = error;
+    lost_ = queue_.Clear();
+}
+
+void OutputChannel::Fail(DWORD error)
+{
+    ScopedLock hold(lock_);
+    if (failed_ || stopping_)
+        return;
+    FailLocked(error);
+    // A write under way ends as after a clear: its completion no longer counts.
+    purge_.Set();
+    changed_.WakeAll();
+}
+
+bool OutputChannel::FailureReported()
+{
+    ScopedLock hold(lock_);
+    return failed_ && failureReported_;
+}
+
+void OutputChannel::Recover()
+{
+    ScopedLock hold(lock_);
+    if (!failed_)
+        return;
+    failed_ = false;
+    failureReported_ = false;
+    failure_ = 0;
+    lost_ = 0;
+    timedOut_ = false;
+    work_.Set();
+    changed_.WakeAll();
+}
+
+}  // namespace portdriver::win32
