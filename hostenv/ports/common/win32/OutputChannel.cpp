@@ -142,6 +142,7 @@ StopOutcome OutputChannel::Stop()
     outcome.Dropped = queue_.Size();
     outcome.UnreportedFailure = failed_ && !failureReported_;
     outcome.SystemError = failure_;
+    outcome.Lost = outcome.UnreportedFailure ? lost_ : 0;
     return outcome;
 }
 

@@ -33,6 +33,7 @@ struct StopOutcome {
     std::size_t Dropped = 0;
     bool UnreportedFailure = false;
     DWORD SystemError = 0;
+    std::size_t Lost = 0;  // UnreportedFailure: the bytes that failure dropped
 };
 
 // The channel's state at one moment.
