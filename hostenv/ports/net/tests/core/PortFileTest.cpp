@@ -1,6 +1,8 @@
 // netport.ini read from text: sections, keys, comments, and each line it cannot read.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "hostenv/ports/net/core/PortFile.h"
@@ -121,6 +123,21 @@ TEST(PortFileTest, LongLinesAndEmptyFiles)
     ASSERT_EQ(file.Faults.size(), 1u);
     EXPECT_NE(file.Faults[0].Reason.find("longer than 4096"), std::string::npos);
     EXPECT_EQ(file.Ports.count(0), 1u) << "the last line needs no line end";
+}
+
+TEST(PortFileTest, TheSampleOfTheReleasePackageReadsWithoutAFault)
+{
+    std::ifstream file(std::string(SP298_SOURCE_DIR) + "/packaging/netport.ini", std::ios::binary);
+    ASSERT_TRUE(file) << "packaging/netport.ini";
+    std::ostringstream text;
+    text << file.rdbuf();
+    const PortFile sample = ParsePortFile(text.str());
+    for (const LineFault& fault : sample.Faults)
+        ADD_FAILURE() << "line " << fault.Line << ": " << fault.Reason;
+    ASSERT_EQ(sample.Ports.size(), 4u);
+    EXPECT_EQ(FormatAddress(sample.Ports.at(0).Target), "192.168.1.50:9100");
+    EXPECT_EQ(sample.Ports.at(1).ConnectTimeoutMs, 5000u);
+    EXPECT_EQ(FormatAddress(sample.Ports.at(3).Target), "[fe80::1]:9100");
 }
 
 }  // namespace
