@@ -28,7 +28,18 @@ public:
         self->threads_.push_back(GetCurrentThreadId());
         if (self->afterClose_)
             ++self->callsAfterClose_;
+        const std::function<void()> first = self->bytes_.size() == 1 ? self->onFirst_ : nullptr;
         LeaveCriticalSection(&self->lock_);
+        if (first)
+            first();
+    }
+
+    // Runs on the callback's thread when the first byte has come.
+    void OnFirst(std::function<void()> action)
+    {
+        EnterCriticalSection(&lock_);
+        onFirst_ = std::move(action);
+        LeaveCriticalSection(&lock_);
     }
 
     Bytes Received()
@@ -68,6 +79,7 @@ private:
     std::vector<DWORD> threads_;
     bool afterClose_ = false;
     int callsAfterClose_ = 0;
+    std::function<void()> onFirst_;
 };
 
 using InputTest = NetTest;
@@ -135,6 +147,31 @@ TEST_F(InputTest, NoCallbackOnceCloseHasReturned)
     Far().Send(Pattern(4096));
     Sleep(300);
     EXPECT_EQ(collector.CallsAfterClose(), 0);
+}
+
+TEST_F(InputTest, ACloseFromInsideTheCallbackCloses)
+{
+    Listening();
+    const std::int32_t handle = OpenAccepted(true);
+    ASSERT_GE(handle, 0);
+    Collector collector;
+    HANDLE closed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    collector.OnFirst([&] {
+        Api().Close(handle);
+        collector.MarkClosed();
+        SetEvent(closed);
+    });
+    Api().SetInputCallBack(handle, &Collector::Receive, &collector);
+    ASSERT_TRUE(Far().Send(Pattern(1000)));
+    ASSERT_EQ(WaitForSingleObject(closed, kPatienceMs), WAIT_OBJECT_0) << "the Close in the callback did not return";
+    Closed(handle);
+    CloseHandle(closed);
+    Far().Send(Pattern(1000));
+    Sleep(200);
+    EXPECT_EQ(collector.CallsAfterClose(), 0);
+    EXPECT_EQ(Api().OutputBufferCount(handle), 0);
+    Listening();
+    EXPECT_GE(Open(), 0) << "the port index is free again";
 }
 
 TEST_F(InputTest, AOneWayPortDropsInputYetNoticesAPrinterThatCloses)
