@@ -180,7 +180,7 @@ void OutputChannel::Finish(const OutputQueue::Chunk& chunk, const OutputDevice::
     if (result.Woken >= 0 || stopping_) {
         // Stopped or cleared: what was written is counted, the rest is not a fault of the line.
     } else if (result.Ok) {
-        timedOut_ = result.Bytes < chunk.Length;
+        timedOut_ = result.TimedOut;
     } else if (result.Error == ERROR_TIMEOUT || result.Error == WAIT_TIMEOUT || result.Error == ERROR_SEM_TIMEOUT) {
         timedOut_ = true;
     } else if (result.Error != ERROR_OPERATION_ABORTED) {

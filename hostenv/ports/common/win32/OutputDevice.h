@@ -11,12 +11,15 @@ namespace portdriver::win32 {
 class OutputDevice {
 public:
     // How one write ended.  Woken is the index of the wake event that ended it early (Bytes says
-    // what still went out), or -1.
+    // what still went out), or -1.  TimedOut: the write ended on the device's write time-out,
+    // short of its length; an Ok write short of its length without it moved output and ended
+    // early for the channel to see the progress.
     struct Result {
         bool Ok = false;
         DWORD Bytes = 0;
         DWORD Error = 0;
         int Woken = -1;
+        bool TimedOut = false;
     };
 
     OutputDevice() noexcept = default;
@@ -24,7 +27,8 @@ public:
     OutputDevice& operator=(const OutputDevice&) = delete;
 
     // Writes length bytes and returns when the device has taken them all; when its write
-    // time-out ended the write first (Ok, Bytes short of length); when it failed (not Ok, Error:
+    // time-out ended the write first (Ok, TimedOut, Bytes short of length); when it took some and
+    // would wait for room (Ok, Bytes short of length); when it failed (not Ok, Error:
     // the system's error; ERROR_TIMEOUT and its kin count as a time-out, ERROR_OPERATION_ABORTED
     // as no fault of the line); or when one of the wake events was set (Woken).  Called by the
     // writer thread only; data is not used after the return.

@@ -18,6 +18,8 @@ decides what the printer does and when:
     ABORT                 close the connection with a reset (unread bytes lost) -> OK
     SINK                  read everything from now on, counting it             -> OK
     SUNK <ms>             wait until nothing came for ms; the bytes counted     -> SUNK <count> <first-ns> <last-ns>
+    SINKALL               take every connection that comes and read them all   -> OK
+    SUNKALL <ms>          as SUNK, for all of them together                    -> SUNK <count> <first-ns> <last-ns>
 
 The test program finds the control port in NETPORT_FAREND_PORT.  Exit status: the test
 program's.
@@ -41,6 +43,7 @@ class Printer:
         self.backlog_fillers = []
         self.connection = None
         self.sink = None
+        self.sink_all = None
         self.rcvbuf = 0
 
     def close_connection(self, reset=False):
@@ -61,6 +64,9 @@ class Printer:
 
     def reset(self):
         self.close_connection()
+        if self.sink_all is not None:
+            self.sink_all.stop()
+            self.sink_all = None
         self.close_listener()
 
     def listen(self, port=0, rcvbuf=0, backlog=8):
@@ -148,6 +154,48 @@ class Printer:
             self.sink = None
 
 
+class SinkAll(threading.Thread):
+    """Takes every connection of the listener and reads each with a Sink of its own."""
+
+    def __init__(self, listener):
+        super().__init__(daemon=True)
+        self.listener = listener
+        self.sinks = []
+        self.stopping = threading.Event()
+
+    def run(self):
+        while not self.stopping.is_set():
+            ready, _, _ = select.select([self.listener], [], [], 0.05)
+            if ready:
+                connection, _ = self.listener.accept()
+                sink = Sink(connection)
+                sink.start()
+                self.sinks.append(sink)
+
+    def stop(self):
+        self.stopping.set()
+        self.join()
+        for sink in self.sinks:
+            sink.stop()
+            sink.connection.close()
+
+    def settle(self, quiet_ms):
+        seen = -1
+        while seen != self.count():
+            seen = self.count()
+            time.sleep(quiet_ms / 1000.0)
+        return seen
+
+    def count(self):
+        return sum(sink.count for sink in self.sinks)
+
+    def span(self):
+        started = [sink for sink in self.sinks if sink.count]
+        if not started:
+            return 0, 0
+        return min(sink.first for sink in started), max(sink.last for sink in started)
+
+
 class Sink(threading.Thread):
     """Reads as fast as the connection gives, counting bytes and the time of the first and last."""
 
@@ -233,6 +281,18 @@ def answer(printer, line):
             return "OK"
         if command == "SINK":
             return "OK" if printer.start_sink() else "ERROR no connection"
+        if command == "SINKALL":
+            if printer.listener is None:
+                return "ERROR no listener"
+            printer.sink_all = SinkAll(printer.listener)
+            printer.sink_all.start()
+            return "OK"
+        if command == "SUNKALL":
+            if printer.sink_all is None:
+                return "ERROR no sink"
+            count = printer.sink_all.settle(int(args[0]))
+            first, last = printer.sink_all.span()
+            return "SUNK %d %d %d" % (count, first, last)
         if command == "SUNK":
             if printer.sink is None:
                 return "ERROR no sink"

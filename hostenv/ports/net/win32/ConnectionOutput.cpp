@@ -58,10 +58,16 @@ ConnectionOutput::Result ConnectionOutput::Write(const std::uint8_t* data, DWORD
             result.Error = static_cast<DWORD>(error);
             return result;
         }
+        if (result.Bytes != 0) {
+            // Taken in part, and full now: the channel counts what went, then writes again.
+            result.Ok = true;
+            return result;
+        }
         // The connection takes nothing now: wait for room, a wake event, or the time-out.
         const DWORD still = GetTickCount() - lastProgress;
         if (still >= writeTimeoutMs_) {
-            result.Ok = true;  // short of length: a write time-out
+            result.Ok = true;
+            result.TimedOut = true;
             return result;
         }
         const DWORD woken = WaitForMultipleObjects(wakeCount, wake, FALSE, 0);

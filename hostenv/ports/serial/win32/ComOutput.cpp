@@ -11,6 +11,8 @@ ComOutput::Result ComOutput::Write(const std::uint8_t* data, DWORD length, const
     result.Bytes = io.Bytes;
     result.Error = io.Error;
     result.Woken = io.Woken;
+    // The port's write time-outs (COMMTIMEOUTS) end a write short of its length.
+    result.TimedOut = io.Ok && io.Bytes < length;
     return result;
 }
 

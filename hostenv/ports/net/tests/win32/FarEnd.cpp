@@ -126,4 +126,16 @@ bool FarEnd::Sunk(int quietMs, std::uint64_t& count, std::uint64_t& firstNs, std
     return word == "SUNK";
 }
 
+bool FarEnd::SinkAll() { return Command("SINKALL") == "OK"; }
+
+bool FarEnd::SunkAll(int quietMs, std::uint64_t& count, std::uint64_t& firstNs, std::uint64_t& lastNs)
+{
+    std::istringstream reply(Command("SUNKALL " + std::to_string(quietMs)));
+    std::string word;
+    reply >> word >> count >> firstNs >> lastNs;
+    return word == "SUNK";
+}
+
+bool FarEnd::Ping() { return Command("READ 0 0").rfind("DATA", 0) == 0; }
+
 }  // namespace netport::testing

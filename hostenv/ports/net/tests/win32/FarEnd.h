@@ -48,6 +48,11 @@ public:
     // quietMs and answers the count and the far end's clock (ns) at the first and last byte.
     bool Sink();
     bool Sunk(int quietMs, std::uint64_t& count, std::uint64_t& firstNs, std::uint64_t& lastNs);
+    // As Sink and Sunk, for every connection the listener takes from now on.
+    bool SinkAll();
+    bool SunkAll(int quietMs, std::uint64_t& count, std::uint64_t& firstNs, std::uint64_t& lastNs);
+    // A command that does nothing, for the round trip to the far end.
+    bool Ping();
 
 private:
     std::string Command(const std::string& line);
