@@ -179,6 +179,9 @@ void OutputChannel::Finish(const OutputQueue::Chunk& chunk, const OutputDevice::
     queue_.Complete(chunk.Ticket, result.Bytes);
     if (result.Woken >= 0 || stopping_) {
         // Stopped or cleared: what was written is counted, the rest is not a fault of the line.
+    } else if (failed_) {
+        // Failed from outside while the write was under way (Fail): that failure, and what it
+        // dropped, stand.
     } else if (result.Ok) {
         timedOut_ = result.TimedOut;
     } else if (result.Error == ERROR_TIMEOUT || result.Error == WAIT_TIMEOUT || result.Error == ERROR_SEM_TIMEOUT) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -276,7 +277,10 @@ TEST_F(OpenCloseTest, CloseReportsWhatALostConnectionDroppedThatNoPrintWasToldOf
         std::int32_t code = 0;
         std::string text;
         ASSERT_TRUE(LatestReport(code, text));
-        EXPECT_NE(text.find("): connection lost (system error "), std::string::npos) << text;
+        // A reset may reach the port as a reset or as the end of the stream.
+        EXPECT_NE(text.find("): connection lost ("), std::string::npos) << text;
+        const std::size_t lost = std::strtoul(text.c_str() + text.find("), ") + 3, nullptr, 10);
+        EXPECT_GT(lost, 0u) << text;
         EXPECT_NE(text.find(" bytes not sent"), std::string::npos) << text;
         EXPECT_EQ(text.find("next print"), std::string::npos) << text;
     }
