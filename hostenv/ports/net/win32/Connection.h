@@ -51,6 +51,9 @@ public:
     // from the input callback: it ends when the callback returns).  The socket closes with
     // the last reference.
     void Stop() noexcept;
+    // Tells the reader to stop and returns at once: the reader holds its connection, and ends
+    // by itself, at the latest when a callback under way returns.
+    void StopSoon() noexcept { stop_.Set(); }
 
 private:
     void RunReader(portdriver::win32::InputDelivery* delivery, Watcher& watcher);

@@ -97,9 +97,10 @@ PrintOutcome Port::Write(const std::uint8_t* data, std::size_t length)
     ScopedLock printing(printLock_);
     if (output_.FailureReported()) {
         // The host was told that the connection is lost: this Print connects again.  The old
-        // connection's reader has ended or is stopped here, before its socket goes.
+        // connection's reader has ended or ends by itself; it is not waited for here, under the
+        // print lock, since a host's input callback under way on it may be printing too.
         if (const std::shared_ptr<Connection> old = TakeConnection())
-            old->Stop();
+            old->StopSoon();
         device_.Use(nullptr);
         std::int32_t openResult = 0;
         if (!Connect(outcome.ReconnectWords, openResult)) {
