@@ -160,8 +160,10 @@ void OutputChannel::RunWriter()
             if (!failed_)
                 chunk = queue_.Take(buffer.data(), buffer.size());
             // A clear from now on belongs to this chunk; an older one is done with.
-            if (chunk.Length != 0)
+            if (chunk.Length != 0) {
                 purge_.Reset();
+                writing_ = true;
+            }
         }
         if (chunk.Length == 0) {
             WaitForMultipleObjects(2, idle, FALSE, INFINITE);
@@ -176,6 +178,7 @@ void OutputChannel::RunWriter()
 void OutputChannel::Finish(const OutputQueue::Chunk& chunk, const OutputDevice::Result& result)
 {
     ScopedLock hold(lock_);
+    writing_ = false;
     queue_.Complete(chunk.Ticket, result.Bytes);
     if (result.Woken >= 0 || stopping_) {
         // Stopped or cleared: what was written is counted, the rest is not a fault of the line.
@@ -220,6 +223,8 @@ bool OutputChannel::FailureReported()
 void OutputChannel::Recover()
 {
     ScopedLock hold(lock_);
+    while (writing_ && !stopping_)
+        changed_.Wait(lock_, INFINITE);
     if (!failed_)
         return;
     failed_ = false;

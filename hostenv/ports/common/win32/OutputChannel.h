@@ -88,7 +88,8 @@ public:
     // The channel failed and a Print has been told so.
     bool FailureReported();
     // The device works again: the failed and time-out states end and queued bytes go out.
-    // Only while Failed, so that no write is under way.
+    // Waits first for a write still under way on the old device (a failure from outside woke
+    // it) to end, so that its answer cannot fail the channel again.  Only while Failed.
     void Recover();
 
 private:
@@ -110,6 +111,7 @@ private:
     bool failed_ = false;
     bool failureReported_ = false;  // a Print has answered the failure
     bool stopping_ = false;
+    bool writing_ = false;  // a chunk is with the device
     DWORD failure_ = 0;
     std::size_t lost_ = 0;  // bytes the failure dropped
 };

@@ -214,6 +214,39 @@ TEST(OutputChannelTest, ADeviceMadeToWorkAgainRecoversTheChannel)
     EXPECT_EQ(channel.Device.Taken(), again) << "after the recovery, exactly the new bytes";
 }
 
+DWORD WINAPI RecoverOnThread(void* parameter)
+{
+    static_cast<OutputChannel*>(parameter)->Recover();
+    return 0;
+}
+
+TEST(OutputChannelTest, RecoveryWaitsForAWriteStillUnderWayOnTheOldDevice)
+{
+    Channel channel;
+    channel.Device.Add({0, 10054, false, 0, true});  // held, then it fails: the old connection's last word
+    const std::vector<std::uint8_t> lost = Bytes(3000, 1);
+    channel.Output.Queue(lost.data(), lost.size());
+    ASSERT_TRUE(channel.Device.WaitUntilWriting(10000));
+    channel.Output.Fail(10101);
+    const std::uint8_t one = 1;
+    channel.Output.Queue(&one, 1);  // told
+
+    HANDLE recovering = CreateThread(nullptr, 0, RecoverOnThread, &channel.Output, 0, nullptr);
+    ASSERT_NE(recovering, nullptr);
+    EXPECT_EQ(WaitForSingleObject(recovering, 200), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "recovered while the old write was still under way";
+    channel.Device.Go();
+    EXPECT_EQ(WaitForSingleObject(recovering, 10000), WAIT_OBJECT_0);
+    CloseHandle(recovering);
+    EXPECT_FALSE(channel.Output.Failed()) << "the old write's failure came before the recovery";
+
+    const std::vector<std::uint8_t> reprint = Bytes(2500, 2);
+    EXPECT_EQ(channel.Output.Queue(reprint.data(), reprint.size()).What, QueueOutcome::Kind::Queued);
+    ASSERT_TRUE(WaitFor([&] { return channel.Output.Pending() == 0; }));
+    EXPECT_FALSE(channel.Output.Failed());
+    EXPECT_EQ(channel.Device.Taken(), reprint);
+}
+
 TEST(OutputChannelTest, AWriteThatEndsEarlyAfterProgressIsNoTimeOut)
 {
     Channel channel;
