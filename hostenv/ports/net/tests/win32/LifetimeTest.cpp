@@ -96,7 +96,10 @@ TEST_F(LifetimeTest, ManyOpensAndClosesLeaveNothingBehind)
     ASSERT_TRUE(WaitFor([&] { return ThreadsOfThisProcess() <= threads; }, 5000))
         << ThreadsOfThisProcess() << " threads, " << threads << " before";
     if (files >= 0) {
-        EXPECT_LE(OpenFilesOfThisProcess(), files) << "sockets or files left open";
+        // The reader of a lost connection closes its socket as it ends, after the Print that
+        // connected again.
+        EXPECT_TRUE(WaitFor([&] { return OpenFilesOfThisProcess() <= files; }, 5000))
+            << OpenFilesOfThisProcess() << " open files, " << files << " before: sockets or files left open";
     }
     std::printf("after 120 cycles: %d threads, %d open files, next handle value %lu\n", ThreadsOfThisProcess(),
                 OpenFilesOfThisProcess(), static_cast<unsigned long>(NextHandleValue()));
