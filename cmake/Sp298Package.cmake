@@ -20,7 +20,7 @@ set(SP298_PACKAGE_ZIP ${SP298_PACKAGE_DIR}/${SP298_PACKAGE_NAME}.zip)
 # What the package holds, as README.txt lists it.
 set(SP298_PACKAGE_BINARIES
     sp298.dll faultlib32.dll TASKLIB32.DLL CFGSTORE.DLL MODREG.DLL
-    SERIAL.DLL capture.dll capturenoesc.dll slipctl.exe driverinfo.exe)
+    SERIAL.DLL NETPORT.DLL capture.dll capturenoesc.dll slipctl.exe driverinfo.exe)
 # Text files: source (from the top of the sources) and name in the package.  Read on Windows,
 # so they get CR LF line ends; README.txt is configured (@CMAKE_PROJECT_VERSION@), the others
 # are copied verbatim.
@@ -28,7 +28,8 @@ set(SP298_PACKAGE_TEXTS
     packaging/README.txt=README.txt
     LICENSE=LICENSE.txt
     THIRD-PARTY-NOTICES.txt=THIRD-PARTY-NOTICES.txt
-    samples/cfgstore.ini=cfgstore.ini)
+    samples/cfgstore.ini=cfgstore.ini
+    packaging/netport.ini=netport.ini)
 
 # Shipped tree: the text file NAME of the package, made from SOURCE with CR LF line ends in
 # package-texts/, and its install rule.

@@ -5,31 +5,130 @@
 
 namespace slipview {
 
+namespace {
+
+bool ReadNumber(const std::string& text, std::uint64_t max, std::uint64_t& value)
+{
+    if (text.empty() || text.size() > 20)
+        return false;
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > max)
+            return false;
+    }
+    return true;
+}
+
+// The value of an option given as "--name VALUE" or "--name=VALUE"; false when it has none.
+bool OptionValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name, std::string& value,
+                 std::string& error)
+{
+    const std::string& a = args[i];
+    if (a == name) {
+        if (i + 1 == args.size()) {
+            error = name + " needs a value";
+            return false;
+        }
+        value = args[++i];
+    } else {
+        value = a.substr(name.size() + 1);
+    }
+    if (value.empty()) {
+        error = name + " needs a value";
+        return false;
+    }
+    return true;
+}
+
+bool IsOption(const std::string& a, const char* name)
+{
+    const std::string n(name);
+    return a == n || a.rfind(n + "=", 0) == 0;
+}
+
+}  // namespace
+
+bool ParseListenAddress(const std::string& text, ListenAddress& address, std::string& error)
+{
+    ListenAddress read;
+    std::string port = text;
+    if (!text.empty() && text.front() == '[') {
+        const std::size_t close = text.find(']');
+        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') {
+            error = "--listen " + text + ": write [IPV6]:PORT, for example [::1]:9100";
+            return false;
+        }
+        read.Host = text.substr(1, close - 1);
+        port = text.substr(close + 2);
+    } else if (const std::size_t colon = text.rfind(':'); colon != std::string::npos) {
+        read.Host = text.substr(0, colon);
+        port = text.substr(colon + 1);
+        if (read.Host.find(':') != std::string::npos) {
+            error = "--listen " + text + ": an IPv6 address goes in brackets, for example [::1]:9100";
+            return false;
+        }
+    }
+    std::uint64_t number = 0;
+    if (read.Host.empty() || !ReadNumber(port, 65535, number)) {
+        error = "--listen " + text + ": write [HOST:]PORT with PORT from 0 to 65535, for example 9100 or 0.0.0.0:9100";
+        return false;
+    }
+    read.Port = static_cast<std::uint16_t>(number);
+    address = read;
+    return true;
+}
+
 bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error)
 {
     options = Options{};
     bool haveInput = false;
     bool onlyFiles = false;
+    bool stallForGiven = false;
+    std::string value;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (!onlyFiles && (a == "--help" || a == "-h")) {
             options.Help = true;
         } else if (!onlyFiles && a == "--transcript") {
             options.Transcript = true;
-        } else if (!onlyFiles && (a == "--png" || a.rfind("--png=", 0) == 0)) {
-            if (a == "--png") {
-                if (i + 1 == args.size()) {
-                    error = "--png needs a file name";
-                    return false;
-                }
-                options.PngPath = args[++i];
-            } else {
-                options.PngPath = a.substr(6);
-            }
-            if (options.PngPath.empty()) {
+        } else if (!onlyFiles && IsOption(a, "--png")) {
+            if (!OptionValue(args, i, "--png", options.PngPath, error)) {
                 error = "--png needs a file name";
                 return false;
             }
+        } else if (!onlyFiles && IsOption(a, "--out")) {
+            if (!OptionValue(args, i, "--out", options.OutDir, error))
+                return false;
+        } else if (!onlyFiles && IsOption(a, "--listen")) {
+            if (!OptionValue(args, i, "--listen", value, error) || !ParseListenAddress(value, options.ListenAt, error))
+                return false;
+            options.Listen = true;
+        } else if (!onlyFiles && IsOption(a, "--pty")) {
+            if (!OptionValue(args, i, "--pty", options.PtyLink, error))
+                return false;
+        } else if (!onlyFiles && IsOption(a, "--stall-after")) {
+            std::uint64_t n = 0;
+            if (!OptionValue(args, i, "--stall-after", value, error))
+                return false;
+            if (!ReadNumber(value, SIZE_MAX, n)) {
+                error = "--stall-after " + value + ": give the number of bytes read before the printer jams";
+                return false;
+            }
+            options.Stall = true;
+            options.StallAfter = static_cast<std::size_t>(n);
+        } else if (!onlyFiles && IsOption(a, "--stall-for")) {
+            std::uint64_t ms = 0;
+            if (!OptionValue(args, i, "--stall-for", value, error))
+                return false;
+            if (!ReadNumber(value, kMaxStallMs, ms) || ms == 0) {
+                error = "--stall-for " + value + ": give milliseconds from 1 to " + std::to_string(kMaxStallMs);
+                return false;
+            }
+            options.StallMs = static_cast<unsigned>(ms);
+            stallForGiven = true;
         } else if (!onlyFiles && a == "--") {
             onlyFiles = true;
         } else if (!onlyFiles && a.size() > 1 && a[0] == '-') {
@@ -44,28 +143,66 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
             haveInput = true;
         }
     }
-    if (options.PngPath.empty())
+    if (options.Listen && !options.PtyLink.empty()) {
+        error = "--listen and --pty: one virtual printer at a time";
+        return false;
+    }
+    if (options.Live() && haveInput) {
+        error = "a virtual printer (--listen, --pty) reads no file";
+        return false;
+    }
+    if (options.Live() && !options.PngPath.empty()) {
+        error = "--png draws a file's slip; a virtual printer writes one picture per slip with --out DIR";
+        return false;
+    }
+    if (!options.Live() && (options.Stall || stallForGiven)) {
+        error = "--stall-after and --stall-for are for a virtual printer (--listen, --pty)";
+        return false;
+    }
+    if (stallForGiven && !options.Stall) {
+        error = "--stall-for needs --stall-after";
+        return false;
+    }
+    if (options.PngPath.empty() || options.Live())
         options.Transcript = true;
     return true;
 }
 
 std::string UsageText()
 {
-    return "usage: slipview [--png OUT.png] [--transcript] [FILE|-]\n"
+    return "usage: slipview [--png OUT.png] [--out DIR] [--transcript] [FILE|-]\n"
+           "       slipview --listen [HOST:]PORT [--out DIR] [--stall-after N [--stall-for MS]]\n"
+           "       slipview --pty LINK [--out DIR] [--stall-after N [--stall-for MS]]\n"
            "\n"
            "Shows what an SP-298 slip printer does with the bytes it receives (a capture\n"
-           "file, or standard input when FILE is - or missing).\n"
+           "file, or standard input when FILE is - or missing), or is a virtual SP-298 that\n"
+           "takes them from a port driver.\n"
            "\n"
            "  --transcript   write one line per command or text run to standard output,\n"
            "                 text decoded from code page 866 to UTF-8, unknown bytes in hex\n"
            "                 (the default when --png is not given)\n"
            "  --png OUT.png  draw the slip into OUT.png\n"
+           "  --out DIR      draw one picture per slip into DIR, slip-0001.png and on: at\n"
+           "                 each end of form, and for what follows the last one\n"
+           "  --listen [HOST:]PORT\n"
+           "                 a printer on the network (raw TCP, as NETPORT.DLL connects):\n"
+           "                 takes one connection at a time and writes its transcript as the\n"
+           "                 bytes arrive; HOST 127.0.0.1 unless given (0.0.0.0: every\n"
+           "                 interface), PORT 0: any free port, named on standard error\n"
+           "  --pty LINK     a printer on a serial line (as SERIAL.DLL opens it): makes a\n"
+           "                 pseudo-terminal and links it at LINK, for example a Wine\n"
+           "                 prefix's dosdevices/com5 for COM5\n"
+           "  --stall-after N  read nothing more after N bytes of a connection, for\n"
+           "                 --stall-for MS milliseconds (default " + std::to_string(kDefaultStallMs) + "), as a jammed\n"
+           "                 printer does\n"
            "  -h, --help     show this text\n"
            "\n"
-           "Inputs above " + std::to_string(kMaxInputBytes) + " bytes are refused.\n"
+           "A virtual printer runs until Ctrl-C (or SIGTERM), which ends it cleanly: the\n"
+           "slip under way is drawn first.  Inputs above " + std::to_string(kMaxInputBytes) + " bytes are refused.\n"
            "\n"
            "Exit codes: 0 done; 1 wrong command line; 2 input unreadable or too large;\n"
-           "3 picture not made or not written; 4 transcript not written.\n";
+           "3 picture not made or not written; 4 transcript not written; 5 the virtual\n"
+           "printer's port or terminal not made.\n";
 }
 
 }  // namespace slipview
@@ -74,7 +211,7 @@ namespace slipview {
 
 std::string StandardInputNotice(const Options& options, bool standardInputIsTerminal)
 {
-    if (options.InputGiven || !standardInputIsTerminal || options.Help)
+    if (options.InputGiven || !standardInputIsTerminal || options.Help || options.Live())
         return std::string();
     return "slipview: reading the printer's bytes from standard input (end with Ctrl-D); "
            "to read a capture file: slipview FILE (slipview --help)\n";

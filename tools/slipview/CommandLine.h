@@ -1,6 +1,8 @@
 // The command line of slipview and its exit codes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,18 @@ enum ExitCode : int {
     kExitInput = 2,       // the input cannot be read or is too large
     kExitPicture = 3,     // the picture cannot be made (font missing) or written
     kExitOutput = 4,      // the transcript cannot be written
+    kExitListen = 5,      // the virtual printer's port or terminal cannot be made
+};
+
+// How long a stalled virtual printer reads nothing, unless --stall-for says.
+constexpr unsigned kDefaultStallMs = 10000;
+constexpr unsigned kMaxStallMs = 3600000;
+
+// Where --listen takes connections: HOST (a name or an address, an IPv6 address in brackets on
+// the command line) and PORT (0: any free port, named when listening begins).
+struct ListenAddress {
+    std::string Host = "127.0.0.1";
+    std::uint16_t Port = 0;
 };
 
 struct Options {
@@ -20,7 +34,20 @@ struct Options {
     std::string PngPath;       // empty: no picture
     std::string Input = "-";
     bool InputGiven = false;   // a file (or "-") was named
+    std::string OutDir;        // --out: one picture per slip into this folder
+    bool Listen = false;       // --listen [HOST:]PORT
+    ListenAddress ListenAt;
+    std::string PtyLink;       // --pty LINK: a pseudo-terminal linked there
+    bool Stall = false;        // --stall-after N
+    std::size_t StallAfter = 0;
+    unsigned StallMs = kDefaultStallMs;
+
+    bool Live() const { return Listen || !PtyLink.empty(); }
 };
+
+// Reads "[HOST:]PORT": "9100", "0.0.0.0:9100", "localhost:9100", "[::1]:9100".  False with
+// error set otherwise.
+bool ParseListenAddress(const std::string& text, ListenAddress& address, std::string& error);
 
 // Reads args (without the program name).  False with error set on a wrong command line.
 bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error);

@@ -1,32 +1,48 @@
-// slipview: the transcript and the picture of a slip from the bytes an SP-298 receives.
+// slipview: the transcript and the picture of a slip from the bytes an SP-298 receives, from a
+// file or as a virtual printer.
 #include <unistd.h>
 
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/slipview/CommandLine.h"
 #include "tools/slipview/InputReader.h"
+#include "tools/slipview/SlipPictures.h"
 #include "tools/slipview/SlipRenderer.h"
+#include "tools/slipview/SlipSession.h"
 #include "tools/slipview/Transcript.h"
+#include "tools/slipview/VirtualPrinter.h"
 
 using namespace slipview;
 
-int main(int argc, char** argv)
+namespace {
+
+// Each slip into the --out folder, named on standard error; failed remembers a picture that
+// could not be made.
+SlipSession::SlipReady PictureWriter(SlipPictures& pictures, bool& failed)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    Options options;
-    std::string error;
-    if (!ParseCommandLine(args, options, error)) {
-        std::cerr << "slipview: " << error << "\n" << UsageText();
-        return kExitUsage;
-    }
-    if (options.Help) {
-        std::cout << UsageText();
-        return kExitOk;
-    }
+    return [&pictures, &failed](std::string_view slip) {
+        std::string path;
+        std::string error;
+        bool cut = false;
+        if (!pictures.Write(slip, path, cut, error)) {
+            std::cerr << "slipview: " << path << ": " << error << std::endl;
+            failed = true;
+            return;
+        }
+        std::cerr << "slipview: slip drawn: " << path
+                  << (cut ? " (longer than a picture holds: its beginning)" : "") << std::endl;
+    };
+}
+
+int RunFile(const Options& options)
+{
     std::cerr << StandardInputNotice(options, isatty(STDIN_FILENO) != 0);
     std::string bytes;
+    std::string error;
     if (!ReadInput(options.Input, kMaxInputBytes, bytes, error)) {
         std::cerr << "slipview: " << error << "\n";
         return kExitInput;
@@ -53,5 +69,56 @@ int main(int argc, char** argv)
             return kExitPicture;
         }
     }
+    if (!options.OutDir.empty()) {
+        SlipPictures pictures(options.OutDir);
+        if (!pictures.Prepare(error)) {
+            std::cerr << "slipview: " << error << "\n";
+            return kExitPicture;
+        }
+        bool failed = false;
+        std::ostringstream unused;
+        SlipSession session(unused, PictureWriter(pictures, failed));
+        session.Feed(bytes);
+        session.End();
+        if (failed)
+            return kExitPicture;
+    }
     return kExitOk;
+}
+
+int RunLive(const Options& options)
+{
+    std::unique_ptr<SlipPictures> pictures;
+    bool failed = false;
+    SlipSession::SlipReady slipReady;
+    if (!options.OutDir.empty()) {
+        pictures = std::make_unique<SlipPictures>(options.OutDir);
+        std::string error;
+        if (!pictures->Prepare(error)) {
+            std::cerr << "slipview: " << error << "\n";
+            return kExitPicture;
+        }
+        slipReady = PictureWriter(*pictures, failed);
+    }
+    const PrinterOutputs outputs{std::cout, std::cerr, slipReady};
+    const int code = options.Listen ? RunListener(options, outputs) : RunPseudoTerminal(options, outputs);
+    return code == kExitOk && failed ? kExitPicture : code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    Options options;
+    std::string error;
+    if (!ParseCommandLine(args, options, error)) {
+        std::cerr << "slipview: " << error << "\n" << UsageText();
+        return kExitUsage;
+    }
+    if (options.Help) {
+        std::cout << UsageText();
+        return kExitOk;
+    }
+    return options.Live() ? RunLive(options) : RunFile(options);
 }

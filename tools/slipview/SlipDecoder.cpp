@@ -1,3 +1,4 @@
+// Decoding the bytes an SP-298 receives into events, all at once or as they come.
 #include "tools/slipview/SlipDecoder.h"
 
 #include "model/EpsonCommands.h"
@@ -13,15 +14,25 @@ bool IsText(std::uint8_t b)
     return (b >= 0x20 && b != 0x7F);
 }
 
+// Decodes bytes that begin at offset `base` of the stream with print mode `mode` in force.  At
+// the end of the stream (final) every byte becomes an event; otherwise the decoder stops before
+// an event whose extent depends on bytes still to come (a text run or run of unknown bytes that
+// reaches the end, a command cut off, an end-of-form lead whose tail has not come yet).
 class Decoder {
 public:
-    Decoder(std::string_view bytes, const EventSink& sink) : bytes_(bytes), sink_(sink) {}
-
-    void Run()
+    Decoder(std::string_view bytes, const EventSink& sink, std::size_t base, std::uint8_t mode, bool final)
+        : bytes_(bytes), sink_(sink), base_(base), final_(final), mode_(mode)
     {
-        while (pos_ < bytes_.size())
-            Step();
     }
+
+    // Answers how many bytes became events.
+    std::size_t Run()
+    {
+        while (pos_ < bytes_.size() && !waiting_)
+            Step();
+        return pos_;
+    }
+    std::uint8_t Mode() const { return mode_; }
 
 private:
     std::uint8_t At(std::size_t i) const { return static_cast<std::uint8_t>(bytes_[i]); }
@@ -29,7 +40,7 @@ private:
 
     SlipEvent Make(EventKind kind, std::size_t length) const
     {
-        return SlipEvent{kind, pos_, bytes_.substr(pos_, length), mode_, {0, 0, 0}, nullptr};
+        return SlipEvent{kind, base_ + pos_, bytes_.substr(pos_, length), mode_, {0, 0, 0}, nullptr};
     }
 
     void Emit(const SlipEvent& e)
@@ -38,8 +49,17 @@ private:
         pos_ += e.Bytes.size();
     }
 
+    // True (and the decoder waits) when the event at pos_ may still grow.
+    bool WaitForMore()
+    {
+        waiting_ = !final_;
+        return waiting_;
+    }
+
     void EmitTruncated(const char* name)
     {
+        if (WaitForMore())
+            return;
         SlipEvent e = Make(EventKind::Truncated, Left());
         e.Name = name;
         Emit(e);
@@ -73,6 +93,8 @@ private:
         std::size_t end = pos_;
         while (end < bytes_.size() && IsText(At(end)))
             ++end;
+        if (end == bytes_.size() && WaitForMore())
+            return;
         Emit(Make(EventKind::Text, end - pos_));
     }
 
@@ -87,6 +109,8 @@ private:
                 break;
             ++end;
         }
+        if (end == bytes_.size() && WaitForMore())
+            return;
         Emit(Make(EventKind::Unknown, end - pos_));
     }
 
@@ -146,7 +170,7 @@ private:
             e.Arg[0] = At(pos_ + 2);
             return Emit(e);
         }
-        if (pos_ + 3 + matched == bytes_.size() && matched > 0)
+        if (pos_ + 3 + matched == bytes_.size() && (matched > 0 || !final_))
             return EmitTruncated("end of form");
         SlipEvent e = Make(EventKind::Command, 3);
         e.Name = "end-of-form lead without FF ESC q";
@@ -197,6 +221,9 @@ private:
 
     std::string_view bytes_;
     const EventSink& sink_;
+    std::size_t base_;
+    bool final_;
+    bool waiting_ = false;
     std::size_t pos_ = 0;
     std::uint8_t mode_ = 0;
 };
@@ -204,7 +231,27 @@ private:
 
 void DecodeSlip(std::string_view bytes, const EventSink& sink)
 {
-    Decoder(bytes, sink).Run();
+    Decoder(bytes, sink, 0, 0, true).Run();
+}
+
+void SlipStream::Feed(std::string_view bytes, const EventSink& sink)
+{
+    pending_.append(bytes.data(), bytes.size());
+    Decode(false, sink);
+}
+
+void SlipStream::Finish(const EventSink& sink)
+{
+    Decode(true, sink);
+}
+
+void SlipStream::Decode(bool final, const EventSink& sink)
+{
+    Decoder decoder(pending_, sink, offset_, mode_, final);
+    const std::size_t used = decoder.Run();
+    mode_ = decoder.Mode();
+    offset_ += used;
+    pending_.erase(0, used);
 }
 
 }  // namespace slipview

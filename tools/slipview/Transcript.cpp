@@ -92,16 +92,19 @@ std::string DescribeEvent(const SlipEvent& e)
     return "";
 }
 
+void WriteTranscriptLine(const SlipEvent& e, std::ostream& out)
+{
+    char offset[24];
+    std::snprintf(offset, sizeof offset, "%06zX  ", e.Offset);
+    out << offset;
+    if (e.Kind != EventKind::Text)
+        out << '[' << Hex(e.Bytes) << "] ";
+    out << DescribeEvent(e) << '\n';
+}
+
 void WriteTranscript(std::string_view bytes, std::ostream& out)
 {
-    DecodeSlip(bytes, [&out](const SlipEvent& e) {
-        char offset[24];
-        std::snprintf(offset, sizeof offset, "%06zX  ", e.Offset);
-        out << offset;
-        if (e.Kind != EventKind::Text)
-            out << '[' << Hex(e.Bytes) << "] ";
-        out << DescribeEvent(e) << '\n';
-    });
+    DecodeSlip(bytes, [&out](const SlipEvent& e) { WriteTranscriptLine(e, out); });
 }
 
 }  // namespace slipview

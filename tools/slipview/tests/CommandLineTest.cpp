@@ -48,6 +48,73 @@ TEST(CommandLine, ReadsEachForm)
     }
 }
 
+TEST(CommandLine, ReadsTheVirtualPrinterAndItsSettings)
+{
+    struct Row {
+        std::vector<std::string> Args;
+        const char* Error;  // a part of the error; nullptr: accepted
+        const char* Host;
+        unsigned Port;
+        const char* Pty;
+        long StallAfter;  // -1: no stall
+        unsigned StallMs;
+    };
+    const unsigned d = kDefaultStallMs;
+    const Row rows[] = {
+        {{"--listen", "9100"}, nullptr, "127.0.0.1", 9100, "", -1, d},
+        {{"--listen=0"}, nullptr, "127.0.0.1", 0, "", -1, d},
+        {{"--listen", "0.0.0.0:9100", "--out", "slips"}, nullptr, "0.0.0.0", 9100, "", -1, d},
+        {{"--listen", "localhost:65535"}, nullptr, "localhost", 65535, "", -1, d},
+        {{"--listen", "[::1]:9100", "--stall-after", "300"}, nullptr, "::1", 9100, "", 300, d},
+        {{"--pty", "prefix/dosdevices/com5", "--stall-after=0", "--stall-for", "1500"}, nullptr, "127.0.0.1", 0,
+         "prefix/dosdevices/com5", 0, 1500},
+        {{"--listen", "65536"}, "PORT from 0 to 65535", "", 0, "", -1, d},
+        {{"--listen", "printer:"}, "PORT from 0 to 65535", "", 0, "", -1, d},
+        {{"--listen", ":9100"}, "PORT from 0 to 65535", "", 0, "", -1, d},
+        {{"--listen", "::1:9100"}, "an IPv6 address goes in brackets", "", 0, "", -1, d},
+        {{"--listen", "[::1]9100"}, "write [IPV6]:PORT", "", 0, "", -1, d},
+        {{"--listen"}, "--listen needs a value", "", 0, "", -1, d},
+        {{"--listen", "9100", "--pty", "com5"}, "one virtual printer at a time", "", 0, "", -1, d},
+        {{"--listen", "9100", "capture.bin"}, "reads no file", "", 0, "", -1, d},
+        {{"--listen", "9100", "--png", "a.png"}, "one picture per slip with --out DIR", "", 0, "", -1, d},
+        {{"--stall-after", "10", "capture.bin"}, "are for a virtual printer", "", 0, "", -1, d},
+        {{"--listen", "9100", "--stall-for", "10"}, "--stall-for needs --stall-after", "", 0, "", -1, d},
+        {{"--listen", "9100", "--stall-after", "ten"}, "number of bytes", "", 0, "", -1, d},
+        {{"--listen", "9100", "--stall-after", "1", "--stall-for", "0"}, "milliseconds from 1 to", "", 0, "", -1, d},
+        {{"--out"}, "--out needs a value", "", 0, "", -1, d},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::PrintToString(r.Args));
+        Options o;
+        std::string error;
+        const bool ok = ParseCommandLine(r.Args, o, error);
+        if (r.Error != nullptr) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(error.find(r.Error), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(ok) << error;
+        EXPECT_TRUE(o.Live());
+        EXPECT_TRUE(o.Transcript) << "a virtual printer always writes its transcript";
+        EXPECT_EQ(o.PtyLink, r.Pty);
+        if (o.Listen) {
+            EXPECT_EQ(o.ListenAt.Host, r.Host);
+            EXPECT_EQ(o.ListenAt.Port, r.Port);
+        }
+        EXPECT_EQ(o.Stall, r.StallAfter >= 0);
+        if (o.Stall) {
+            EXPECT_EQ(o.StallAfter, static_cast<std::size_t>(r.StallAfter));
+        }
+        EXPECT_EQ(o.StallMs, r.StallMs);
+        EXPECT_EQ(StandardInputNotice(o, true), "") << "a virtual printer reads no standard input";
+    }
+    Options o;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"--out", "slips", "capture.bin"}, o, error)) << "pictures per slip of a file";
+    EXPECT_EQ(o.OutDir, "slips");
+    EXPECT_FALSE(o.Live());
+}
+
 TEST(CommandLine, SaysItReadsStandardInputOnlyWhenItWouldWaitSilently)
 {
     struct Row { std::vector<std::string> Args; bool Terminal; bool Notice; };

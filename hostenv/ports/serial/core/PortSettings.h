@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "hostenv/ports/common/core/OutputTiming.h"
+
 namespace serialport {
 
 // The port word's low byte is the 0-based port index: 0 is COM1, 255 is COM256.
@@ -41,14 +43,7 @@ constexpr bool IsValidLineSpeed(std::uint32_t lineSpeed) noexcept
 // TimeoutPerByteMs for each byte (twice the time one 8N1 byte takes on the line, at least 1 ms);
 // a write that has not finished by then counts as a write time-out.  Chunks carry about 100 ms
 // of line time, 64 to 4096 bytes, so a stopped line is noticed within a few seconds.
-struct WriteTiming {
-    std::uint32_t ChunkBytes;
-    std::uint32_t TimeoutConstantMs;
-    std::uint32_t TimeoutPerByteMs;
-
-    // The longest one chunk's write may take before it counts as timed out.
-    std::uint32_t ChunkTimeoutMs() const noexcept { return TimeoutConstantMs + TimeoutPerByteMs * ChunkBytes; }
-};
+using portdriver::WriteTiming;
 
 constexpr std::uint32_t kWriteTimeoutConstantMs = 2000;
 WriteTiming WriteTimingFor(std::uint32_t lineSpeed) noexcept;

@@ -12,18 +12,17 @@ std::string WriteFailedText(std::uint8_t index, std::uint32_t systemError)
 
 std::string QueueFullText(std::uint8_t index, std::size_t notSent)
 {
-    return PortName(index) + ": output queue full, " + std::to_string(notSent) + " bytes not sent";
+    return portdriver::QueueFullText(PortName(index), notSent);
 }
 
 std::string DroppedAtCloseText(std::uint8_t index, std::size_t notSent, std::uint32_t stalledMs)
 {
-    return PortName(index) + ": closed with " + std::to_string(notSent) + " bytes not sent (the printer took nothing for " +
-           std::to_string(stalledMs) + " ms)";
+    return portdriver::DroppedAtCloseText(PortName(index), notSent, stalledMs);
 }
 
 std::string NoDataText(std::uint8_t index)
 {
-    return PortName(index) + ": no data to write (null pointer)";
+    return portdriver::NoDataText(PortName(index));
 }
 
 std::string NotOpenText(std::int32_t handle)

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "hostenv/ports/common/core/WriteReports.h"
+
 namespace serialport {
 
 // Answers of InitPrinter and InitTwoWay besides a handle (>= 0).
@@ -14,7 +16,7 @@ constexpr std::int32_t kOpenBadSettings = -4;   // line speed not valid, or the 
 constexpr std::int32_t kOpenNoResources = -5;   // memory, events or threads could not be had
 
 // The error library code of a failed write.
-constexpr std::int32_t kWriteFailedCode = 3658;
+using portdriver::kWriteFailedCode;
 
 // "COM17: write failed (system error 21)"
 std::string WriteFailedText(std::uint8_t index, std::uint32_t systemError);

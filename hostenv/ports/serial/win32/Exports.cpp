@@ -10,9 +10,10 @@
 #include "abi/Stdcall.h"
 #include "hostenv/ports/serial/core/PortSettings.h"
 #include "hostenv/ports/serial/core/Results.h"
-#include "hostenv/ports/serial/win32/FailureReport.h"
+#include "hostenv/ports/common/win32/FailureReport.h"
 #include "hostenv/ports/serial/win32/PortTable.h"
 
+using portdriver::win32::ReportWriteFailure;
 using serialport::win32::InputCallback;
 using serialport::win32::Port;
 using serialport::win32::Ports;
@@ -70,23 +71,23 @@ void WriteBytes(std::int32_t handle, const std::uint8_t* data, std::int32_t leng
             return;
         const std::shared_ptr<Port> port = Ports().Find(handle);
         if (!port) {
-            serialport::win32::ReportWriteFailure(serialport::NotOpenText(handle), ERROR_INVALID_HANDLE);
+            ReportWriteFailure(serialport::NotOpenText(handle), ERROR_INVALID_HANDLE);
             return;
         }
         if (data == nullptr) {
-            serialport::win32::ReportWriteFailure(serialport::NoDataText(port->Index()), ERROR_INVALID_PARAMETER);
+            ReportWriteFailure(serialport::NoDataText(port->Index()), ERROR_INVALID_PARAMETER);
             return;
         }
-        const serialport::win32::QueueOutcome outcome = port->Write(data, static_cast<std::size_t>(length));
-        using Kind = serialport::win32::QueueOutcome::Kind;
+        const portdriver::win32::QueueOutcome outcome = port->Write(data, static_cast<std::size_t>(length));
+        using Kind = portdriver::win32::QueueOutcome::Kind;
         if (outcome.What == Kind::Failed)
-            serialport::win32::ReportWriteFailure(serialport::WriteFailedText(port->Index(), outcome.SystemError),
+            ReportWriteFailure(serialport::WriteFailedText(port->Index(), outcome.SystemError),
                                                   outcome.SystemError);
         else if (outcome.What == Kind::QueueFull)
-            serialport::win32::ReportWriteFailure(serialport::QueueFullText(port->Index(), outcome.NotSent),
+            ReportWriteFailure(serialport::QueueFullText(port->Index(), outcome.NotSent),
                                                   ERROR_TIMEOUT);
     } catch (...) {
-        serialport::win32::ReportWriteFailure(serialport::NotOpenText(handle), ERROR_NOT_ENOUGH_MEMORY);
+        ReportWriteFailure(serialport::NotOpenText(handle), ERROR_NOT_ENOUGH_MEMORY);
     }
 }
 
@@ -185,7 +186,7 @@ void SP_STDCALL PrintEscapeSeq(std::int32_t handle, const std::uint8_t* data,
 // already closed handle does nothing.
 void SP_STDCALL Close(std::int32_t handle)
 {
-    serialport::win32::StopOutcome outcome;
+    portdriver::win32::StopOutcome outcome;
     std::uint8_t index = 0;
     std::uint32_t stallLimit = 0;
     try {
@@ -201,10 +202,10 @@ void SP_STDCALL Close(std::int32_t handle)
     }
     try {
         if (outcome.UnreportedFailure)
-            serialport::win32::ReportWriteFailure(serialport::WriteFailedText(index, outcome.SystemError),
+            ReportWriteFailure(serialport::WriteFailedText(index, outcome.SystemError),
                                                   outcome.SystemError);
         if (outcome.Dropped != 0)
-            serialport::win32::ReportWriteFailure(
+            ReportWriteFailure(
                 serialport::DroppedAtCloseText(index, outcome.Dropped, stallLimit), ERROR_TIMEOUT);
     } catch (...) {
     }

@@ -7,7 +7,7 @@ namespace serialport::win32 {
 
 bool InputChannel::Valid() const noexcept
 {
-    return ready_.Valid() && stop_.Valid() && io_.Valid();
+    return delivery_.Valid() && stop_.Valid() && io_.Valid();
 }
 
 bool InputChannel::Start(std::shared_ptr<void> keepAlive)
@@ -15,40 +15,10 @@ bool InputChannel::Start(std::shared_ptr<void> keepAlive)
     return reader_.Start([this, keepAlive = std::move(keepAlive)] { RunReader(); });
 }
 
-void InputChannel::SetCallback(InputCallback code, void* userData)
-{
-    ScopedLock hold(lock_);
-    if (closing_)
-        return;
-    callback_ = code;
-    userData_ = userData;
-    if (code != nullptr)
-        ready_.Set();
-    else
-        ready_.Reset();
-}
-
 void InputChannel::BeginClose()
 {
-    ScopedLock hold(lock_);
-    closing_ = true;
-    callback_ = nullptr;
-    ready_.Reset();
+    delivery_.BeginClose();
     stop_.Set();
-}
-
-bool InputChannel::Deliver(const std::uint8_t* bytes, std::size_t count, std::size_t& at)
-{
-    while (at < count) {
-        ScopedLock hold(lock_);
-        if (closing_)
-            return false;
-        if (callback_ == nullptr)
-            return true;
-        callback_(userData_, bytes[at]);
-        ++at;
-    }
-    return true;
 }
 
 void InputChannel::RunReader()
@@ -56,10 +26,10 @@ void InputChannel::RunReader()
     std::uint8_t buffer[256];
     std::size_t count = 0;
     std::size_t at = 0;
-    const HANDLE waitForCallback[] = {stop_.Get(), ready_.Get()};
+    const HANDLE waitForCallback[] = {stop_.Get(), delivery_.Ready()};
     const HANDLE wake[] = {stop_.Get()};
     for (;;) {
-        if (!Deliver(buffer, count, at))
+        if (!delivery_.Deliver(buffer, count, at))
             return;
         if (WaitForMultipleObjects(2, waitForCallback, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
             return;

@@ -13,7 +13,7 @@
 
 #include <cstddef>
 
-#include "hostenv/ports/serial/win32/Event.h"
+#include "hostenv/ports/common/win32/Event.h"
 
 namespace serialport::win32 {
 
@@ -42,7 +42,7 @@ public:
 private:
     Result Finish(HANDLE file, BOOL started, const HANDLE* wake, DWORD wakeCount) noexcept;
 
-    Event done_{Event::Kind::Manual};
+    portdriver::win32::Event done_{portdriver::win32::Event::Kind::Manual};
     OVERLAPPED overlapped_{};
 };
 

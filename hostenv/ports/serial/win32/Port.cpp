@@ -9,7 +9,7 @@
 namespace serialport::win32 {
 
 Port::Port(const PortSettings& settings, const WriteTiming& timing)
-    : settings_(settings), timing_(timing), output_(device_, timing), input_(device_)
+    : settings_(settings), timing_(timing), comOutput_(device_), output_(comOutput_, timing), input_(device_)
 {
 }
 
@@ -24,7 +24,7 @@ std::int32_t Port::Open(const PortSettings& settings, std::shared_ptr<Port>& por
     } catch (const std::bad_alloc&) {
         return kOpenNoResources;
     }
-    if (!opened->output_.Valid() || !opened->input_.Valid())
+    if (!opened->comOutput_.Valid() || !opened->output_.Valid() || !opened->input_.Valid())
         return kOpenNoResources;
     const std::int32_t result = opened->device_.Open(settings, timing);
     if (result != 0)

@@ -10,12 +10,19 @@
 #include <string>
 
 #include "hostenv/ports/serial/core/PortSettings.h"
+#include "hostenv/ports/common/win32/Lock.h"
+#include "hostenv/ports/common/win32/OutputChannel.h"
 #include "hostenv/ports/serial/win32/ComDevice.h"
+#include "hostenv/ports/serial/win32/ComOutput.h"
 #include "hostenv/ports/serial/win32/InputChannel.h"
-#include "hostenv/ports/serial/win32/Lock.h"
-#include "hostenv/ports/serial/win32/OutputChannel.h"
 
 namespace serialport::win32 {
+
+using portdriver::win32::CriticalSection;
+using portdriver::win32::OutputChannel;
+using portdriver::win32::QueueOutcome;
+using portdriver::win32::ScopedLock;
+using portdriver::win32::StopOutcome;
 
 class Port {
 public:
@@ -55,6 +62,7 @@ private:
     WriteTiming timing_;
     CriticalSection lock_;  // guards settings_
     ComDevice device_;
+    ComOutput comOutput_;
     OutputChannel output_;
     InputChannel input_;
 };

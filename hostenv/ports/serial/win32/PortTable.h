@@ -1,13 +1,13 @@
 // The DLL's table of open ports.  Windows code only.
 #pragma once
 
-#include "hostenv/ports/serial/core/HandleTable.h"
-#include "hostenv/ports/serial/win32/Lock.h"
+#include "hostenv/ports/common/core/HandleTable.h"
+#include "hostenv/ports/common/win32/Lock.h"
 #include "hostenv/ports/serial/win32/Port.h"
 
 namespace serialport::win32 {
 
-using PortTable = HandleTable<Port, CriticalSection>;
+using PortTable = portdriver::HandleTable<Port, portdriver::win32::CriticalSection>;
 
 // The one table of this DLL: made when the DLL loads, destroyed when the host frees it (every
 // port is closed by then: an open port's threads keep the DLL loaded).  At process exit it

@@ -1,0 +1,69 @@
+// A condition variable made of a critical section and an event per waiting thread (the
+// protocol is in the header).  Windows code only.
+#include "hostenv/ports/common/win32/ConditionVariable.h"
+
+#include <algorithm>
+
+#include "hostenv/ports/common/win32/Event.h"
+
+namespace portdriver::win32 {
+
+namespace {
+
+// How often a waiter without an event of its own looks at its flag.
+constexpr DWORD kPollMs = 5;
+
+}  // namespace
+
+bool ConditionVariable::Wait(CriticalSection& lock, DWORD milliseconds) noexcept
+{
+    const Event wake(Event::Kind::Auto);
+    Waiter self{wake.Valid() ? wake.Get() : nullptr, false, waiters_};
+    waiters_ = &self;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD waited = GetTickCount() - start;
+        if (milliseconds != INFINITE && waited >= milliseconds) {
+            Unlink(self);
+            return false;
+        }
+        const DWORD left = milliseconds == INFINITE ? INFINITE : milliseconds - waited;
+        lock.Leave();
+        DWORD result = WAIT_TIMEOUT;
+        if (self.Wake != nullptr)
+            result = WaitForSingleObject(self.Wake, left);
+        else
+            Sleep(std::min(left, kPollMs));
+        lock.Enter();
+        if (self.Woken)
+            return true;
+        // Not woken: the time is up (or a tick short of it), or the wait failed and this
+        // waiter polls from now on.
+        if (result == WAIT_FAILED)
+            self.Wake = nullptr;
+    }
+}
+
+void ConditionVariable::WakeAll() noexcept
+{
+    // The nodes live in the frames of their waiters, which cannot return before this call has
+    // let the lock go.
+    for (Waiter* waiter = waiters_; waiter != nullptr; waiter = waiter->Next) {
+        waiter->Woken = true;
+        if (waiter->Wake != nullptr)
+            SetEvent(waiter->Wake);
+    }
+    waiters_ = nullptr;
+}
+
+void ConditionVariable::Unlink(Waiter& waiter) noexcept
+{
+    for (Waiter** link = &waiters_; *link != nullptr; link = &(*link)->Next) {
+        if (*link == &waiter) {
+            *link = waiter.Next;
+            return;
+        }
+    }
+}
+
+}  // namespace portdriver::win32

@@ -1,0 +1,119 @@
+// The output side of an open port: the queue, the writer thread that drains it into the port's
+// device, and what the writes showed (time-out, failure).  Windows code only.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "hostenv/ports/common/core/OutputQueue.h"
+#include "hostenv/ports/common/core/OutputTiming.h"
+#include "hostenv/ports/common/win32/ConditionVariable.h"
+#include "hostenv/ports/common/win32/Event.h"
+#include "hostenv/ports/common/win32/Lock.h"
+#include "hostenv/ports/common/win32/OutputDevice.h"
+#include "hostenv/ports/common/win32/WorkerThread.h"
+
+namespace portdriver::win32 {
+
+// What became of the bytes of one Print.
+struct QueueOutcome {
+    enum class Kind { Queued, Failed, QueueFull };
+    Kind What = Kind::Queued;
+    DWORD SystemError = 0;   // Failed: the error of the write that failed
+    std::size_t NotSent = 0; // Failed, QueueFull: bytes of this call that will not be sent
+    std::size_t Lost = 0;    // Failed, the first call told of a failure: bytes of earlier calls it dropped
+};
+
+// What a stop left undone: bytes that never went out, and a failed write that no Print has
+// reported yet (it happened after the last one).
+struct StopOutcome {
+    std::size_t Dropped = 0;
+    bool UnreportedFailure = false;
+    DWORD SystemError = 0;
+    std::size_t Lost = 0;  // UnreportedFailure: the bytes that failure dropped
+};
+
+// The channel's state at one moment.
+struct OutputState {
+    std::size_t Pending = 0;
+    bool TimedOut = false;
+    bool Failed = false;
+    DWORD Failure = 0;  // Failed: the system error
+};
+
+class OutputChannel {
+public:
+    static constexpr std::size_t kCapacity = 1024 * 1024;
+
+    OutputChannel(OutputDevice& device, const WriteTiming& timing);
+    OutputChannel(const OutputChannel&) = delete;
+    OutputChannel& operator=(const OutputChannel&) = delete;
+
+    bool Valid() const noexcept;
+    // Starts the writer; keepAlive (the port) is held by the thread while it runs.
+    bool Start(std::shared_ptr<void> keepAlive);
+
+    // Queues bytes for the writer.  After a failed write the channel stays failed until
+    // Recover: nothing more is queued and every call answers Failed.  While the queue is full
+    // the call waits for room; when none comes for the write time-out's constant part, what
+    // does not fit is answered QueueFull.
+    QueueOutcome Queue(const std::uint8_t* data, std::size_t length);
+    // Bytes queued and not yet sent, the chunk being written included.
+    std::size_t Pending();
+    // A write timed out and output has not gone on since (a full write, a clear or a restart
+    // ends it).
+    bool TimedOut();
+    bool Failed();
+    OutputState State();
+    // Drops every pending byte, also those the device still holds, and ends the time-out
+    // state.
+    void Clear();
+    // Ends the time-out state and lets the writer try again at once.
+    void Restart();
+    // Waits while output still moves: until the queue is empty, a write fails, or no byte has
+    // gone out for a chunk's write time-out (a line that stalls and goes on again is waited
+    // for as long as it keeps moving).
+    void Drain();
+    // Stops the writer (a write under way is cancelled) and waits for it.  Pending bytes are
+    // dropped; answers what was left undone.
+    StopOutcome Stop();
+
+    // For a device that can be replaced (a connection made again):
+    // The device failed outside a write (error: the system's): as a failed write, the queue is
+    // dropped and a write under way is ended.
+    void Fail(DWORD error);
+    // The channel failed and a Print has been told so.
+    bool FailureReported();
+    // The device works again: the failed and time-out states end and queued bytes go out.
+    // Waits first for a write still under way on the old device (a failure from outside woke
+    // it) to end, so that its answer cannot fail the channel again.  Only while Failed.
+    void Recover();
+
+private:
+    void RunWriter();
+    void Finish(const OutputQueue::Chunk& chunk, const OutputDevice::Result& result);
+    // With the lock held: the failed state, with the queue dropped.
+    void FailLocked(DWORD error);
+
+    OutputDevice& device_;
+    WriteTiming timing_;
+    CriticalSection lock_;
+    ConditionVariable changed_;
+    OutputQueue queue_;
+    Event work_{Event::Kind::Auto};
+    Event purge_{Event::Kind::Manual};
+    Event stop_{Event::Kind::Manual};
+    WorkerThread writer_;
+    bool timedOut_ = false;
+    bool failed_ = false;
+    bool failureReported_ = false;  // a Print has answered the failure
+    bool stopping_ = false;
+    bool writing_ = false;  // a chunk is with the device
+    DWORD failure_ = 0;
+    std::size_t lost_ = 0;  // bytes the failure dropped
+};
+
+}  // namespace portdriver::win32

@@ -1,0 +1,41 @@
+// A thread of the port driver.  Windows code only.
+//
+// The thread holds a reference on this DLL while it runs and drops it as it exits
+// (FreeLibraryAndExitThread), so the DLL cannot be unloaded under it.  Join waits for a
+// "finished" event that the thread sets as its last act in this DLL's code, not for the thread
+// handle: a Close made while the loader lock is held (a host that closes ports from its own
+// DLL's unload) then still returns, since the thread's exit, which needs that lock, is not
+// waited for.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+#include "hostenv/ports/common/win32/Event.h"
+#include "hostenv/ports/common/win32/ScopedHandle.h"
+
+namespace portdriver::win32 {
+
+class WorkerThread {
+public:
+    WorkerThread() noexcept = default;
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    // Runs body on a new thread; false when no thread could be had (body is then dropped).
+    // What body holds (a reference on its port) is released only after the finished event.
+    bool Start(std::function<void()> body);
+    // Waits until the body has returned; at once when never started or when called on the
+    // thread itself (a Close from inside the thread's own callback).
+    void Join() const noexcept;
+    bool IsCurrent() const noexcept { return started_ && GetCurrentThreadId() == id_; }
+
+private:
+    Event finished_{Event::Kind::Manual};
+    ScopedHandle thread_;
+    DWORD id_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace portdriver::win32

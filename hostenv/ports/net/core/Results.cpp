@@ -1,0 +1,112 @@
+// NETPORT.DLL's failure names and report texts.  Platform-free.
+#include "hostenv/ports/net/core/Results.h"
+
+namespace netport {
+
+namespace {
+
+std::string SystemError(std::uint32_t error)
+{
+    return "system error " + std::to_string(error);
+}
+
+std::string Bytes(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+}  // namespace
+
+ConnectFailure ClassifyConnectError(std::uint32_t systemError) noexcept
+{
+    switch (systemError) {
+    case 0: return ConnectFailure::None;
+    case wsa::kRefused: return ConnectFailure::Refused;
+    case wsa::kTimedOut: return ConnectFailure::TimedOut;
+    case wsa::kNoBuffers:
+    case wsa::kTooManySockets: return ConnectFailure::NoResources;
+    default: return ConnectFailure::Unreachable;
+    }
+}
+
+std::int32_t OpenResultOf(ConnectFailure failure) noexcept
+{
+    switch (failure) {
+    case ConnectFailure::None: return 0;
+    case ConnectFailure::NotResolved: return kOpenNotResolved;
+    case ConnectFailure::Refused: return kOpenRefused;
+    case ConnectFailure::NoResources: return kOpenNoResources;
+    case ConnectFailure::Unreachable:
+    case ConnectFailure::TimedOut: return kOpenUnreachable;
+    }
+    return kOpenUnreachable;
+}
+
+std::string ConnectFailureWords(ConnectFailure failure, std::uint32_t systemError, std::uint32_t timeoutMs)
+{
+    switch (failure) {
+    case ConnectFailure::None: return "connected";
+    case ConnectFailure::NotResolved:
+        return systemError == wsa::kTimedOut ? "name not resolved within " + std::to_string(timeoutMs) + " ms"
+                                             : "name not resolved (" + SystemError(systemError) + ")";
+    case ConnectFailure::Refused: return "connection refused (" + SystemError(systemError) + ")";
+    case ConnectFailure::TimedOut: return "no answer within " + std::to_string(timeoutMs) + " ms";
+    case ConnectFailure::NoResources: return "no resources (" + SystemError(systemError) + ")";
+    case ConnectFailure::Unreachable: break;
+    }
+    return "unreachable (" + SystemError(systemError) + ")";
+}
+
+std::string LostWords(std::uint32_t systemError)
+{
+    return systemError == wsa::kDisconnected ? "the printer closed the connection" : SystemError(systemError);
+}
+
+std::string PortLabel(std::uint8_t index, const Address& target)
+{
+    return "net port " + std::to_string(index) + " (" + FormatAddress(target) + ")";
+}
+
+std::string LineFaultText(const std::string& path, int line, const std::string& reason)
+{
+    return "netport: line " + std::to_string(line) + " of " + path + ": " + reason;
+}
+
+std::string UnreadableFileText(const std::string& path)
+{
+    return "netport: " + path + ": cannot be read";
+}
+
+std::string NoEntryText(std::uint8_t index, const std::string& path, bool fileExists)
+{
+    const std::string port = std::to_string(index);
+    if (!fileExists)
+        return "netport: port " + port + ": " + path + " does not exist";
+    return "netport: port " + port + ": no [port " + port + "] with an address in " + path;
+}
+
+std::string OpenFailedText(const std::string& label, const std::string& words)
+{
+    return label + ": cannot connect: " + words;
+}
+
+std::string ConnectionLostText(const std::string& label, std::uint32_t systemError, std::size_t notSent,
+                               bool reconnectsNext)
+{
+    std::string text = label + ": connection lost (" + LostWords(systemError) + "), " + Bytes(notSent) + " not sent";
+    if (reconnectsNext)
+        text += "; the next print connects again";
+    return text;
+}
+
+std::string ReconnectFailedText(const std::string& label, const std::string& words, std::size_t notSent)
+{
+    return label + ": cannot connect again: " + words + ", " + Bytes(notSent) + " not sent; the next print tries again";
+}
+
+std::string NotOpenText(std::int32_t handle)
+{
+    return "Net port handle " + std::to_string(handle) + " is not open";
+}
+
+}  // namespace netport

@@ -1,0 +1,76 @@
+// NETPORT.DLL's open answers, how a connection failure is named, and the texts of its reports.
+// Platform-free.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "hostenv/ports/common/core/WriteReports.h"
+#include "hostenv/ports/net/core/Address.h"
+
+namespace netport {
+
+// Answers of InitPrinter and InitTwoWay besides a handle (>= 0).
+constexpr std::int32_t kOpenInUse = -1;        // the port index is already open through this DLL
+constexpr std::int32_t kOpenNoEntry = -3;      // netport.ini has no address for the port index
+constexpr std::int32_t kOpenNoResources = -5;  // memory, events, threads or sockets could not be had
+constexpr std::int32_t kOpenNotResolved = -6;  // the host name was not resolved
+constexpr std::int32_t kOpenRefused = -7;      // the printer's host refused: nothing listens at the port
+constexpr std::int32_t kOpenUnreachable = -8;  // no answer within the connect time-out, or unreachable
+
+// The error library code of the driver's notices: lines of netport.ini it cannot read, and why
+// an open failed.  They inform only: nothing is raised.
+constexpr std::int32_t kNoticeCode = 3701;
+using portdriver::kWriteFailedCode;
+
+// Why a connection could not be made.
+enum class ConnectFailure { None, NotResolved, Refused, Unreachable, TimedOut, NoResources };
+
+// The Winsock errors named here, as numbers (the same on every Windows).
+namespace wsa {
+constexpr std::uint32_t kNoBuffers = 10055;       // WSAENOBUFS
+constexpr std::uint32_t kTooManySockets = 10024;  // WSAEMFILE
+constexpr std::uint32_t kNetDown = 10050;         // WSAENETDOWN
+constexpr std::uint32_t kNetUnreachable = 10051;  // WSAENETUNREACH
+constexpr std::uint32_t kTimedOut = 10060;        // WSAETIMEDOUT
+constexpr std::uint32_t kRefused = 10061;         // WSAECONNREFUSED
+constexpr std::uint32_t kHostDown = 10064;        // WSAEHOSTDOWN
+constexpr std::uint32_t kHostUnreachable = 10065; // WSAEHOSTUNREACH
+constexpr std::uint32_t kDisconnected = 10101;    // WSAEDISCON: here, the printer closed the connection
+}  // namespace wsa
+
+// The failure a connect's system error stands for.
+ConnectFailure ClassifyConnectError(std::uint32_t systemError) noexcept;
+// The open answer of a failure.
+std::int32_t OpenResultOf(ConnectFailure failure) noexcept;
+// "connection refused (system error 10061)", "no answer within 3000 ms", ...
+std::string ConnectFailureWords(ConnectFailure failure, std::uint32_t systemError, std::uint32_t timeoutMs);
+// "the printer closed the connection" for wsa::kDisconnected, else "system error N".
+std::string LostWords(std::uint32_t systemError);
+
+// The name of a port in reports: "net port 0 (192.168.1.50:9100)".
+std::string PortLabel(std::uint8_t index, const Address& target);
+
+// Notices (code 3701):
+// "netport: line 4 of C:\Pos\netport.ini: unknown key 'adress' (address, ...)"
+std::string LineFaultText(const std::string& path, int line, const std::string& reason);
+// "netport: C:\Pos\netport.ini: cannot be read"
+std::string UnreadableFileText(const std::string& path);
+// "netport: port 3: no [port 3] with an address in FILE" or "netport: port 3: FILE does not exist"
+std::string NoEntryText(std::uint8_t index, const std::string& path, bool fileExists);
+// "net port 0 (printer.example:9100): cannot connect: name not resolved (system error 11001)"
+std::string OpenFailedText(const std::string& label, const std::string& words);
+
+// Failed writes (code 3658):
+// "net port 0 (...): connection lost (the printer closed the connection), 57 bytes not sent;
+// the next print connects again" (without the last part at close)
+std::string ConnectionLostText(const std::string& label, std::uint32_t systemError, std::size_t notSent,
+                               bool reconnectsNext);
+// "net port 0 (...): cannot connect again: connection refused (system error 10061), 12 bytes
+// not sent; the next print tries again"
+std::string ReconnectFailedText(const std::string& label, const std::string& words, std::size_t notSent);
+// "Net port handle 5 is not open"
+std::string NotOpenText(std::int32_t handle);
+
+}  // namespace netport

@@ -1,0 +1,108 @@
+// How NETPORT.DLL names connection failures, answers opens and words its reports.
+#include <gtest/gtest.h>
+
+#include "hostenv/ports/net/core/PortView.h"
+#include "hostenv/ports/net/core/Results.h"
+
+namespace netport {
+namespace {
+
+TEST(ResultsTest, EachConnectErrorHasItsFailureAndOpenAnswer)
+{
+    struct Row {
+        std::uint32_t Error;
+        ConnectFailure Failure;
+        std::int32_t Open;
+    };
+    // Winsock's numbers: https://learn.microsoft.com/en-us/windows/win32/winsock/windows-sockets-error-codes-2
+    const Row rows[] = {
+        {10061, ConnectFailure::Refused, kOpenRefused},
+        {10060, ConnectFailure::TimedOut, kOpenUnreachable},
+        {10051, ConnectFailure::Unreachable, kOpenUnreachable},
+        {10065, ConnectFailure::Unreachable, kOpenUnreachable},
+        {10050, ConnectFailure::Unreachable, kOpenUnreachable},
+        {10049, ConnectFailure::Unreachable, kOpenUnreachable},  // address not available
+        {10055, ConnectFailure::NoResources, kOpenNoResources},
+        {10024, ConnectFailure::NoResources, kOpenNoResources},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Error);
+        EXPECT_EQ(ClassifyConnectError(row.Error), row.Failure);
+        EXPECT_EQ(OpenResultOf(row.Failure), row.Open);
+    }
+    EXPECT_EQ(OpenResultOf(ConnectFailure::NotResolved), kOpenNotResolved);
+    EXPECT_EQ(ClassifyConnectError(0), ConnectFailure::None);
+}
+
+TEST(ResultsTest, OpenAnswersAreDistinctNegativesApartFromTheDriversOwn)
+{
+    const std::int32_t answers[] = {kOpenInUse, kOpenNoEntry, kOpenNoResources, kOpenNotResolved, kOpenRefused,
+                                    kOpenUnreachable};
+    for (std::size_t i = 0; i < std::size(answers); ++i) {
+        EXPECT_LT(answers[i], 0);
+        EXPECT_NE(answers[i], -2) << "-2 is the driver's 'illegal operating system'";
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(answers[i], answers[j]);
+    }
+    EXPECT_EQ(kOpenInUse, -1) << "the driver reports -1 as a port already in use";
+}
+
+TEST(ResultsTest, ReportsNameThePortItsAddressAndWhatWasLost)
+{
+    const std::string label = PortLabel(3, Address{"printer.example", 9100});
+    EXPECT_EQ(label, "net port 3 (printer.example:9100)");
+    struct Row {
+        std::string Text;
+        const char* Expected;
+    };
+    const Row rows[] = {
+        {OpenFailedText(label, ConnectFailureWords(ConnectFailure::NotResolved, 11001, 3000)),
+         "net port 3 (printer.example:9100): cannot connect: name not resolved (system error 11001)"},
+        {ConnectFailureWords(ConnectFailure::NotResolved, wsa::kTimedOut, 3000), "name not resolved within 3000 ms"},
+        {ConnectFailureWords(ConnectFailure::Refused, 10061, 3000), "connection refused (system error 10061)"},
+        {ConnectFailureWords(ConnectFailure::TimedOut, 10060, 250), "no answer within 250 ms"},
+        {ConnectFailureWords(ConnectFailure::Unreachable, 10065, 250), "unreachable (system error 10065)"},
+        {ConnectionLostText(label, wsa::kDisconnected, 57, true),
+         "net port 3 (printer.example:9100): connection lost (the printer closed the connection), 57 bytes not "
+         "sent; the next print connects again"},
+        {ConnectionLostText(label, 10054, 1, false),
+         "net port 3 (printer.example:9100): connection lost (system error 10054), 1 byte not sent"},
+        {ReconnectFailedText(label, "connection refused (system error 10061)", 12),
+         "net port 3 (printer.example:9100): cannot connect again: connection refused (system error 10061), 12 "
+         "bytes not sent; the next print tries again"},
+        {portdriver::DroppedAtCloseText(label, 100, 10000),
+         "net port 3 (printer.example:9100): closed with 100 bytes not sent (the printer took nothing for 10000 ms)"},
+        {NotOpenText(-1), "Net port handle -1 is not open"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.Text, row.Expected);
+}
+
+TEST(PortViewTest, HandleStringNamesTheAddressAndTheState)
+{
+    struct Row {
+        PortView View;
+        bool Ready;
+        const char* Expected;
+    };
+    const Address ip{"192.168.1.50", 9100};
+    const Address name{"printer.example", 9100};
+    const Row rows[] = {
+        {{ip, "192.168.1.50:9100", false, false, 0, false, 10000}, true, "192.168.1.50:9100 connected, one-way"},
+        {{name, "192.168.1.50:9100", true, false, 0, false, 10000}, true,
+         "printer.example:9100 (192.168.1.50:9100) connected, two-way"},
+        {{ip, "192.168.1.50:9100", false, false, 0, true, 2500}, false,
+         "192.168.1.50:9100 stalled (nothing taken for 2500 ms), one-way"},
+        {{ip, "192.168.1.50:9100", false, true, wsa::kDisconnected, true, 2500}, false,
+         "192.168.1.50:9100 connection lost (the printer closed the connection), one-way"},
+        {{Address{"::1", 9100}, "[::1]:9100", false, true, 10054, false, 2500}, false,
+         "[::1]:9100 connection lost (system error 10054), one-way"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(DescribePort(row.View), row.Expected);
+        EXPECT_EQ(IsReadyForOutput(row.View), row.Ready) << row.Expected;
+    }
+}
+
+}  // namespace
+}  // namespace netport

@@ -1,0 +1,192 @@
+// What the printer sends, through NETPORT.DLL's input callback: alongside output, before a
+// callback is installed, never after Close; a one-way port drops it.  Windows tests only.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+#include "hostenv/ports/net/tests/win32/NetFixture.h"
+
+namespace netport::testing {
+namespace {
+
+// Receives input bytes on whatever thread the port driver calls from.
+class Collector {
+public:
+    Collector() { InitializeCriticalSection(&lock_); }
+    ~Collector() { DeleteCriticalSection(&lock_); }
+    Collector(const Collector&) = delete;
+    Collector& operator=(const Collector&) = delete;
+
+    static void SP_STDCALL Receive(void* userData, std::uint32_t byte)
+    {
+        auto* self = static_cast<Collector*>(userData);
+        EnterCriticalSection(&self->lock_);
+        self->bytes_.push_back(static_cast<std::uint8_t>(byte & 0xFF));
+        self->threads_.push_back(GetCurrentThreadId());
+        if (self->afterClose_)
+            ++self->callsAfterClose_;
+        const std::function<void()> first = self->bytes_.size() == 1 ? self->onFirst_ : nullptr;
+        LeaveCriticalSection(&self->lock_);
+        if (first)
+            first();
+    }
+
+    // Runs on the callback's thread when the first byte has come.
+    void OnFirst(std::function<void()> action)
+    {
+        EnterCriticalSection(&lock_);
+        onFirst_ = std::move(action);
+        LeaveCriticalSection(&lock_);
+    }
+
+    Bytes Received()
+    {
+        EnterCriticalSection(&lock_);
+        Bytes copy = bytes_;
+        LeaveCriticalSection(&lock_);
+        return copy;
+    }
+    std::size_t Count() { return Received().size(); }
+    bool AllOnOtherThreads(DWORD thread)
+    {
+        EnterCriticalSection(&lock_);
+        bool other = true;
+        for (const DWORD id : threads_)
+            other = other && id != thread;
+        LeaveCriticalSection(&lock_);
+        return other;
+    }
+    void MarkClosed()
+    {
+        EnterCriticalSection(&lock_);
+        afterClose_ = true;
+        LeaveCriticalSection(&lock_);
+    }
+    int CallsAfterClose()
+    {
+        EnterCriticalSection(&lock_);
+        const int calls = callsAfterClose_;
+        LeaveCriticalSection(&lock_);
+        return calls;
+    }
+
+private:
+    CRITICAL_SECTION lock_;
+    Bytes bytes_;
+    std::vector<DWORD> threads_;
+    bool afterClose_ = false;
+    int callsAfterClose_ = 0;
+    std::function<void()> onFirst_;
+};
+
+using InputTest = NetTest;
+
+TEST_F(InputTest, InputReachesTheCallbackOnAThreadOfTheDriverWhileOutputFlows)
+{
+    Listening();
+    const std::int32_t handle = OpenAccepted(true);
+    ASSERT_GE(handle, 0);
+    Collector collector;
+    Api().SetInputCallBack(handle, &Collector::Receive, &collector);
+
+    const Bytes output = Pattern(256 * 1024);
+    Print(handle, output);
+    Bytes input;
+    for (int round = 0; round < 8; ++round) {
+        const Bytes part = EveryByteValue();
+        ASSERT_TRUE(Far().Send(part));
+        input.insert(input.end(), part.begin(), part.end());
+    }
+    EXPECT_TRUE(Far().Read(output.size(), kPatienceMs) == output) << "output went on meanwhile";
+    ASSERT_TRUE(WaitFor([&] { return collector.Count() >= input.size(); }));
+    EXPECT_TRUE(collector.Received() == input) << "every byte, in order";
+    EXPECT_TRUE(collector.AllOnOtherThreads(GetCurrentThreadId()));
+}
+
+TEST_F(InputTest, BytesThatComeBeforeACallbackWaitForIt)
+{
+    Listening();
+    const std::int32_t handle = OpenAccepted(true);
+    ASSERT_GE(handle, 0);
+    const Bytes early = EveryByteValue();
+    ASSERT_TRUE(Far().Send(early));
+    Sleep(300);
+    Collector collector;
+    Api().SetInputCallBack(handle, &Collector::Receive, &collector);
+    ASSERT_TRUE(WaitFor([&] { return collector.Count() >= early.size(); }));
+    EXPECT_TRUE(collector.Received() == early);
+
+    // Without a callback again, bytes wait for the next one.
+    Api().SetInputCallBack(handle, nullptr, nullptr);
+    ASSERT_TRUE(Far().Send({'l', 'a', 't', 'e'}));
+    Sleep(300);
+    Collector next;
+    Api().SetInputCallBack(handle, &Collector::Receive, &next);
+    ASSERT_TRUE(WaitFor([&] { return next.Count() >= 4; }));
+    EXPECT_EQ(ToHex(next.Received()), ToHex({'l', 'a', 't', 'e'}));
+    EXPECT_EQ(collector.Count(), early.size()) << "the removed callback got nothing more";
+}
+
+TEST_F(InputTest, NoCallbackOnceCloseHasReturned)
+{
+    Listening();
+    const std::int32_t handle = OpenAccepted(true);
+    ASSERT_GE(handle, 0);
+    Collector collector;
+    Api().SetInputCallBack(handle, &Collector::Receive, &collector);
+    ASSERT_TRUE(Far().Send(Pattern(4096)));
+    ASSERT_TRUE(WaitFor([&] { return collector.Count() > 0; }));
+    for (int i = 0; i < 20; ++i)
+        Far().Send(Pattern(4096));  // the printer goes on sending while the port closes
+    Api().Close(handle);
+    Closed(handle);
+    collector.MarkClosed();
+    Far().Send(Pattern(4096));
+    Sleep(300);
+    EXPECT_EQ(collector.CallsAfterClose(), 0);
+}
+
+TEST_F(InputTest, ACloseFromInsideTheCallbackCloses)
+{
+    Listening();
+    const std::int32_t handle = OpenAccepted(true);
+    ASSERT_GE(handle, 0);
+    Collector collector;
+    HANDLE closed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    collector.OnFirst([&] {
+        Api().Close(handle);
+        collector.MarkClosed();
+        SetEvent(closed);
+    });
+    Api().SetInputCallBack(handle, &Collector::Receive, &collector);
+    ASSERT_TRUE(Far().Send(Pattern(1000)));
+    ASSERT_EQ(WaitForSingleObject(closed, kPatienceMs), WAIT_OBJECT_0) << "the Close in the callback did not return";
+    Closed(handle);
+    CloseHandle(closed);
+    Far().Send(Pattern(1000));
+    Sleep(200);
+    EXPECT_EQ(collector.CallsAfterClose(), 0);
+    EXPECT_EQ(Api().OutputBufferCount(handle), 0);
+    Listening();
+    EXPECT_GE(Open(), 0) << "the port index is free again";
+}
+
+TEST_F(InputTest, AOneWayPortDropsInputYetNoticesAPrinterThatCloses)
+{
+    Listening();
+    const std::int32_t handle = OpenAccepted(false);
+    ASSERT_GE(handle, 0);
+    Collector collector;
+    Api().SetInputCallBack(handle, &Collector::Receive, &collector);
+    ASSERT_TRUE(Far().Send(Pattern(200 * 1024)));  // more than the connection's buffers hold
+    ExpectWorks(handle);
+    ASSERT_TRUE(Far().Close());
+    EXPECT_TRUE(WaitFor([&] { return Api().ReadyForOutput(handle) == 0; }));
+    EXPECT_EQ(collector.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace netport::testing

@@ -1,0 +1,89 @@
+// The reader of a network port's connection.  Windows code only.
+#include "hostenv/ports/net/win32/Connection.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "hostenv/ports/net/core/Results.h"
+
+namespace netport::win32 {
+
+Connection::Connection(ScopedSocket socket, std::string peer) noexcept
+    : socket_(std::move(socket)), peer_(std::move(peer))
+{
+}
+
+bool Connection::Start(const std::shared_ptr<Connection>& self, std::shared_ptr<void> keepAlive,
+                       portdriver::win32::InputDelivery* delivery, Watcher& watcher)
+{
+    return reader_.Start([self, keepAlive = std::move(keepAlive), delivery, &watcher] {
+        self->RunReader(delivery, watcher);
+    });
+}
+
+void Connection::Stop() noexcept
+{
+    stop_.Set();
+    reader_.Join();
+}
+
+void Connection::RunReader(portdriver::win32::InputDelivery* delivery, Watcher& watcher)
+{
+    // The socket's reads and its end set readable_; each read, and each WSAEnumNetworkEvents,
+    // lets the next one be signalled.
+    if (WSAEventSelect(socket_.Get(), readable_.Get(), FD_READ | FD_CLOSE) != 0) {
+        watcher.ConnectionLost(*this, static_cast<DWORD>(WSAGetLastError()));
+        return;
+    }
+    std::vector<std::uint8_t> held;  // two-way: received, not yet taken by a callback
+    std::size_t at = 0;
+    std::uint8_t buffer[4096];
+    for (;;) {
+        if (delivery != nullptr) {
+            if (!delivery->Deliver(held.data(), held.size(), at))
+                return;  // the port is closing
+            if (at == held.size()) {
+                held.clear();
+                at = 0;
+            }
+        }
+        if (WaitForSingleObject(stop_.Get(), 0) == WAIT_OBJECT_0)
+            return;
+        const bool canRead = delivery == nullptr || held.size() < kHeldInputBytes;
+        if (canRead) {
+            const std::size_t room = delivery == nullptr ? sizeof(buffer) : std::min(sizeof(buffer), kHeldInputBytes - held.size());
+            const int n = recv(socket_.Get(), reinterpret_cast<char*>(buffer), static_cast<int>(room), 0);
+            if (n > 0) {
+                if (delivery != nullptr)
+                    held.insert(held.end(), buffer, buffer + n);
+                continue;
+            }
+            if (n == 0) {
+                watcher.ConnectionLost(*this, wsa::kDisconnected);
+                return;
+            }
+            const int error = WSAGetLastError();
+            if (error != WSAEWOULDBLOCK) {
+                watcher.ConnectionLost(*this, static_cast<DWORD>(error));
+                return;
+            }
+        }
+        HANDLE handles[3];
+        DWORD count = 0;
+        handles[count++] = stop_.Get();
+        const DWORD readableAt = count;
+        if (canRead)
+            handles[count++] = readable_.Get();
+        if (delivery != nullptr && at < held.size())
+            handles[count++] = delivery->Ready();  // bytes wait for a callback
+        const DWORD signalled = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
+        if (signalled == WAIT_OBJECT_0 || signalled == WAIT_FAILED)
+            return;
+        if (canRead && signalled == WAIT_OBJECT_0 + readableAt) {
+            WSANETWORKEVENTS events;
+            WSAEnumNetworkEvents(socket_.Get(), readable_.Get(), &events);
+        }
+    }
+}
+
+}  // namespace netport::win32

@@ -1,0 +1,90 @@
+// Writes of a network port.  Windows code only.
+#include "hostenv/ports/net/win32/ConnectionOutput.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace netport::win32 {
+
+namespace {
+
+// While the connection takes nothing, the writer looks at its wake events this often.  A
+// printer that reads never waits for it.
+constexpr DWORD kWaitSliceMs = 20;
+
+}  // namespace
+
+void ConnectionOutput::Use(std::shared_ptr<Connection> connection)
+{
+    portdriver::win32::ScopedLock hold(lock_);
+    connection_ = std::move(connection);
+}
+
+std::shared_ptr<Connection> ConnectionOutput::Current()
+{
+    portdriver::win32::ScopedLock hold(lock_);
+    return connection_;
+}
+
+ConnectionOutput::Result ConnectionOutput::Write(const std::uint8_t* data, DWORD length, const HANDLE* wake,
+                                                 DWORD wakeCount) noexcept
+{
+    Result result;
+    std::shared_ptr<Connection> connection;
+    try {
+        connection = Current();
+    } catch (...) {
+    }
+    if (!connection) {
+        result.Error = WSAENOTCONN;
+        return result;
+    }
+    const SOCKET socket = connection->Socket();
+    DWORD lastProgress = GetTickCount();
+    for (;;) {
+        const int wanted = static_cast<int>(std::min<DWORD>(length - result.Bytes, INT_MAX));
+        const int sent = send(socket, reinterpret_cast<const char*>(data + result.Bytes), wanted, 0);
+        if (sent > 0) {
+            result.Bytes += static_cast<DWORD>(sent);
+            lastProgress = GetTickCount();
+            if (result.Bytes == length) {
+                result.Ok = true;
+                return result;
+            }
+            continue;
+        }
+        const int error = WSAGetLastError();
+        if (sent == SOCKET_ERROR && error != WSAEWOULDBLOCK) {
+            result.Error = static_cast<DWORD>(error);
+            return result;
+        }
+        if (result.Bytes != 0) {
+            // Taken in part, and full now: the channel counts what went, then writes again.
+            result.Ok = true;
+            return result;
+        }
+        // The connection takes nothing now: wait for room, a wake event, or the time-out.
+        const DWORD still = GetTickCount() - lastProgress;
+        if (still >= writeTimeoutMs_) {
+            result.Ok = true;
+            result.TimedOut = true;
+            return result;
+        }
+        const DWORD woken = WaitForMultipleObjects(wakeCount, wake, FALSE, 0);
+        if (woken < WAIT_OBJECT_0 + wakeCount) {
+            result.Ok = true;
+            result.Woken = static_cast<int>(woken - WAIT_OBJECT_0);
+            return result;
+        }
+        const DWORD slice = std::min(kWaitSliceMs, writeTimeoutMs_ - still);
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(socket, &writable);
+        timeval wait;
+        wait.tv_sec = 0;
+        wait.tv_usec = static_cast<long>(slice * 1000);
+        select(0, nullptr, &writable, nullptr, &wait);  // what it says, the next send tells
+    }
+}
+
+}  // namespace netport::win32

@@ -1,0 +1,171 @@
+// One open network port.  Windows code only.
+#include "hostenv/ports/net/win32/Port.h"
+
+#include <new>
+
+#include "hostenv/ports/net/core/PortView.h"
+#include "hostenv/ports/net/core/Results.h"
+#include "hostenv/ports/net/core/WriteTiming.h"
+#include "hostenv/ports/net/win32/Connector.h"
+
+namespace netport::win32 {
+
+using portdriver::win32::ScopedLock;
+
+Port::Port(std::uint8_t index, const PortEntry& entry, bool twoWay)
+    : index_(index),
+      entry_(entry),
+      twoWay_(twoWay),
+      label_(PortLabel(index, entry.Target)),
+      device_(entry.WriteTimeoutMs),
+      output_(device_, WriteTimingFor(entry))
+{
+}
+
+std::int32_t Port::Open(std::uint8_t index, const PortEntry& entry, bool twoWay, std::shared_ptr<Port>& port,
+                        std::string& failure)
+{
+    std::shared_ptr<Port> opened;
+    try {
+        opened = std::make_shared<Port>(index, entry, twoWay);
+    } catch (const std::bad_alloc&) {
+        return kOpenNoResources;
+    }
+    if (!opened->winsock_.Valid() || !opened->delivery_.Valid() || !opened->output_.Valid()) {
+        failure = OpenFailedText(opened->label_, "no resources (Winsock or events could not be had)");
+        return kOpenNoResources;
+    }
+    std::string words;
+    std::int32_t result = 0;
+    if (!opened->Connect(words, result)) {
+        failure = OpenFailedText(opened->label_, words);
+        return result;
+    }
+    if (!opened->output_.Start(opened)) {
+        opened->Close();
+        failure = OpenFailedText(opened->label_, "no resources (no thread for the output)");
+        return kOpenNoResources;
+    }
+    port = std::move(opened);
+    return 0;
+}
+
+bool Port::Connect(std::string& words, std::int32_t& openResult)
+{
+    ConnectOutcome made = netport::win32::Connect(entry_.Target, entry_.ConnectTimeoutMs);
+    if (made.Failure != ConnectFailure::None) {
+        words = ConnectFailureWords(made.Failure, made.Error, entry_.ConnectTimeoutMs);
+        openResult = OpenResultOf(made.Failure);
+        return false;
+    }
+    std::shared_ptr<Connection> connection;
+    try {
+        connection = std::make_shared<Connection>(std::move(made.Socket), made.Peer);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!connection || !connection->Valid()) {
+        words = "no resources (no memory or events for the connection)";
+        openResult = kOpenNoResources;
+        return false;
+    }
+    {
+        ScopedLock hold(connectionLock_);
+        connection_ = connection;
+    }
+    device_.Use(connection);
+    output_.Recover();
+    if (!connection->Start(connection, shared_from_this(), twoWay_ ? &delivery_ : nullptr, *this)) {
+        TakeConnection();
+        device_.Use(nullptr);
+        output_.Fail(ERROR_NOT_ENOUGH_MEMORY);
+        words = "no resources (no thread for the input)";
+        openResult = kOpenNoResources;
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<Connection> Port::TakeConnection()
+{
+    ScopedLock hold(connectionLock_);
+    return std::move(connection_);
+}
+
+PrintOutcome Port::Write(const std::uint8_t* data, std::size_t length)
+{
+    PrintOutcome outcome;
+    ScopedLock printing(printLock_);
+    if (output_.FailureReported()) {
+        // The host was told that the connection is lost: this Print connects again.  The old
+        // connection's reader has ended or ends by itself; it is not waited for here, under the
+        // print lock, since a host's input callback under way on it may be printing too.
+        if (const std::shared_ptr<Connection> old = TakeConnection())
+            old->StopSoon();
+        device_.Use(nullptr);
+        std::int32_t openResult = 0;
+        if (!Connect(outcome.ReconnectWords, openResult)) {
+            outcome.ReconnectFailed = true;
+            outcome.Queue.What = QueueOutcome::Kind::Failed;
+            outcome.Queue.NotSent = length;
+            return outcome;
+        }
+    }
+    outcome.Queue = output_.Queue(data, length);
+    return outcome;
+}
+
+void Port::ConnectionLost(const Connection& connection, DWORD error)
+{
+    {
+        ScopedLock hold(connectionLock_);
+        if (connection_.get() != &connection)
+            return;  // a connection the port no longer uses
+    }
+    output_.Fail(error);
+}
+
+bool Port::ReadyForOutput()
+{
+    const portdriver::win32::OutputState state = output_.State();
+    PortView view;
+    view.Failed = state.Failed;
+    view.TimedOut = state.TimedOut;
+    return IsReadyForOutput(view);
+}
+
+std::string Port::Describe()
+{
+    PortView view;
+    view.Target = entry_.Target;
+    view.TwoWay = twoWay_;
+    view.WriteTimeoutMs = entry_.WriteTimeoutMs;
+    {
+        ScopedLock hold(connectionLock_);
+        if (connection_)
+            view.Peer = connection_->Peer();
+    }
+    const portdriver::win32::OutputState state = output_.State();
+    view.Failed = state.Failed;
+    view.Failure = state.Failure;
+    view.TimedOut = state.TimedOut;
+    return DescribePort(view);
+}
+
+StopOutcome Port::Close()
+{
+    delivery_.BeginClose();
+    output_.Drain();
+    const StopOutcome outcome = output_.Stop();
+    std::shared_ptr<Connection> connection;
+    {
+        // A Print that is connecting again finishes first (its bytes are then refused).
+        ScopedLock printing(printLock_);
+        connection = TakeConnection();
+    }
+    device_.Use(nullptr);
+    if (connection)
+        connection->Stop();
+    return outcome;
+}
+
+}  // namespace netport::win32
