@@ -1,25 +1,29 @@
-// Windows half of Lock.h: a critical section kept inside the object.
+// Windows half of Lock.h: the one critical-section owner (Win32Objects.h) kept inside the
+// object.
 #include "platform/Lock.h"
 
-#include <windows.h>
-
 #include <new>
+
+#include "platform/Win32Objects.h"
 
 namespace platform {
 namespace {
 
-CRITICAL_SECTION* Section(unsigned char* state) { return reinterpret_cast<CRITICAL_SECTION*>(state); }
+win32::CriticalSection& Section(unsigned char* state)
+{
+    return *std::launder(reinterpret_cast<win32::CriticalSection*>(state));
+}
 
 }  // namespace
 
-static_assert(sizeof(CRITICAL_SECTION) <= 48 && alignof(CRITICAL_SECTION) <= 8, "Lock's room");
+static_assert(sizeof(win32::CriticalSection) <= sizeof(Lock) && alignof(win32::CriticalSection) <= 8, "Lock's room");
 
-Lock::Lock() { InitializeCriticalSection(new (State) CRITICAL_SECTION); }
+Lock::Lock() { new (State) win32::CriticalSection; }
 
-Lock::~Lock() { DeleteCriticalSection(Section(State)); }
+Lock::~Lock() { Section(State).~CriticalSection(); }
 
-void Lock::Enter() { EnterCriticalSection(Section(State)); }
+void Lock::Enter() { Section(State).Enter(); }
 
-void Lock::Leave() { LeaveCriticalSection(Section(State)); }
+void Lock::Leave() { Section(State).Leave(); }
 
 }  // namespace platform

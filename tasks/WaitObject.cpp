@@ -160,7 +160,9 @@ void AskThreadToEnd(tWaitObject& object)
 
 }  // namespace
 
-tWaitObject* tWaitObject::Create()
+void tWaitObjectEnd::operator()(tWaitObject* object) const noexcept { tWaitObject::Destroy(object); }
+
+tWaitObjectPtr tWaitObject::Create()
 {
     std::unique_ptr<tWaitObject> object;
     try {
@@ -179,7 +181,7 @@ tWaitObject* tWaitObject::Create()
     object->Thread.Reset(CreateThread(nullptr, 0, &WaitProc, object.get(), 0, nullptr));
     if (!object->Thread)
         return nullptr;
-    return object.release();
+    return tWaitObjectPtr(object.release());
 }
 
 bool tWaitObject::StartWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout, bool keepMutex)
@@ -212,7 +214,7 @@ void tWaitObject::CancelWait()
     SetEvent(CancelEvent.Get());
 }
 
-void tWaitObject::Destroy(tWaitObject* object)
+void tWaitObject::Destroy(tWaitObject* object) noexcept
 {
     if (object == nullptr)
         return;
@@ -248,8 +250,9 @@ void tWaitObject::Destroy(tWaitObject* object)
 // If the thread does not park within the limit (it is stuck in a call of the task library, or
 // it never ran because its own start waits for the loader lock), it is ended forcibly, as by
 // the ordinary Destroy.
-void tWaitObject::DestroyAtUnload(tWaitObject* object)
+void tWaitObject::DestroyAtUnload(tWaitObjectPtr owned) noexcept
 {
+    tWaitObject* object = owned.release();
     if (object == nullptr)
         return;
     object->ParkAtEnd.store(true);

@@ -15,36 +15,11 @@
 #include <vector>
 
 #include "platform/Lock.h"
+#include "platform/Win32Objects.h"
 #include "tasks/OsPrimitives.h"
+#include "tasks/WinWait.h"
 
 namespace tasks {
-
-// Owns one Windows handle (null: none) and closes it on destruction.
-class OwnedHandle {
-public:
-    OwnedHandle() = default;
-    explicit OwnedHandle(HANDLE handle) : Value(handle) {}
-    ~OwnedHandle() { Close(); }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-
-    HANDLE Get() const { return Value; }
-    explicit operator bool() const { return Value != nullptr; }
-    void Reset(HANDLE handle)
-    {
-        Close();
-        Value = handle;
-    }
-    void Close()
-    {
-        if (Value != nullptr)
-            CloseHandle(Value);
-        Value = nullptr;
-    }
-
-private:
-    HANDLE Value = nullptr;
-};
 
 using tHandleArray = std::vector<HANDLE>;
 
@@ -58,16 +33,17 @@ constexpr DWORD kWaitThreadEndLimit = 2000;
 struct tWaitObject {
     // A new object with its events and a started wait thread; null when the system refuses
     // an event or the thread (nothing is left behind then).
-    static tWaitObject* Create();
+    static tWaitObjectPtr Create();
 
     // Ends the wait thread (forcibly once it has not ended within kWaitThreadEndLimit ms),
-    // closes the handles and frees the object.  A null object does nothing.
-    static void Destroy(tWaitObject* object);
+    // closes the handles and frees the object.  A null object does nothing.  The end of every
+    // tWaitObjectPtr.
+    static void Destroy(tWaitObject* object) noexcept;
 
     // Destroy for the library's unload, where the loader lock is held and no thread can
     // finish: the thread is parked at a point where it holds nothing and then ended forcibly,
     // without the wait for its end that could never succeed (WaitObject.cpp explains).
-    static void DestroyAtUnload(tWaitObject* object);
+    static void DestroyAtUnload(tWaitObjectPtr object) noexcept;
 
     // Run by the task: hands the thread a wait for count handles with timeout ms (-1 no
     // limit), answered by signal kWaitDoneSignal to the calling task: data1 0 when WaitResult
@@ -86,15 +62,15 @@ struct tWaitObject {
     tHandleArray Handles;                    // the caller's handles followed by CancelEvent
     std::int32_t Timeout = 0;                // ms, -1 no limit
     std::atomic<std::int32_t> Task{-1};      // task to signal; -1: cancelled
-    OwnedHandle Thread;                      // the wait thread
+    platform::win32::KernelHandle Thread;                      // the wait thread
     std::atomic<std::uint32_t> WaitResult{os::kWaitTimeout};
     std::uint32_t HandleCount = 0;           // caller's count + 1
-    OwnedHandle StartEvent;                  // auto-reset: a wait is handed over
-    OwnedHandle CancelEvent;                 // manual-reset, last entry of Handles
+    platform::win32::KernelHandle StartEvent;                  // auto-reset: a wait is handed over
+    platform::win32::KernelHandle CancelEvent;                 // manual-reset, last entry of Handles
     std::atomic<std::uint8_t> Terminated{0};
     std::uint32_t Sequence = 0;              // number of the wait handed over last
     bool KeepMutex = false;                  // the wait's mutex is kept for the task
-    OwnedHandle KeptReleased;                // auto-reset: a kept mutex was given back
+    platform::win32::KernelHandle KeptReleased;                // auto-reset: a kept mutex was given back
 
     // Guards the parameters of the wait (Handles, HandleCount, Timeout, Sequence), its
     // withdrawal (Task -1 with CancelEvent set) and the clearing of CancelEvent between
@@ -102,7 +78,7 @@ struct tWaitObject {
     // Never held across a wait or a call of another library.
     platform::Lock Parameters;
     // Set by the thread once it is parked for the unload (DestroyAtUnload).
-    OwnedHandle ParkedEvent;
+    platform::win32::KernelHandle ParkedEvent;
     std::atomic<bool> ParkAtEnd{false};
 
 private:

@@ -35,39 +35,40 @@ std::uint32_t PlainWait(std::uint32_t count, const os::Handle* handles, std::int
 }
 
 // The spare object, or a new one; null when the system refuses one.
-tWaitObject* TakeWaitObject()
+tWaitObjectPtr TakeWaitObject()
 {
-    tWaitObject* object = SpareWaitObject.exchange(nullptr);
-    return object != nullptr ? object : tWaitObject::Create();
+    tWaitObjectPtr spare(SpareWaitObject.exchange(nullptr));
+    return spare ? std::move(spare) : tWaitObject::Create();
 }
 
 // A cancelled object becomes the spare, or is destroyed when there already is one.
-void GiveBackWaitObject(tWaitObject* object)
+void GiveBackWaitObject(tWaitObjectPtr object)
 {
     tWaitObject* none = nullptr;
-    if (!SpareWaitObject.compare_exchange_strong(none, object))
-        tWaitObject::Destroy(object);
+    if (SpareWaitObject.compare_exchange_strong(none, object.get()))
+        object.release();
 }
 
 // Gives the object back when the wait ends, also when an exception passes: the wait is
 // cancelled, then the object is given back.  Kept: the object stays with a mutex hold.
 class WaitObjectReturn {
 public:
-    explicit WaitObjectReturn(tWaitObject* object) : Object(object) {}
+    explicit WaitObjectReturn(tWaitObjectPtr object) : Object(std::move(object)) {}
     ~WaitObjectReturn()
     {
-        if (Object == nullptr)
+        if (!Object)
             return;
         Object->CancelWait();
-        GiveBackWaitObject(Object);
+        GiveBackWaitObject(std::move(Object));
     }
     WaitObjectReturn(const WaitObjectReturn&) = delete;
     WaitObjectReturn& operator=(const WaitObjectReturn&) = delete;
 
-    tWaitObject* Keep() { return std::exchange(Object, nullptr); }
+    tWaitObject& Get() const { return *Object; }
+    tWaitObjectPtr Keep() { return std::move(Object); }
 
 private:
-    tWaitObject* Object;
+    tWaitObjectPtr Object;
 };
 
 // Waits for the answer to the object's current wait; stale answers to earlier waits are
@@ -123,14 +124,14 @@ std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const os::Handle* h
     if (!InTrustedThread())
         return PlainWait(count, handles, timeout);
 
-    tWaitObject* object = TakeWaitObject();
+    tWaitObjectPtr object = TakeWaitObject();
     // Without a thread to hand the wait to, the task blocks; the result is still right.
-    if (object == nullptr)
+    if (!object)
         return PlainWait(count, handles, timeout);
 
-    WaitObjectReturn giveBack(object);
+    WaitObjectReturn giveBack(std::move(object));
     diagnostics::ProtocolStackBracket bracket;
-    return WaitThroughObject(*object, count, handles, timeout);
+    return WaitThroughObject(giveBack.Get(), count, handles, timeout);
 }
 
 // WaitForMutexInTurn: the task's wait for a mutex that a wait thread keeps for it once taken.
@@ -149,20 +150,21 @@ std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexH
     if (!InTrustedThread())
         return PlainWait(1, &mutex, timeout);
 
-    tWaitObject* object = TakeWaitObject();
-    if (object == nullptr)
+    tWaitObjectPtr taken = TakeWaitObject();
+    if (!taken)
         return PlainWait(1, &mutex, timeout);
-    WaitObjectReturn giveBack(object);
+    WaitObjectReturn giveBack(std::move(taken));
+    tWaitObject& object = giveBack.Get();
     tMutexHold kept;
     {
         diagnostics::ProtocolStackBracket bracket;
-        if (!object->StartWait(1, &mutex, timeout, true))
+        if (!object.StartWait(1, &mutex, timeout, true))
             return os::kWaitFailed;
         SignalRec record{};
-        if (!AwaitAnswer(*object, timeout, record))
+        if (!AwaitAnswer(object, timeout, record))
             return os::kWaitTimeout;
         if (record.Word3 != kKeptForTask)
-            return object->WaitResult.load();
+            return object.WaitResult.load();
         // From here the object is the hold's: should leaving the bracket raise, the hold
         // gives the mutex back as the exception passes.
         kept.Keeper = giveBack.Keep();
@@ -175,16 +177,16 @@ std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexH
 // the mutex is free (or another waiter's) and its handle may be closed.
 void tMutexHold::Release() noexcept
 {
-    if (Keeper == nullptr)
+    if (!Keeper)
         return;
-    tWaitObject* object = std::exchange(Keeper, nullptr);
+    tWaitObjectPtr object = std::move(Keeper);
     ResetEvent(object->KeptReleased.Get());
     object->CancelWait();
     WaitForSingleObject(object->KeptReleased.Get(), kWaitThreadEndLimit);
-    GiveBackWaitObject(object);
+    GiveBackWaitObject(std::move(object));
 }
 
 // DestroySpareWaitObject: at shut-down, destroys the spare wait object, if any.
-void DestroySpareWaitObject() { tWaitObject::DestroyAtUnload(SpareWaitObject.exchange(nullptr)); }
+void DestroySpareWaitObject() { tWaitObject::DestroyAtUnload(tWaitObjectPtr(SpareWaitObject.exchange(nullptr))); }
 
 }  // namespace tasks

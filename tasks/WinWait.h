@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "diagnostics/ErrorCodes.h"
 #include "tasks/OsPrimitives.h"
@@ -21,7 +22,13 @@ using diagnostics::kWaitSignalErrorCode;
 // answered as a plain index, as the task's own poll then finds it.
 std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const os::Handle* handles, std::int32_t timeout);
 
+// The wait object a task hands a blocking wait to (WaitObject.h), owned through
+// tWaitObjectPtr, which ends it with tWaitObject::Destroy.
 struct tWaitObject;
+struct tWaitObjectEnd {
+    void operator()(tWaitObject* object) const noexcept;
+};
+using tWaitObjectPtr = std::unique_ptr<tWaitObject, tWaitObjectEnd>;
 
 // A mutex that a wait thread took for a task in the task's turn and keeps for it until the hold
 // ends (Release, or the end of the object), so that no other thread can take the mutex between
@@ -30,27 +37,26 @@ class tMutexHold {
 public:
     tMutexHold() = default;
     ~tMutexHold() { Release(); }
-    tMutexHold(tMutexHold&& other) noexcept : Keeper(other.Keeper) { other.Keeper = nullptr; }
+    tMutexHold(tMutexHold&& other) noexcept = default;
     tMutexHold& operator=(tMutexHold&& other) noexcept
     {
         if (this != &other) {
             Release();
-            Keeper = other.Keeper;
-            other.Keeper = nullptr;
+            Keeper = std::move(other.Keeper);
         }
         return *this;
     }
     tMutexHold(const tMutexHold&) = delete;
     tMutexHold& operator=(const tMutexHold&) = delete;
 
-    explicit operator bool() const { return Keeper != nullptr; }
+    explicit operator bool() const { return static_cast<bool>(Keeper); }
     // The wait thread gives the mutex back (at once, on its own thread); the hold is empty
     // afterwards.
     void Release() noexcept;
 
 private:
     friend std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexHold& hold);
-    tWaitObject* Keeper = nullptr;
+    tWaitObjectPtr Keeper;
 };
 
 // WinWaitForMultipleObjects for one mutex and a task that is to hold it: 0 when the caller

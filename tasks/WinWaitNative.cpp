@@ -16,6 +16,9 @@ std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexH
 
 void tMutexHold::Release() noexcept {}
 
+// No wait object is ever made here.
+void tWaitObjectEnd::operator()(tWaitObject*) const noexcept {}
+
 void DestroySpareWaitObject() {}
 
 }  // namespace tasks

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "hostenv/tasklib32/CriticalSection.h"
+#include "hostenv/tasklib32/Win32Objects.h"
 #include "hostenv/tasklib32/Scheduler.h"
 #include "hostenv/tasklib32/TaskControl.h"
 

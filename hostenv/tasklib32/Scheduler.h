@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "abi/tasklib32.h"
-#include "hostenv/tasklib32/CriticalSection.h"
+#include "hostenv/tasklib32/Win32Objects.h"
 #include "hostenv/tasklib32/Deadline.h"
 #include "hostenv/tasklib32/StackReport.h"
 #include "hostenv/tasklib32/Task.h"

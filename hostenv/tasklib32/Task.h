@@ -9,7 +9,7 @@
 
 #include "abi/tasklib32.h"
 #include "hostenv/tasklib32/Mailbox.h"
-#include "hostenv/tasklib32/ScopedHandle.h"
+#include "hostenv/tasklib32/Win32Objects.h"
 #include "hostenv/tasklib32/TaskControl.h"
 #include "hostenv/tasklib32/TaskState.h"
 
@@ -25,7 +25,7 @@ struct Task {
     Task& operator=(const Task&) = delete;
 
     // Both events exist.
-    bool Valid() const noexcept { return Wake.Valid() && Ended.Valid(); }
+    bool Valid() const noexcept { return Wake && Ended; }
     void SetThread(DWORD threadId) noexcept;
 
     const std::int32_t Handle;
@@ -35,8 +35,8 @@ struct Task {
     TaskState State = TaskState::Ready;
     std::int32_t WaitingFor = 0;     // WaitingSignal: the code; WaitingTask: the task
     Mailbox Signals;
-    ScopedHandle Wake;               // auto-reset: set each time the task is given the baton
-    ScopedHandle Ended;              // manual-reset: set once the task has ended
+    KernelHandle Wake;               // auto-reset: set each time the task is given the baton
+    KernelHandle Ended;              // manual-reset: set once the task has ended
     tasklib::control::TaskProc Proc = nullptr;
     void* Param = nullptr;
 };

@@ -2,7 +2,7 @@
 #include "hostenv/tasklib32/TaskThread.h"
 
 #include "hostenv/tasklib32/Scheduler.h"
-#include "hostenv/tasklib32/ScopedHandle.h"
+#include "hostenv/tasklib32/Win32Objects.h"
 
 namespace tasklib32 {
 namespace {
@@ -40,8 +40,8 @@ bool StartTaskThread(Task& task, DWORD& threadId)
         return false;
     auto* start = new (std::nothrow) ThreadStart{&task, library};
     if (start != nullptr) {
-        ScopedHandle thread(CreateThread(nullptr, 0, &TaskThreadMain, start, 0, &threadId));
-        if (thread.Valid())
+        KernelHandle thread(CreateThread(nullptr, 0, &TaskThreadMain, start, 0, &threadId));
+        if (thread)
             return true;
         delete start;
     }

@@ -29,7 +29,7 @@ bool Crew::AddThread(std::function<void()> body)
     HANDLE thread = CreateThread(nullptr, 0, RunThread, bodies_.back().get(), 0, nullptr);
     if (thread == nullptr)
         return false;
-    threads_.push_back(std::make_unique<hostenv::win32::ScopedHandle>(thread));
+    threads_.push_back(std::make_unique<platform::win32::KernelHandle>(thread));
     joined_ = false;
     return true;
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hostenv/common/Win32Objects.h"
+#include "platform/Win32Objects.h"
 #include "tests/soak/SoakHost.h"
 
 namespace soak {
@@ -33,7 +33,7 @@ public:
 private:
     const SoakHost& host_;
     std::vector<std::unique_ptr<std::function<void()>>> bodies_;
-    std::vector<std::unique_ptr<hostenv::win32::ScopedHandle>> threads_;
+    std::vector<std::unique_ptr<platform::win32::KernelHandle>> threads_;
     std::vector<std::int32_t> tasks_;
     bool joined_ = false;
 };

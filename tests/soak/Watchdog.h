@@ -8,7 +8,7 @@
 #include <atomic>
 #include <string>
 
-#include "hostenv/common/Win32Objects.h"
+#include "platform/Win32Objects.h"
 #include "tests/soak/Findings.h"
 #include "tests/soak/SoakHost.h"
 
@@ -36,8 +36,8 @@ private:
     DWORD limitMs_;
     std::atomic<DWORD> last_;
     std::atomic<const char*> where_{"start"};
-    hostenv::win32::ScopedHandle stop_;
-    hostenv::win32::ScopedHandle thread_;
+    platform::win32::KernelHandle stop_;
+    platform::win32::KernelHandle thread_;
 };
 
 }  // namespace soak

@@ -1,13 +1,14 @@
 // The Windows object owners CFGSTORE.DLL uses.  Windows code only.
 #pragma once
 
-#include "hostenv/common/Win32Objects.h"
+#include "platform/Win32Objects.h"
 
 namespace cfgstore::dll {
 
-using hostenv::win32::CriticalSection;
-using hostenv::win32::KeepLastError;
-using hostenv::win32::ScopedHandle;
-using Held = hostenv::win32::HeldSection;
+using platform::win32::CriticalSection;
+using platform::win32::KeepLastError;
+using platform::win32::KernelHandle;
+using platform::win32::FileHandle;
+using Held = platform::win32::HeldSection;
 
 }  // namespace cfgstore::dll

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "hostenv/faultlib32/host/ScopedHandle.h"
+#include "platform/Win32Objects.h"
 
 namespace faultlib::dll {
 
@@ -40,7 +40,7 @@ std::optional<std::string> Environment(const char* name)
 
 std::optional<std::string> ReadSmallFile(const std::string& path)
 {
-    host::ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    platform::win32::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size;
     if (!file || !GetFileSizeEx(file.Get(), &size) || size.QuadPart > kMaxSettingsFileSize)

@@ -11,9 +11,12 @@
 
 #include "hostenv/faultlib32/core/FileTrim.h"
 #include "hostenv/faultlib32/host/HostServices.h"
-#include "hostenv/faultlib32/host/ScopedHandle.h"
+#include "platform/Win32Objects.h"
 
 namespace faultlib::host {
+
+using platform::win32::FileHandle;
+using platform::win32::KernelHandle;
 
 namespace {
 
@@ -65,7 +68,7 @@ public:
     FileGuard& operator=(const FileGuard&) = delete;
 
 private:
-    ScopedHandle mutex_;
+    KernelHandle mutex_;
     bool owned_ = false;
 };
 
@@ -109,7 +112,7 @@ public:
         if (bytes.size() > 0xFFFFFFFFu)
             return false;
         FileGuard guard(path);
-        ScopedHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
+        FileHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file)
             return false;
@@ -133,7 +136,7 @@ public:
             return false;
         try {
             FileGuard guard(path);
-            ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+            FileHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
             LARGE_INTEGER size;
             if (!file || !GetFileSizeEx(file.Get(), &size))

@@ -1,11 +1,12 @@
 // The Windows object owners MODREG.DLL uses.  Windows code only.
 #pragma once
 
-#include "hostenv/common/Win32Objects.h"
+#include "platform/Win32Objects.h"
 
 namespace modreg::dll {
 
-using hostenv::win32::CriticalSection;
-using hostenv::win32::ScopedHandle;
+using platform::win32::CriticalSection;
+using platform::win32::KernelHandle;
+using platform::win32::FileHandle;
 
 }  // namespace modreg::dll

@@ -89,7 +89,7 @@ protected:
 
 TEST_F(TaskLibWaitTest, AnotherTaskRunsWhileATaskWaitsAndWakesIt)
 {
-    OwnedHandle event(NewEvent());
+    KernelHandle event(NewEvent());
     OtherTask setter(*this, "setter", [&] { SetEvent(event.Get()); });
     ASSERT_TRUE(setter.Started());
     const HANDLE handle = event.Get();
@@ -100,9 +100,9 @@ TEST_F(TaskLibWaitTest, AnotherTaskRunsWhileATaskWaitsAndWakesIt)
 
 TEST_F(TaskLibWaitTest, MutexReleasedByAnotherTaskEndsOwnedByTheWaitingTask)
 {
-    OwnedHandle never(NewEvent());
-    OwnedHandle mutex(NewMutex());
-    OwnedHandle held(NewEvent());
+    KernelHandle never(NewEvent());
+    KernelHandle mutex(NewMutex());
+    KernelHandle held(NewEvent());
     OtherTask holder(*this, "holder", [&] {
         WaitForSingleObject(mutex.Get(), INFINITE);
         SetEvent(held.Get());
@@ -122,7 +122,7 @@ TEST_F(TaskLibWaitTest, MutexReleasedByAnotherTaskEndsOwnedByTheWaitingTask)
 
 TEST_F(TaskLibWaitTest, TimeOutAnswers258WithoutAReport)
 {
-    OwnedHandle never(NewEvent());
+    KernelHandle never(NewEvent());
     const HANDLE handle = never.Get();
     EXPECT_EQ(WinWaitForMultipleObjects(1, &handle, 50), kTimedOut);
     EXPECT_TRUE(Errors.Reports.empty());
@@ -131,8 +131,8 @@ TEST_F(TaskLibWaitTest, TimeOutAnswers258WithoutAReport)
 
 TEST_F(TaskLibWaitTest, ThreadThatIsNoTaskGetsThePlainWait)
 {
-    OwnedHandle never(NewEvent());
-    OwnedHandle later(NewEvent());
+    KernelHandle never(NewEvent());
+    KernelHandle later(NewEvent());
     std::uint32_t timedOut = 0;
     std::uint32_t woken = 0;
     {

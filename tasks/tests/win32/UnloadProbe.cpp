@@ -20,7 +20,7 @@ using tasks::testing::ScriptedTaskLibrary;
 constexpr std::int32_t kTask = 1;
 
 ScriptedTaskLibrary* gLib = nullptr;
-tasks::tWaitObject* gOwnObject = nullptr;
+tasks::tWaitObjectPtr gOwnObject;
 
 ScriptedTaskLibrary& Lib()
 {
@@ -45,7 +45,7 @@ extern "C" {
 std::uint32_t SP_STDCALL ProbeKeepSpareWaitObject()
 {
     ScriptedTaskLibrary& lib = Lib();
-    tasks::OwnedHandle event(tasks::testing::NewEvent());
+    platform::win32::KernelHandle event(tasks::testing::NewEvent());
     const HANDLE handle = event.Get();
     tasks::testing::TestThread setter([&] {
         if (lib.AwaitTaskWaiting(kTask))
@@ -61,13 +61,13 @@ std::uint32_t SP_STDCALL ProbeKeepSpareWaitObject()
 // unload destroys the ordinary way (for comparison); its thread's identifier (0: failure).
 std::uint32_t SP_STDCALL ProbeKeepOwnWaitObject()
 {
-    if (gOwnObject != nullptr)
+    if (gOwnObject)
         return 0;
     Lib();
     gOwnObject = tasks::tWaitObject::Create();
-    if (gOwnObject == nullptr)
+    if (!gOwnObject)
         return 0;
-    tasks::OwnedHandle set(tasks::testing::NewEvent(true, true));
+    platform::win32::KernelHandle set(tasks::testing::NewEvent(true, true));
     const HANDLE handle = set.Get();
     SignalRec record{};
     const bool answered = gOwnObject->StartWait(1, &handle, -1) &&
@@ -83,8 +83,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
     // At process exit (reserved != null) nothing is destroyed, as in the driver.
     if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
         tasks::DestroySpareWaitObject();
-        tasks::tWaitObject::Destroy(gOwnObject);
+        gOwnObject.reset();
         delete gLib;
+    } else if (reason == DLL_PROCESS_DETACH) {
+        (void)gOwnObject.release();  // not ended by the static destructors either
     }
     return TRUE;
 }

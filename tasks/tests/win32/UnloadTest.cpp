@@ -48,7 +48,7 @@ protected:
         EXPECT_NE(keep, nullptr) << keepExport;
         const DWORD threadId = keep != nullptr ? keep() : 0;
         EXPECT_NE(threadId, 0u);
-        OwnedHandle thread(OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, threadId));
+        KernelHandle thread(OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, threadId));
         EXPECT_TRUE(thread);
         LARGE_INTEGER before, after;
         QueryPerformanceCounter(&before);

@@ -32,10 +32,10 @@ protected:
 
 TEST_F(WaitObjectTest, StartWaitHandsTheWaitToTheThread)
 {
-    tWaitObject* object = tWaitObject::Create();
+    tWaitObjectPtr object = tWaitObject::Create();
     ASSERT_NE(object, nullptr);
-    OwnedHandle never(NewEvent());
-    OwnedHandle set(NewEvent(true, true));
+    KernelHandle never(NewEvent());
+    KernelHandle set(NewEvent(true, true));
     const HANDLE handles[2] = {never.Get(), set.Get()};
     const std::uint32_t number = WaitSequence.load();
     ASSERT_TRUE(object->StartWait(2, handles, -1));
@@ -52,14 +52,14 @@ TEST_F(WaitObjectTest, StartWaitHandsTheWaitToTheThread)
     EXPECT_EQ(record.Word3, 0);
     EXPECT_EQ(record.Word4, static_cast<std::int32_t>(number));
     EXPECT_EQ(object->WaitResult.load(), 1u);
-    tWaitObject::Destroy(object);
+    object.reset();
 }
 
 TEST_F(WaitObjectTest, StartWaitRefusesCountsTheThreadCannotWaitFor)
 {
-    tWaitObject* object = tWaitObject::Create();
+    tWaitObjectPtr object = tWaitObject::Create();
     ASSERT_NE(object, nullptr);
-    OwnedHandle set(NewEvent(true, true));
+    KernelHandle set(NewEvent(true, true));
     const std::vector<HANDLE> many(64, set.Get());
     struct Case {
         const char* Name;
@@ -77,16 +77,16 @@ TEST_F(WaitObjectTest, StartWaitRefusesCountsTheThreadCannotWaitFor)
     }
     EXPECT_EQ(WaitSequence.load(), number);
     EXPECT_TRUE(Lib.Removals().empty());
-    tWaitObject::Destroy(object);
+    object.reset();
     EXPECT_TRUE(Lib.Sent().empty());
 }
 
 TEST_F(WaitObjectTest, CancelledWaitSendsNothingAndTheNextWaitIsServed)
 {
-    tWaitObject* object = tWaitObject::Create();
+    tWaitObjectPtr object = tWaitObject::Create();
     ASSERT_NE(object, nullptr);
-    OwnedHandle never(NewEvent());
-    OwnedHandle set(NewEvent(true, true));
+    KernelHandle never(NewEvent());
+    KernelHandle set(NewEvent(true, true));
     const HANDLE first = never.Get();
     ASSERT_TRUE(object->StartWait(1, &first, -1));
     object->CancelWait();
@@ -97,7 +97,7 @@ TEST_F(WaitObjectTest, CancelledWaitSendsNothingAndTheNextWaitIsServed)
     SignalRec record;
     ASSERT_TRUE(AwaitAnswer(record));
     EXPECT_EQ(record.Word4, number);
-    tWaitObject::Destroy(object);
+    object.reset();
     // Only the second wait was answered, and only once.
     ASSERT_EQ(Lib.Sent().size(), 1u);
     EXPECT_EQ(Lib.Sent()[0].Data2, number);
@@ -107,36 +107,39 @@ TEST_F(WaitObjectTest, DestroyEndsTheThreadAndClosesEveryHandle)
 {
     struct Case {
         const char* Name;
-        void (*Destroy)(tWaitObject*);
-        bool Stuck;  // the thread hangs inside SendSignal and never ends by itself
+        bool AtUnload;  // DestroyAtUnload, not the end of the owner
+        bool Stuck;     // the thread hangs inside SendSignal and never ends by itself
     } cases[] = {
-        {"ordinary, idle thread", &tWaitObject::Destroy, false},
-        {"ordinary, stuck thread: ended forcibly after the limit", &tWaitObject::Destroy, true},
-        {"at unload, idle thread", &tWaitObject::DestroyAtUnload, false},
-        {"at unload, stuck thread: ended forcibly after the limit", &tWaitObject::DestroyAtUnload, true},
+        {"ordinary, idle thread", false, false},
+        {"ordinary, stuck thread: ended forcibly after the limit", false, true},
+        {"at unload, idle thread", true, false},
+        {"at unload, stuck thread: ended forcibly after the limit", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        OwnedHandle sending(NewEvent());
-        OwnedHandle never(NewEvent());
+        KernelHandle sending(NewEvent());
+        KernelHandle never(NewEvent());
         Lib.BeforeSend = nullptr;
         if (c.Stuck)
             Lib.BeforeSend = [&] {
                 SetEvent(sending.Get());
                 WaitForSingleObject(never.Get(), INFINITE);
             };
-        tWaitObject* object = tWaitObject::Create();
+        tWaitObjectPtr object = tWaitObject::Create();
         ASSERT_NE(object, nullptr);
-        OwnedHandle thread(Duplicate(object->Thread.Get()));
+        KernelHandle thread(Duplicate(object->Thread.Get()));
         const std::vector<HANDLE> owned = {object->Thread.Get(), object->StartEvent.Get(),
                                            object->CancelEvent.Get(), object->ParkedEvent.Get()};
-        OwnedHandle set(NewEvent(true, true));
+        KernelHandle set(NewEvent(true, true));
         if (c.Stuck) {
             const HANDLE handle = set.Get();
             ASSERT_TRUE(object->StartWait(1, &handle, -1));
             ASSERT_EQ(WaitForSingleObject(sending.Get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
         }
-        c.Destroy(object);
+        if (c.AtUnload)
+            tWaitObject::DestroyAtUnload(std::move(object));
+        else
+            object.reset();
         EXPECT_TRUE(EndedWithCodeZero(thread.Get()));
         for (HANDLE handle : owned)
             EXPECT_TRUE(HandleIsClosed(handle));

@@ -11,6 +11,8 @@
 
 namespace tasks::testing {
 
+using platform::win32::KernelHandle;
+
 class TestThread {
 public:
     explicit TestThread(std::function<void()> body) : Body(std::move(body))
@@ -36,7 +38,7 @@ private:
     }
 
     std::function<void()> Body;
-    OwnedHandle Handle;
+    KernelHandle Handle;
     DWORD Id = 0;
 };
 

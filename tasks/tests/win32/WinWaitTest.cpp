@@ -42,7 +42,7 @@ protected:
     // waits; the signal the wait thread sent for it.
     SentSignal WaitForLaterEvent(std::uint32_t count, std::uint32_t index)
     {
-        std::vector<OwnedHandle> events(count);
+        std::vector<KernelHandle> events(count);
         std::vector<HANDLE> handles;
         for (auto& event : events) {
             event.Reset(NewEvent());
@@ -66,9 +66,9 @@ TEST_F(WinWaitTest, SatisfiedWaitCostsOnePollAndNoWaitThread)
 {
     for (std::int32_t timeout : {0, 50, -1}) {
         SCOPED_TRACE("timeout " + std::to_string(timeout));
-        OwnedHandle never(NewEvent());
+        KernelHandle never(NewEvent());
         // Two units: a second poll would take the second one.
-        OwnedHandle semaphore(CreateSemaphoreA(nullptr, 2, 2, nullptr));
+        KernelHandle semaphore(CreateSemaphoreA(nullptr, 2, 2, nullptr));
         const HANDLE handles[2] = {never.Get(), semaphore.Get()};
         EXPECT_EQ(WinWaitForMultipleObjects(2, handles, timeout), 1u);
         LONG left = -1;
@@ -82,7 +82,7 @@ TEST_F(WinWaitTest, SatisfiedWaitCostsOnePollAndNoWaitThread)
 
 TEST_F(WinWaitTest, ZeroTimeOutAnswersTimeOutAtOnce)
 {
-    OwnedHandle never(NewEvent());
+    KernelHandle never(NewEvent());
     const HANDLE handle = never.Get();
     EXPECT_EQ(WinWaitForMultipleObjects(1, &handle, 0), kTimedOut);
     EXPECT_EQ(Lib.TrustedQueries(), 0);
@@ -91,7 +91,7 @@ TEST_F(WinWaitTest, ZeroTimeOutAnswersTimeOutAtOnce)
 
 TEST_F(WinWaitTest, BadArgumentsAreRefusedBeforeAnyWait)
 {
-    OwnedHandle set(NewEvent(true, true));
+    KernelHandle set(NewEvent(true, true));
     std::vector<HANDLE> many(64, set.Get());
     struct Case {
         const char* Name;
@@ -115,8 +115,8 @@ TEST_F(WinWaitTest, BadArgumentsAreRefusedBeforeAnyWait)
 
 TEST_F(WinWaitTest, IndependentThreadGetsThePlainWait)
 {
-    OwnedHandle never(NewEvent());
-    OwnedHandle later(NewEvent());
+    KernelHandle never(NewEvent());
+    KernelHandle later(NewEvent());
     std::uint32_t timedOut = 0;
     std::uint32_t woken = 0;
     {
@@ -166,7 +166,7 @@ TEST_F(WinWaitTest, EventSetLaterWakesTheTaskWithItsIndex)
 
 TEST_F(WinWaitTest, ProtocolStackBracketIsOpenWhileTheTaskWaits)
 {
-    OwnedHandle event(NewEvent());
+    KernelHandle event(NewEvent());
     int depthWhileWaiting = -1;
     TestThread setter([&] {
         if (Lib.AwaitTaskWaiting(kTask)) {
@@ -183,9 +183,9 @@ TEST_F(WinWaitTest, ProtocolStackBracketIsOpenWhileTheTaskWaits)
 
 TEST_F(WinWaitTest, MutexReleasedByAnotherThreadEndsOwnedByTheTask)
 {
-    OwnedHandle never(NewEvent());
-    OwnedHandle mutex(NewMutex());
-    OwnedHandle owned(NewEvent());
+    KernelHandle never(NewEvent());
+    KernelHandle mutex(NewMutex());
+    KernelHandle owned(NewEvent());
     TestThread owner([&] {
         WaitForSingleObject(mutex.Get(), INFINITE);
         SetEvent(owned.Get());
@@ -226,9 +226,9 @@ TEST_F(WinWaitTest, AbandonedMutexEndsOwnedByTheTask)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("index " + std::to_string(c.Index) + (c.DuringWait ? " during the wait" : " before"));
-        OwnedHandle events[2] = {OwnedHandle(NewEvent()), OwnedHandle(NewEvent())};
-        OwnedHandle mutex(NewMutex());
-        OwnedHandle owned(NewEvent());
+        KernelHandle events[2] = {KernelHandle(NewEvent()), KernelHandle(NewEvent())};
+        KernelHandle mutex(NewMutex());
+        KernelHandle owned(NewEvent());
         std::vector<HANDLE> handles = {events[0].Get(), events[1].Get()};
         handles.insert(handles.begin() + c.Index, mutex.Get());
         TestThread owner([&] {
@@ -257,7 +257,7 @@ TEST_F(WinWaitTest, AbandonedMutexEndsOwnedByTheTask)
 
 TEST_F(WinWaitTest, TimeOutAnswers258)
 {
-    OwnedHandle never(NewEvent());
+    KernelHandle never(NewEvent());
     const HANDLE handle = never.Get();
     for (std::int32_t timeout : {1, 50}) {
         SCOPED_TRACE("timeout " + std::to_string(timeout));
@@ -279,8 +279,8 @@ TEST_F(WinWaitTest, RepeatedWaitsShareTheSpareObjectsThread)
 
 TEST_F(WinWaitTest, ConcurrentWaitGetsItsOwnObjectAndTheFirstBackBecomesTheSpare)
 {
-    OwnedHandle forFirst(NewEvent());
-    OwnedHandle forSecond(NewEvent());
+    KernelHandle forFirst(NewEvent());
+    KernelHandle forSecond(NewEvent());
     std::uint32_t secondResult = 0xFFFFFFFFu;
     TestThread second([&] {
         Lib.BecomeTask(kOtherTask);
@@ -313,8 +313,8 @@ TEST_F(WinWaitTest, ConcurrentWaitGetsItsOwnObjectAndTheFirstBackBecomesTheSpare
 
 TEST_F(WinWaitTest, StaleAnswerOfAnEarlierWaitIsSkipped)
 {
-    OwnedHandle never(NewEvent());
-    OwnedHandle event(NewEvent());
+    KernelHandle never(NewEvent());
+    KernelHandle event(NewEvent());
     TestThread sender([&] {
         if (!Lib.AwaitTaskWaiting(kTask))
             return;
@@ -338,7 +338,7 @@ TEST_F(WinWaitTest, SequenceNumberWrapsAround)
 
 TEST_F(WinWaitTest, FailedSignalWaitIsReportedAndAnswersTimeOut)
 {
-    OwnedHandle never(NewEvent());
+    KernelHandle never(NewEvent());
     const HANDLE handle = never.Get();
     Lib.FailNextWaits(1);
     EXPECT_EQ(WinWaitForMultipleObjects(1, &handle, kLong), kTimedOut);
@@ -352,7 +352,7 @@ TEST_F(WinWaitTest, RaisedReportLeavesTheBracketAndGivesTheObjectBack)
 {
     const DWORD waitThread = WaitForLaterEvent(1, 0).SenderThreadId;
     Errors.RaiseCodes.insert(kWaitSignalErrorCode);
-    OwnedHandle never(NewEvent());
+    KernelHandle never(NewEvent());
     const HANDLE handle = never.Get();
     Lib.FailNextWaits(1);
     EXPECT_ANY_THROW(WinWaitForMultipleObjects(1, &handle, kLong));

@@ -27,7 +27,7 @@ HANDLE CreateFresh(const std::string& path)
                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-void WriteAll(const ScopedHandle& file, const void* data, std::size_t length)
+void WriteAll(const FileHandle& file, const void* data, std::size_t length)
 {
     if (!file)
         return;

@@ -30,8 +30,8 @@ public:
 private:
     struct PortFiles {
         std::string Path;
-        ScopedHandle Bytes;
-        ScopedHandle Log;
+        FileHandle Bytes;
+        FileHandle Log;
     };
     std::string Folder() const;
 

@@ -56,7 +56,7 @@ std::int32_t DeliverInput(std::int32_t port, const std::uint8_t* data, std::int3
     if (port < 0 || port >= kPortCount || data == nullptr || length <= 0)
         return 0;
     Delivery delivery{port, std::vector<std::uint8_t>(data, data + length)};
-    ScopedHandle thread(CreateThread(nullptr, 0, DeliveryThread, &delivery, 0, nullptr));
+    KernelHandle thread(CreateThread(nullptr, 0, DeliveryThread, &delivery, 0, nullptr));
     if (!thread)
         return 0;
     WaitForSingleObject(thread.Get(), INFINITE);

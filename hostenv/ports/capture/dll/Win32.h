@@ -1,12 +1,13 @@
 // The Windows object owners the capture port driver uses.  Windows code only.
 #pragma once
 
-#include "hostenv/common/Win32Objects.h"
+#include "platform/Win32Objects.h"
 
 namespace capture::dll {
 
-using hostenv::win32::CriticalSection;
-using hostenv::win32::ScopedHandle;
-using LockScope = hostenv::win32::HeldSection;
+using platform::win32::CriticalSection;
+using platform::win32::KernelHandle;
+using platform::win32::FileHandle;
+using LockScope = platform::win32::HeldSection;
 
 }  // namespace capture::dll

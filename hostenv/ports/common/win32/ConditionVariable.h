@@ -21,7 +21,7 @@
 
 #include <windows.h>
 
-#include "hostenv/ports/common/win32/Lock.h"
+#include "hostenv/ports/common/win32/Win32Objects.h"
 
 namespace portdriver::win32 {
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "hostenv/ports/common/win32/ScopedHandle.h"
+#include "hostenv/ports/common/win32/Win32Objects.h"
 
 namespace portdriver::win32 {
 
@@ -19,7 +19,7 @@ public:
     void Reset() const noexcept { ResetEvent(handle_.Get()); }
 
 private:
-    ScopedHandle handle_;
+    KernelHandle handle_;
 };
 
 }  // namespace portdriver::win32

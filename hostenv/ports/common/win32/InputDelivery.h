@@ -9,7 +9,7 @@
 
 #include "abi/Stdcall.h"
 #include "hostenv/ports/common/win32/Event.h"
-#include "hostenv/ports/common/win32/Lock.h"
+#include "hostenv/ports/common/win32/Win32Objects.h"
 
 namespace portdriver::win32 {
 

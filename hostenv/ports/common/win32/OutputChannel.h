@@ -12,7 +12,7 @@
 #include "hostenv/ports/common/core/OutputTiming.h"
 #include "hostenv/ports/common/win32/ConditionVariable.h"
 #include "hostenv/ports/common/win32/Event.h"
-#include "hostenv/ports/common/win32/Lock.h"
+#include "hostenv/ports/common/win32/Win32Objects.h"
 #include "hostenv/ports/common/win32/OutputDevice.h"
 #include "hostenv/ports/common/win32/WorkerThread.h"
 

@@ -49,7 +49,7 @@ bool WorkerThread::Start(std::function<void()> body)
         FreeLibrary(module);
         return false;
     }
-    thread_ = ScopedHandle(thread);
+    thread_.Reset(thread);
     id_ = id;
     started_ = true;
     return true;

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "hostenv/ports/common/win32/Event.h"
-#include "hostenv/ports/common/win32/ScopedHandle.h"
+#include "hostenv/ports/common/win32/Win32Objects.h"
 
 namespace portdriver::win32 {
 
@@ -33,7 +33,7 @@ public:
 
 private:
     Event finished_{Event::Kind::Manual};
-    ScopedHandle thread_;
+    KernelHandle thread_;
     DWORD id_ = 0;
     bool started_ = false;
 };

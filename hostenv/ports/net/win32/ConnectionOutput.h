@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "hostenv/ports/common/win32/Lock.h"
+#include "hostenv/ports/common/win32/Win32Objects.h"
 #include "hostenv/ports/common/win32/OutputDevice.h"
 #include "hostenv/ports/net/win32/Connection.h"
 

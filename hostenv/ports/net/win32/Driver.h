@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "hostenv/ports/common/core/HandleTable.h"
-#include "hostenv/ports/common/win32/Lock.h"
+#include "hostenv/ports/common/win32/Win32Objects.h"
 #include "hostenv/ports/net/core/PortFileStore.h"
 #include "hostenv/ports/net/win32/Port.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "hostenv/ports/common/win32/InputDelivery.h"
-#include "hostenv/ports/common/win32/Lock.h"
+#include "hostenv/ports/common/win32/Win32Objects.h"
 #include "hostenv/ports/common/win32/OutputChannel.h"
 #include "hostenv/ports/net/core/PortFile.h"
 #include "hostenv/ports/net/win32/Connection.h"

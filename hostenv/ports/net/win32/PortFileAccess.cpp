@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "hostenv/ports/common/win32/ScopedHandle.h"
+#include "hostenv/ports/common/win32/Win32Objects.h"
 
 namespace netport::win32 {
 
@@ -39,7 +39,7 @@ FileStamp Win32PortFiles::Stamp(const std::string& path)
 
 std::optional<std::string> Win32PortFiles::Read(const std::string& path)
 {
-    const portdriver::win32::ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    const portdriver::win32::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return std::nullopt;

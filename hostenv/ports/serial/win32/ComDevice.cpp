@@ -34,8 +34,8 @@ void FillLineSettings(DCB& dcb, std::uint32_t lineSpeed, bool checkDsr, bool che
 std::int32_t ComDevice::Open(const PortSettings& settings, const WriteTiming& timing)
 {
     const std::string path = DevicePath(settings.Index);
-    handle_ = portdriver::win32::ScopedHandle(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_OVERLAPPED, nullptr));
+    handle_.Reset(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OVERLAPPED, nullptr));
     if (!handle_) {
         const DWORD error = GetLastError();
         return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? kOpenInUse : kOpenNoPort;

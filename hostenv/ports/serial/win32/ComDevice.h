@@ -9,7 +9,7 @@
 
 #include "hostenv/ports/serial/core/LineStatus.h"
 #include "hostenv/ports/serial/core/PortSettings.h"
-#include "hostenv/ports/common/win32/ScopedHandle.h"
+#include "hostenv/ports/common/win32/Win32Objects.h"
 
 namespace serialport::win32 {
 
@@ -36,7 +36,7 @@ public:
     void SetRts(bool on) const noexcept;
 
 private:
-    portdriver::win32::ScopedHandle handle_;
+    portdriver::win32::FileHandle handle_;
 };
 
 }  // namespace serialport::win32

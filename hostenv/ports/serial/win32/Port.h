@@ -10,7 +10,7 @@
 #include <string>
 
 #include "hostenv/ports/serial/core/PortSettings.h"
-#include "hostenv/ports/common/win32/Lock.h"
+#include "hostenv/ports/common/win32/Win32Objects.h"
 #include "hostenv/ports/common/win32/OutputChannel.h"
 #include "hostenv/ports/serial/win32/ComDevice.h"
 #include "hostenv/ports/serial/win32/ComOutput.h"

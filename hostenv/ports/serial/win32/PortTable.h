@@ -2,7 +2,7 @@
 #pragma once
 
 #include "hostenv/ports/common/core/HandleTable.h"
-#include "hostenv/ports/common/win32/Lock.h"
+#include "hostenv/ports/common/win32/Win32Objects.h"
 #include "hostenv/ports/serial/win32/Port.h"
 
 namespace serialport::win32 {
