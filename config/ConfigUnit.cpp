@@ -1,15 +1,12 @@
-// Start-up and shut-down steps of the configuration units.  The libraries themselves are
-// loaded on first use.
+// Shut-down steps of the configuration units.  The libraries themselves are loaded on first
+// use.
 #include "config/ConfigUnit.h"
 
 #include "config/Config.h"
 #include "config/ModuleRegistry.h"
 #include "config/ParameterLibrary.h"
-#include "config/SelfName.h"
 
 namespace config {
-
-void InitSelfNameUnit() { RecordHostExecutable(); }
 
 void ShutdownParameterUnit() { Parameters().Shutdown(); }
 

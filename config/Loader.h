@@ -30,8 +30,6 @@ struct LoaderApi {
     ModuleHandle (*ModuleByName)(const char* name);
     // The instance of the module holding the driver's code.
     ModuleHandle (*OwnInstance)();
-    // GetVersion: the operating system's version word, major version in the low byte.
-    std::uint32_t (*SystemVersion)();
 };
 
 const LoaderApi& Loader();

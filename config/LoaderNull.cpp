@@ -16,14 +16,12 @@ std::uint32_t NoFileName(ModuleHandle, char* buffer, std::uint32_t size)
     return 0;
 }
 ModuleHandle NoInstance() { return nullptr; }
-std::uint32_t CurrentVersion() { return 10; }
 
 }  // namespace
 
 const LoaderApi& DefaultLoader()
 {
-    static const LoaderApi null = {NoModule, SafeSearch, NoEntry,    NotFreed,
-                                   NoFileName, NoModule, NoInstance, CurrentVersion};
+    static const LoaderApi null = {NoModule, SafeSearch, NoEntry, NotFreed, NoFileName, NoModule, NoInstance};
     return null;
 }
 

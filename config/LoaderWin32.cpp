@@ -40,14 +40,12 @@ ModuleHandle ModuleByName(const char* name) { return GetModuleHandleA(name); }
 
 ModuleHandle OwnInstance() { return &__ImageBase; }
 
-std::uint32_t SystemVersion() { return GetVersion(); }
-
 }  // namespace
 
 const LoaderApi& DefaultLoader()
 {
-    static const LoaderApi system = {LoadModule,   StandardSearch, FindEntry,   ReleaseModule,
-                                     ModuleFileName, ModuleByName,  OwnInstance, SystemVersion};
+    static const LoaderApi system = {LoadModule,     StandardSearch, FindEntry,  ReleaseModule,
+                                     ModuleFileName, ModuleByName,   OwnInstance};
     return system;
 }
 

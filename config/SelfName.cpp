@@ -11,10 +11,6 @@ namespace {
 // Full file names are read with at most this many characters.
 constexpr std::uint32_t kFileNameMax = 255;
 
-ModuleHandle gHostExecutable = nullptr;
-
-bool BelowVersion4() { return (Loader().SystemVersion() & 0xFFu) < 4; }
-
 // The module's full file name, at most kFileNameMax characters, "" when the platform has none.
 std::string FullFileName(ModuleHandle module)
 {
@@ -38,20 +34,9 @@ std::string GetSelfFileName() { return std::string(FileNameWithoutDirectory(Full
 
 // Systems of major version 4 and later name a module by its instance handle.  Below 4 the
 // handle would have to be looked up in the system's own module records, starting from the host
-// executable recorded at start-up; this image needs a system of version 4 or later to load at
-// all (its subsystem version says so), so that walk could never run and the instance is the
-// answer on every system the driver runs on.
+// executable; this image needs Windows XP (5.1) or later to load at all (its subsystem version
+// says so), so the instance is the answer on every system the driver runs on, and nothing
+// records the host executable for a walk that could never run.
 ModuleHandle OwnModule() { return Loader().OwnInstance(); }
-
-void RecordHostExecutable()
-{
-    gHostExecutable = nullptr;
-    if (!BelowVersion4())
-        return;
-    const std::string executable = FullFileName(nullptr);
-    gHostExecutable = Loader().ModuleByName(executable.c_str());
-}
-
-ModuleHandle HostExecutableModule() { return gHostExecutable; }
 
 }  // namespace config

@@ -19,9 +19,4 @@ std::string_view FileNameWithoutDirectory(std::string_view fullName);
 // The module handle of the driver itself.
 ModuleHandle OwnModule();
 
-// Start-up: records the host executable's module handle when the system's major version is
-// below 4, null otherwise.
-void RecordHostExecutable();
-ModuleHandle HostExecutableModule();
-
 }  // namespace config

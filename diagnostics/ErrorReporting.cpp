@@ -34,6 +34,16 @@ void CaptureException(ErrorRec& record, const std::exception_ptr& exception)
     StorePString(record.ExceptionText, GetExceptionText(exception));
 }
 
+// What follows every report: the error file's trim check when the library processed the
+// report, then the raise the library asked for, as from raiseAddress (the reporter's caller).
+void FinishReport(Bool8 processed, Bool8 raise, std::uintptr_t raiseAddress)
+{
+    if (FromBool8(processed))
+        SharedErrorFileTrimmer().Check();
+    if (FromBool8(raise))
+        RaiseCurrentError(raiseAddress);
+}
+
 }  // namespace
 
 void InitErrorReporting()
@@ -106,10 +116,7 @@ __attribute__((noinline)) void ReportError(std::int32_t code, std::string_view m
         library.ProcessErrorRec(&record, &raise, 0);
         return library.NeedProcessForCode(code);
     });
-    if (FromBool8(processed))
-        SharedErrorFileTrimmer().Check();
-    if (FromBool8(raise))
-        RaiseCurrentError(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+    FinishReport(processed, raise, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
 }
 
 __attribute__((noinline)) void ReportErrorFmt(std::int32_t code, std::string_view format, const FmtArgs& args)
@@ -123,10 +130,7 @@ __attribute__((noinline)) void ReportErrorFmt(std::int32_t code, std::string_vie
         library.ProcessFormatErrorRec(&record, &raise, 0, args.Data(), args.LastIndex());
         return library.NeedProcessForCode(code);
     });
-    if (FromBool8(processed))
-        SharedErrorFileTrimmer().Check();
-    if (FromBool8(raise))
-        RaiseCurrentError(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+    FinishReport(processed, raise, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
 }
 
 ErrorFileTrimmer::ErrorFileTrimmer(TickSource ticks) : Ticks(ticks) {}

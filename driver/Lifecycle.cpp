@@ -12,7 +12,6 @@ namespace driver {
 
 void StartDriver(const DeviceClass& deviceClass)
 {
-    config::InitSelfNameUnit();
     diagnostics::InitErrorReporting();
     format::InitFormatterUnit();
     tasks::InitTaskUnit();

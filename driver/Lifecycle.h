@@ -6,7 +6,7 @@ namespace driver {
 
 struct DeviceClass;
 
-// Start-up, in this order: self-name, error reporting, formatter, task unit, entry points,
+// Start-up, in this order: error reporting, formatter, task unit, entry points,
 // printer model (deviceClass becomes the class that InitPrinter opens).
 void StartDriver(const DeviceClass& deviceClass);
 

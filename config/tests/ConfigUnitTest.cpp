@@ -33,7 +33,6 @@ TEST_F(ConfigUnitTest, ShutdownReleasesTheParameterLibraryThenFreesTheRegistry)
     fake.InstallRegistry();
     fake.InstallParameterLibrary();
     fake.AddModuleFile("SERIAL.DLL");
-    InitSelfNameUnit();
     std::int32_t value = 0;
     EXPECT_TRUE(GetParamInt(0, 1, value));
     const ModuleHandle port = LoadManagedLibrary("SERIAL.DLL", "Port driver (for printer)", 0);
@@ -52,7 +51,6 @@ TEST_F(ConfigUnitTest, UnusedUnitsTouchNothingAtStartOrShutdown)
 {
     fake.InstallRegistry();
     fake.InstallParameterLibrary();
-    InitSelfNameUnit();
     ShutdownParameterUnit();
     ShutdownModuleRegistry();
     EXPECT_THAT(fake.Events, IsEmpty());

@@ -83,7 +83,6 @@ struct FakeLoaderAccess {
 
     static bool StandardSearch() { return Fake().StandardSearch; }
     static ModuleHandle OwnInstance() { return &Fake().own_; }
-    static std::uint32_t SystemVersion() { return Fake().Version; }
 
     static std::int32_t SP_STDCALL RegisterDLLs(const char* name, std::int32_t kind, std::int32_t flags,
                                                 std::int32_t reserved1, std::int32_t* registration,
@@ -154,7 +153,6 @@ FakeLoader::FakeLoader()
         FakeLoaderAccess::LoadModule,   FakeLoaderAccess::StandardSearch, FakeLoaderAccess::FindEntry,
         FakeLoaderAccess::ReleaseModule,
         FakeLoaderAccess::ModuleFileName, FakeLoaderAccess::ModuleByName, FakeLoaderAccess::OwnInstance,
-        FakeLoaderAccess::SystemVersion,
     };
     previous_ = gFake;
     gFake = this;

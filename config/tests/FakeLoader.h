@@ -65,7 +65,6 @@ public:
     // What the platform answers.
     std::string OwnFileName = "C:\\Pos\\Drivers\\sp298.dll";
     std::string ExecutableFileName = "C:\\Pos\\host.exe";
-    std::uint32_t Version = 0x23F00206;  // 6.2
     // GetProcAddress with a null module answers the registry's entries.
     bool NullModuleHasRegistry = false;
     // The host opted in to the system's standard search.

@@ -10,7 +10,6 @@ namespace config {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::FakeLoader;
 
 struct NameCase {
@@ -62,39 +61,9 @@ TEST(SelfName, NoNameFromThePlatformIsEmpty)
     EXPECT_EQ(GetSelfFileName(), "");
 }
 
-struct VersionCase {
-    std::uint32_t Version;
-    bool Records;
-};
-
-// The host executable is recorded only on systems below major version 4 (low byte of the
-// version word), as the module handle of its full file name.
-TEST(SelfName, HostExecutableRecordedOnlyBelowVersion4)
-{
-    const VersionCase cases[] = {
-        {0x00000003, true}, {0x00000A03, true}, {0xC0000A03, true},  {0x00000004, false},
-        {0x23F00206, false}, {0x0000040A, false}, {0x00000300, true},
-    };
-    for (const VersionCase& row : cases) {
-        SCOPED_TRACE(::testing::Message() << std::hex << row.Version);
-        FakeLoader fake;
-        fake.Version = row.Version;
-        RecordHostExecutable();
-        if (row.Records) {
-            EXPECT_EQ(HostExecutableModule(), fake.Handle("host.exe"));
-            EXPECT_THAT(fake.Events, ElementsAre("GetModuleFileName null", "GetModuleHandle C:\\Pos\\host.exe"));
-        } else {
-            EXPECT_EQ(HostExecutableModule(), nullptr);
-            EXPECT_THAT(fake.Events, IsEmpty());
-        }
-    }
-}
-
 TEST(SelfName, OwnModuleIsTheInstance)
 {
     FakeLoader fake;
-    fake.Version = 3;
-    RecordHostExecutable();
     EXPECT_EQ(fake.NameOf(OwnModule()), "own");
 }
 

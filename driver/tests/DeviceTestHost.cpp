@@ -209,7 +209,6 @@ struct HostAccess {
     }
     static config::ModuleHandle ByName(const char*) { return nullptr; }
     static config::ModuleHandle Own() { return &Host().own_; }
-    static std::uint32_t Version() { return 6; }
 
     static bool Parameter(std::int32_t set, std::int32_t number, DeviceTestHost::Parameter& out)
     {
@@ -238,7 +237,7 @@ bool SafeSearch() { return false; }
 
 const config::LoaderApi kLoader = {HostAccess::Load,     SafeSearch,         HostAccess::Find,
                                    HostAccess::Release,  HostAccess::FileName, HostAccess::ByName,
-                                   HostAccess::Own,      HostAccess::Version};
+                                   HostAccess::Own};
 
 }  // namespace
 

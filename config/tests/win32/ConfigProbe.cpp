@@ -48,19 +48,11 @@ Bool8 SP_STDCALL ProbeFreeManagedLibrary(HMODULE module)
     return ToBool8(config::FreeManagedLibrary(module));
 }
 
-// ProbeHostExecutable (CONFIGPROBE.7): the host executable recorded at start-up (null on
-// systems of version 4 and later).
-HMODULE SP_STDCALL ProbeHostExecutable()
-{
-    return static_cast<HMODULE>(config::HostExecutableModule());
-}
 
 }  // extern "C"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 {
-    if (reason == DLL_PROCESS_ATTACH)
-        config::InitSelfNameUnit();
     // At process exit nothing is freed, as in the driver.
     if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
         config::ShutdownParameterUnit();

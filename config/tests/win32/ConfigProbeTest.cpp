@@ -22,7 +22,6 @@ using GetParamTextFn = Bool8(SP_STDCALL*)(std::int32_t, std::int32_t, std::uint8
 using GetPortBindingFn = Bool8(SP_STDCALL*)(std::int32_t, std::uint8_t*, std::int32_t, std::uint32_t*);
 using LoadManagedFn = HMODULE(SP_STDCALL*)(const char*, const std::uint8_t*);
 using FreeManagedFn = Bool8(SP_STDCALL*)(HMODULE);
-using HostExecutableFn = HMODULE(SP_STDCALL*)();
 
 constexpr const char* kParameterLibrary = "CFGSTORE.DLL";
 constexpr std::int32_t kIntMarker = 0x5A5A5A5A;
@@ -56,7 +55,6 @@ public:
         GetPortBinding = Resolve<GetPortBindingFn>(module_, "ProbeGetPortBinding");
         LoadManaged = Resolve<LoadManagedFn>(module_, "ProbeLoadManagedLibrary");
         FreeManaged = Resolve<FreeManagedFn>(module_, "ProbeFreeManagedLibrary");
-        HostExecutable = Resolve<HostExecutableFn>(module_, "ProbeHostExecutable");
     }
     ~Probe() { Unload(); }
     Probe(const Probe&) = delete;
@@ -65,7 +63,7 @@ public:
     bool Complete() const
     {
         return module_ != nullptr && SelfFileName && GetParamInt && GetParamText && GetPortBinding && LoadManaged &&
-               FreeManaged && HostExecutable;
+               FreeManaged;
     }
     // FreeLibrary: the library's shut-down gives the parameter library back and frees the
     // registry.
@@ -96,7 +94,6 @@ public:
     GetPortBindingFn GetPortBinding = nullptr;
     LoadManagedFn LoadManaged = nullptr;
     FreeManagedFn FreeManaged = nullptr;
-    HostExecutableFn HostExecutable = nullptr;
 
 private:
     HMODULE module_;
@@ -179,7 +176,6 @@ TEST_F(ConfigProbe, ReadsItsParametersThroughTheRegistryUnderItsOwnName)
     Probe probe(Original());
     ASSERT_TRUE(probe.Complete());
     EXPECT_EQ(LowerCase(probe.Name()), "configprobe.dll");
-    EXPECT_EQ(probe.HostExecutable(), nullptr);  // recorded only below version 4
 
     bool found = false;
     EXPECT_EQ(probe.Int(0, 0, &found), 111);
