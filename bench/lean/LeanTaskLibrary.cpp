@@ -9,6 +9,7 @@
 
 #include "abi/tasklib32.h"
 #include "platform/DllRuntime.h"
+#include "platform/Win32Objects.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ struct Signal {
 
 DWORD gTaskThread = 0;
 TaskInfo gInfo{};
-CRITICAL_SECTION gLock;
-HANDLE gSignalExists = nullptr;  // manual reset: set while the mailbox holds a signal
+platform::win32::CriticalSection gLock;
+platform::win32::KernelHandle gSignalExists;  // manual reset: set while the mailbox holds a signal
 Signal gMailbox[kMailboxSize];
 int gWaiting = 0;
 
@@ -38,7 +39,7 @@ bool TakeSignal(std::int32_t code, SignalRec* record)
         }
         std::memmove(gMailbox + i, gMailbox + i + 1, sizeof(Signal) * static_cast<std::size_t>(gWaiting - i - 1));
         if (--gWaiting == 0)
-            ResetEvent(gSignalExists);
+            ResetEvent(gSignalExists.Get());
         return true;
     }
     return false;
@@ -57,13 +58,9 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
         gInfo.Name[0] = sizeof name - 1;
         std::memcpy(gInfo.Name + 1, name, sizeof name - 1);
         gInfo.ThreadId = gTaskThread;
-        InitializeCriticalSection(&gLock);
-        gSignalExists = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        gSignalExists.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     } else if (reason == DLL_THREAD_DETACH) {
         platform::ReleaseThreadRuntime();
-    } else if (reason == DLL_PROCESS_DETACH) {
-        CloseHandle(gSignalExists);
-        DeleteCriticalSection(&gLock);
     }
     return TRUE;
 }
@@ -75,10 +72,13 @@ Bool8 SP_STDCALL WaitSignal(std::int32_t code, SignalRec* record, std::int32_t t
 {
     const DWORD start = GetTickCount();
     for (;;) {
-        EnterCriticalSection(&gLock);
-        const bool taken = TakeSignal(code, record);
-        const bool othersWait = gWaiting > 0;
-        LeaveCriticalSection(&gLock);
+        bool taken = false;
+        bool othersWait = false;
+        {
+            platform::win32::HeldSection held(gLock);
+            taken = TakeSignal(code, record);
+            othersWait = gWaiting > 0;
+        }
         if (taken)
             return 1;
         DWORD wait = INFINITE;
@@ -95,7 +95,7 @@ Bool8 SP_STDCALL WaitSignal(std::int32_t code, SignalRec* record, std::int32_t t
         if (othersWait)
             Sleep(wait < 1 ? wait : 1);
         else
-            WaitForSingleObject(gSignalExists, wait);
+            WaitForSingleObject(gSignalExists.Get(), wait);
     }
 }
 
@@ -103,13 +103,12 @@ Bool8 SP_STDCALL SendSignal(std::int32_t task, std::int32_t code, std::int32_t d
 {
     if (task != kTask)
         return 0;
-    EnterCriticalSection(&gLock);
+    platform::win32::HeldSection held(gLock);
     const bool room = gWaiting < kMailboxSize;
     if (room) {
         gMailbox[gWaiting++] = Signal{code, data1, data2};
-        SetEvent(gSignalExists);
+        SetEvent(gSignalExists.Get());
     }
-    LeaveCriticalSection(&gLock);
     return room ? 1 : 0;
 }
 
@@ -117,14 +116,13 @@ void SP_STDCALL RemoveSignals(const std::int32_t* filter, std::int32_t filterSiz
 {
     if (filter == nullptr || filterSize < 8 || filter[0] != kTask)
         return;
-    EnterCriticalSection(&gLock);
+    platform::win32::HeldSection held(gLock);
     while (TakeSignal(filter[1], nullptr)) {
     }
-    LeaveCriticalSection(&gLock);
 }
 
 std::uint32_t SP_STDCALL GetSystemSleepTime() { return 0; }
-void* SP_STDCALL GetSignalExistsHandle() { return gSignalExists; }
+void* SP_STDCALL GetSignalExistsHandle() { return gSignalExists.Get(); }
 Bool8 SP_STDCALL GetNoSwitchMode() { return 0; }
 Bool8 SP_STDCALL IsInitializeFinalize() { return 0; }
 void SP_STDCALL PrintAllStacks() {}
