@@ -12,6 +12,7 @@
 #include "diagnostics/ErrorLibrary.h"
 #include "hostenv/faultlib32/InProcess.h"
 #include "platform/Platform.h"
+#include "tests/support/HexText.h"
 
 namespace device_test {
 
@@ -29,17 +30,6 @@ DeviceTestHost& Host() { return *DeviceTestHost::Current; }
 std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string Hex(const std::uint8_t* data, std::int32_t length)
-{
-    std::string text;
-    char byte[4];
-    for (std::int32_t i = 0; i < length; ++i) {
-        std::snprintf(byte, sizeof byte, " %02X", data[i]);
-        text += byte;
-    }
     return text;
 }
 
@@ -88,7 +78,8 @@ void SP_STDCALL OutputBufferClear(std::int32_t h)
 }
 void Write(const char* name, std::int32_t h, const std::uint8_t* data, std::int32_t length)
 {
-    Call(name + H(h) + Hex(data, length));
+    // "Print 1 1B 21 01": each byte after a space, nothing after the handle for no bytes.
+    Call(name + H(h) + (length > 0 ? " " + testing_support::HexText(data, static_cast<std::size_t>(length)) : ""));
     if (Host().Port.FailWrites)
         ReportWriteFailure();
 }

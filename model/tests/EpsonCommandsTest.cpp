@@ -1,4 +1,5 @@
-// The SP-298 command bytes, alone and through the formatter, and its settings.
+// The SP-298 model's command bytes, from the printer model's own ExpandCommand alone and within
+// whole prints, and its settings.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -6,42 +7,27 @@
 #include <vector>
 
 #include "driver/DeviceDefaults.h"
-#include "format/SimplePrinter.h"
 #include "model/EpsonCommands.h"
+#include "model/EpsonPrinter.h"
 #include "model/EpsonSettings.h"
 #include "tests/support/FakeErrorLibrary.h"
+#include "tests/support/HexText.h"
 
 using namespace model;
+using testing_support::HexText;
 
 namespace {
 
-std::string Hex(const std::string& bytes)
-{
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty())
-            out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-std::string Expand(std::uint8_t code, std::string_view argument, EpsonState state)
-{
-    std::string expansion = "untouched";
-    EXPECT_TRUE(ExpandEpsonCommand(code, argument, state, expansion)) << code;
-    return Hex(expansion);
-}
-
-// The formatter with the SP-298 expansion, recording what it sends.
-class EpsonFormatter : public format::TSimplePrinter {
+// The SP-298 printer model without a port, set as it loads with no configuration (print mode
+// base 1, header ESC ! 1); what it would send goes into Sent.
+class RecordingPrinter : public tEpsonPrinter {
 public:
-    explicit EpsonFormatter(bool escape) : Escape(escape) { HeaderString.Store("\x1B\x21\x01"); }
+    explicit RecordingPrinter(bool escape = false) : Escape(escape)
+    {
+        PrintModeBase = 1;
+        HeaderString.Store("\x1B\x21\x01");
+    }
     bool Escape;
-    std::uint8_t PrintModeBase = 1;
-    std::uint8_t FormFeedOption = 0;
     std::vector<std::pair<std::int32_t, std::string>> Sent;  // mode, bytes
 
     bool UsesEscapeOutput() const override { return Escape; }
@@ -52,12 +38,7 @@ public:
     }
     bool OutputBytes(const std::uint8_t* data, std::int32_t length) override { return OutputEscape(data, length, 0); }
     void Delay(std::int32_t) override {}
-    void ExpandCommand(std::uint8_t code, std::string_view argument, std::string& expansion) override
-    {
-        const EpsonState state{PrintModeBase, FormFeedOption, WidthState, HeightState};
-        if (!ExpandEpsonCommand(code, argument, state, expansion))
-            TSimplePrinter::ExpandCommand(code, argument, expansion);
-    }
+
     std::string PrintHex(const std::string& buffer)
     {
         Sent.clear();
@@ -65,16 +46,30 @@ public:
         std::string all;
         for (const auto& chunk : Sent)
             all += chunk.second;
-        return Hex(all);
+        return HexText(all);
+    }
+    // The model's expansion of code in the given settings and size states.
+    std::string ExpandHex(std::uint8_t code, std::string_view argument, const EpsonState& state)
+    {
+        PrintModeBase = state.PrintModeBase;
+        FormFeedOption = state.FormFeedOption;
+        WidthState = state.WidthState;
+        HeightState = state.HeightState;
+        std::string expansion = "untouched";
+        ExpandCommand(code, argument, expansion);
+        return HexText(expansion);
     }
 };
 
+// Print mode base 1, form feed option 0, normal width and height.
 const EpsonState kNormal{1, 0, 2, 2};
 
 }  // namespace
 
 TEST(EpsonCommands, PrintModeFollowsTheStates)
 {
+    testing_support::FakeErrorLibrary errors;
+    RecordingPrinter printer;
     struct Row { std::uint8_t Base, Width, Height; const char* Expected; };
     const Row rows[] = {
         {1, 1, 2, "1B 21 21"}, {1, 1, 1, "1B 21 31"}, {1, 2, 1, "1B 21 11"}, {1, 2, 2, "1B 21 01"},
@@ -82,12 +77,14 @@ TEST(EpsonCommands, PrintModeFollowsTheStates)
     };
     for (const Row& row : rows)
         for (std::uint8_t code : {'2', '3', '4', '5'})
-            EXPECT_EQ(Expand(code, "", EpsonState{row.Base, 0, row.Width, row.Height}), row.Expected)
-                << int(row.Base) << " " << int(row.Width) << " " << int(row.Height);
+            EXPECT_EQ(printer.ExpandHex(code, "", EpsonState{row.Base, 0, row.Width, row.Height}), row.Expected)
+                << code << ": base " << int(row.Base) << ", width " << int(row.Width) << ", height " << int(row.Height);
 }
 
 TEST(EpsonCommands, ArgumentAndFixedCommands)
 {
+    testing_support::FakeErrorLibrary errors;
+    RecordingPrinter printer;
     struct Row { std::uint8_t Code; const char* Argument; std::uint8_t FormFeed; const char* Expected; };
     const Row rows[] = {
         {'P', "3", 0, "1B 64 03"}, {'P', "0", 0, "1B 64 00"}, {'P', "255", 0, "1B 64 FF"},
@@ -97,9 +94,13 @@ TEST(EpsonCommands, ArgumentAndFixedCommands)
         {'V', "-1", 0, "1B 70 00 30 EF"}, {'V', "", 0, ""}, {'V', "x", 0, ""},
         {'<', "", 0, "1B 70 00 30 EF"}, {'7', "", 0, "1B 46 00 0C 1B 71"}, {'9', "", 0, "1B 46 00 0C 1B 71"},
         {'9', "", 1, "1B 46 01 0C 1B 71"}, {'=', "", 0, ""}, {'Q', "any", 0, ""},
+        // Codes the model leaves to the base table.
+        {'1', "", 0, "1B 21 01"},  // character set 0's selection (none here), then the header
+        {':', "", 0, "07"}, {'T', "1B 40", 0, "1B 40"}, {'@', "", 0, ""}, {'A', "", 0, ""}, {'W', "250", 0, ""},
+        {0xA0, "", 0, ""}, {0x00, "", 0, ""}, {0xFF, "", 0, ""},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(Expand(row.Code, row.Argument, EpsonState{1, row.FormFeed, 2, 2}), row.Expected)
+        EXPECT_EQ(printer.ExpandHex(row.Code, row.Argument, EpsonState{1, row.FormFeed, 2, 2}), row.Expected)
             << row.Code << " " << row.Argument;
     std::string expansion;
     for (int code : {int{'1'}, int{':'}, int{'@'}, int{'A'}, int{'T'}, int{'W'}, 0xA0, 0x00, 0xFF})
@@ -114,15 +115,15 @@ TEST(EpsonCommands, TheWholeSampleSlipOnBothPaths)
     const char* expected = "1B 21 01 41 42 0D 0A 1B 21 21 43 0D 0A 1B 64 02 1B 46 00 0C 1B 71";
     testing_support::FakeErrorLibrary errors;
 
-    EpsonFormatter plain(false);
+    RecordingPrinter plain(false);
     EXPECT_EQ(plain.PrintHex(buffer), expected);
     ASSERT_EQ(plain.Sent.size(), 1u) << "one block through Print";
 
-    EpsonFormatter escape(true);
+    RecordingPrinter escape(true);
     EXPECT_EQ(escape.PrintHex(buffer), expected);
     std::vector<std::pair<std::int32_t, std::string>> chunks;
     for (const auto& chunk : escape.Sent)
-        chunks.emplace_back(chunk.first, Hex(chunk.second));
+        chunks.emplace_back(chunk.first, HexText(chunk.second));
     EXPECT_EQ(chunks, (std::vector<std::pair<std::int32_t, std::string>>{
                           {1, "1B 21 01"}, {0, "41 42 0D 0A"}, {1, "1B 21 21"}, {0, "43 0D 0A"},
                           {1, "1B 64 02 1B 46 00 0C 1B 71"}}));
@@ -131,7 +132,7 @@ TEST(EpsonCommands, TheWholeSampleSlipOnBothPaths)
 TEST(EpsonCommands, ModesAcrossBuffersAndOnANewPrinter)
 {
     testing_support::FakeErrorLibrary errors;
-    EpsonFormatter printer(false);
+    RecordingPrinter printer;
     EXPECT_EQ(printer.PrintHex("\x1B" "4"), "1B 21 11") << "height still open on a new printer";
     EXPECT_EQ(printer.PrintHex("\x1B" "1\x1B" "5\x1B" "3\x1B" "4\x1B" "2"),
               "1B 21 01 1B 21 21 1B 21 31 1B 21 11 1B 21 01");
@@ -186,7 +187,7 @@ TEST(EpsonSettings, ParametersAndTheirDefaults)
         const EpsonSettings s = ReadEpsonSettings(source, driver::kDefaultLineSpeed, [&] { order.push_back(-38); });
         EXPECT_EQ(s.LineSpeed, row.LineSpeed) << row.Why;
         EXPECT_EQ(s.PrintModeBase, row.PrintModeBase) << row.Why;
-        EXPECT_EQ(Hex(s.HeaderString), row.Header) << row.Why;
+        EXPECT_EQ(HexText(s.HeaderString), row.Header) << row.Why;
         EXPECT_EQ(s.FormFeedOption, row.FormFeed) << row.Why;
         EXPECT_EQ(order, (std::vector<std::int32_t>{0, 2, 1, -38, 9})) << row.Why << " (-38: the character sets)";
     }

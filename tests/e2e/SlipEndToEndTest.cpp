@@ -5,28 +5,19 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "hostenv/ports/capture/CaptureControl.h"
 #include "tests/driver/DriverHost.h"
+#include "tests/support/HexText.h"
 
 using namespace testhost;
 
 namespace {
 
-std::string Hex(const std::vector<std::uint8_t>& bytes)
-{
-    std::string out;
-    char cell[4];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(cell, sizeof cell, out.empty() ? "%02X" : " %02X", b);
-        out += cell;
-    }
-    return out;
-}
+using testing_support::HexText;
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
 
@@ -86,7 +77,7 @@ struct SlipFixture : ::testing::Test {
         const std::int32_t n = Find<capture::control::GetBytesFn>(Capture, capture::control::kGetBytes)(
             0, bytes.data(), static_cast<std::int32_t>(bytes.size()));
         bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-        return Hex(bytes);
+        return HexText(bytes);
     }
     // The write calls of the log: "Print(0, 3) 1B 21 01" and the like.
     std::vector<std::string> Writes() const

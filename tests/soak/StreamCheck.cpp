@@ -6,6 +6,8 @@
 #include <cstring>
 #include <set>
 
+#include "tests/support/HexText.h"
+
 namespace soak {
 
 void ExpectedStream::Add(const BufferId& id, std::string bytes)
@@ -26,18 +28,11 @@ void ExpectedStream::AddFiller(std::string bytes)
 
 namespace {
 
-std::string Hex(const std::uint8_t* data, std::size_t size, std::size_t limit = 16)
-{
-    std::string text;
-    char cell[4];
-    for (std::size_t i = 0; i < size && i < limit; ++i) {
-        std::snprintf(cell, sizeof cell, i == 0 ? "%02X" : " %02X", data[i]);
-        text += cell;
-    }
-    if (size > limit)
-        text += " ...";
-    return text;
-}
+using testing_support::HexText;
+
+// Bytes shown in a finding of stray bytes, and on each side of a difference; " ..." when there are more.
+constexpr std::size_t kStrayBytesShown = 16;
+constexpr std::size_t kDifferenceBytesShown = 24;
 
 std::string At(std::size_t position) { return "at byte " + std::to_string(position); }
 
@@ -84,7 +79,7 @@ private:
             const std::size_t next = Resync(i + 1);
             Problem(At(i) + ": " + std::to_string(next - i) + " bytes of no buffer" +
                     (next < size_ ? " before the buffer at byte " + std::to_string(next) : std::string()) + ": " +
-                    Hex(data_ + i, next - i));
+                    HexText(data_ + i, next - i, kStrayBytesShown));
             return next;
         }
         const ExpectedStream::Due* due = Find(id);
@@ -101,7 +96,7 @@ private:
         const std::size_t start = tag - offset;
         if (start > i)
             Problem(At(i) + ": " + std::to_string(start - i) + " bytes of no buffer before " + TagText(id) + ": " +
-                    Hex(data_ + i, start - i));
+                    HexText(data_ + i, start - i, kStrayBytesShown));
         const std::string& bytes = due->Bytes.at(id.Number);
         const std::size_t available = std::min(bytes.size(), size_ - start);
         const auto* want = reinterpret_cast<const std::uint8_t*>(bytes.data());
@@ -232,7 +227,7 @@ std::string DescribeDifference(const std::string& captured, const std::string& d
     const std::size_t from = k < 8 ? 0 : k - 8;
     const auto bytes = [from](const std::string& text) {
         return from < text.size()
-                   ? Hex(reinterpret_cast<const std::uint8_t*>(text.data()) + from, text.size() - from, 24)
+                   ? HexText(std::string_view(text).substr(from), kDifferenceBytesShown)
                    : std::string("(nothing)");
     };
     return std::to_string(captured.size()) + " bytes captured where " + std::to_string(due.size()) +

@@ -1,3 +1,4 @@
+// The code page 1251 table and the conversion of a code point to its byte.
 #include "tools/slipctl/Cp1251.h"
 
 namespace slipctl {

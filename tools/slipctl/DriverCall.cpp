@@ -1,3 +1,4 @@
+// The words for a structured exception that left a driver call.  Windows code only.
 #include "tools/slipctl/DriverCall.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Opening and closing a printer of the driver, each call under the structured-exception guard.
 #include "tools/slipctl/PrinterSession.h"
 
 #include "tools/slipctl/DriverCall.h"

@@ -1,3 +1,4 @@
+// Reading a driver library's version resource and checking its exports' ordinals.  Windows code only.
 #include "tools/slipctl/VersionInfo.h"
 
 #include <cstdio>

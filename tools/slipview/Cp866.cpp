@@ -1,3 +1,4 @@
+// The code page 866 table and the conversion of a byte to UTF-8.
 #include "tools/slipview/Cp866.h"
 
 namespace slipview {

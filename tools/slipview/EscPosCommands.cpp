@@ -1,13 +1,9 @@
+// The ESC/POS commands slipview names without drawing them, with their argument counts.
 #include "tools/slipview/EscPosCommands.h"
-
-#include <iterator>
-
-#include "model/EpsonCommands.h"
 
 namespace slipview {
 
 namespace {
-using model::sp298::kEsc;
 
 // Argument counts as ESC/POS defines them.
 constexpr NamedCommand kCommands[] = {

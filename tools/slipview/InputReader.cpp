@@ -1,3 +1,4 @@
+// Reading a file or standard input whole, refusing it past the size limit.
 #include "tools/slipview/InputReader.h"
 
 #include <algorithm>

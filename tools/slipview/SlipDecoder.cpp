@@ -1,13 +1,11 @@
 // Decoding the bytes an SP-298 receives into events, all at once or as they come.
 #include "tools/slipview/SlipDecoder.h"
 
-#include "model/EpsonCommands.h"
 #include "tools/slipview/EscPosCommands.h"
 
 namespace slipview {
 
 namespace {
-namespace sp = model::sp298;
 
 bool IsText(std::uint8_t b)
 {
@@ -71,13 +69,13 @@ private:
         if (IsText(b))
             return Text();
         switch (b) {
-        case sp::kEsc: return Escape();
+        case kEsc: return Escape();
         case kGs: return Prefixed(kGs);
         case kDle: return Prefixed(kDle);
         case kCr: return Emit(Make(EventKind::CarriageReturn, 1));
         case kLf: return Emit(Make(EventKind::LineFeed, 1));
         case kBell: return Emit(Make(EventKind::Bell, 1));
-        case sp::kFormFeed: return Emit(Make(EventKind::FormFeed, 1));
+        case kFormFeed: return Emit(Make(EventKind::FormFeed, 1));
         default: break;
         }
         if (const NamedCommand* c = FindNamedCommand(0, b)) {
@@ -104,8 +102,8 @@ private:
         std::size_t end = pos_;
         while (end < bytes_.size()) {
             const std::uint8_t b = At(end);
-            if (IsText(b) || b == sp::kEsc || b == kGs || b == kDle || b == kCr || b == kLf ||
-                b == kBell || b == sp::kFormFeed || FindNamedCommand(0, b))
+            if (IsText(b) || b == kEsc || b == kGs || b == kDle || b == kCr || b == kLf ||
+                b == kBell || b == kFormFeed || FindNamedCommand(0, b))
                 break;
             ++end;
         }
@@ -120,19 +118,19 @@ private:
             return EmitTruncated("ESC without a command code");
         const std::uint8_t code = At(pos_ + 1);
         switch (code) {
-        case sp::kPrintMode:
+        case kPrintMode:
             if (Left() < 3)
                 return EmitTruncated("print mode");
             mode_ = At(pos_ + 2);
             return Emit(Make(EventKind::PrintMode, 3));
-        case sp::kPrintAndFeed: {
+        case kPrintAndFeed: {
             if (Left() < 3)
                 return EmitTruncated("print and feed n lines");
             SlipEvent e = Make(EventKind::Feed, 3);
             e.Arg[0] = At(pos_ + 2);
             return Emit(e);
         }
-        case sp::kPulse: {
+        case kPulse: {
             if (Left() < 5)
                 return EmitTruncated("drawer pulse");
             SlipEvent e = Make(EventKind::Pulse, 5);
@@ -141,8 +139,8 @@ private:
             e.Arg[2] = At(pos_ + 4);
             return Emit(e);
         }
-        case sp::kEndOfFormLead: return EndOfForm();
-        case sp::kEndOfFormTail: {
+        case kEndOfFormLead: return EndOfForm();
+        case kEndOfFormTail: {
             SlipEvent e = Make(EventKind::Command, 2);
             e.Name = "end-of-form release without its lead";
             return Emit(e);
@@ -152,13 +150,13 @@ private:
             return Emit(Make(EventKind::Initialize, 2));
         default: break;
         }
-        Named(sp::kEsc, code);
+        Named(kEsc, code);
     }
 
     // ESC F f, FF, ESC q as one event; the lead alone is named as such.
     void EndOfForm()
     {
-        static constexpr std::uint8_t kTail[] = {sp::kFormFeed, sp::kEsc, sp::kEndOfFormTail};
+        static constexpr std::uint8_t kTail[] = {kFormFeed, kEsc, kEndOfFormTail};
         if (Left() < 3)
             return EmitTruncated("end of form");
         std::size_t matched = 0;

@@ -1,14 +1,13 @@
 // Placing a slip's events on paper: lines, feeds, page breaks and margin marks.
 #include "tools/slipview/SlipLayout.h"
 
-#include "model/EpsonCommands.h"
 #include "tools/slipview/Cp866.h"
+#include "tools/slipview/EscPosCommands.h"
 #include "tools/slipview/SlipDecoder.h"
 
 namespace slipview {
 
 namespace {
-namespace sp = model::sp298;
 
 // Characters overprinted through CR beyond this many on one line are not drawn, so a line's
 // buffer stays small whatever the stream holds.
@@ -75,8 +74,8 @@ public:
     bool Cut() const { return cut_; }
 
 private:
-    static int Width(std::uint8_t mode) { return (mode & sp::kDoubleWidthBit) ? 2 : 1; }
-    static int Height(std::uint8_t mode) { return (mode & sp::kDoubleHeightBit) ? 2 : 1; }
+    static int Width(std::uint8_t mode) { return (mode & kDoubleWidthBit) ? 2 : 1; }
+    static int Height(std::uint8_t mode) { return (mode & kDoubleHeightBit) ? 2 : 1; }
 
     void Put(std::uint8_t byte, std::uint8_t mode)
     {

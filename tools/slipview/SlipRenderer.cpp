@@ -6,13 +6,12 @@
 
 #include <cstring>
 
-#include "model/EpsonCommands.h"
+#include "tools/slipview/EscPosCommands.h"
 #include "tools/slipview/SlipLayout.h"
 
 namespace slipview {
 
 namespace {
-namespace sp = model::sp298;
 
 constexpr const char* kFontFamily = "DejaVu Sans Mono";
 constexpr double kFontSize = 16.0;
@@ -42,8 +41,8 @@ public:
 
     void Glyph(const std::string& utf8, int x, int top, int lineHeight, std::uint8_t mode) override
     {
-        const double sx = (mode & sp::kDoubleWidthBit) ? 2.0 : 1.0;
-        const double sy = (mode & sp::kDoubleHeightBit) ? 2.0 : 1.0;
+        const double sx = (mode & kDoubleWidthBit) ? 2.0 : 1.0;
+        const double sy = (mode & kDoubleHeightBit) ? 2.0 : 1.0;
         cairo_save(cr_);
         cairo_set_source_rgb(cr_, 0, 0, 0);
         cairo_translate(cr_, x, top + lineHeight - kBaselineFromBottom * sy);

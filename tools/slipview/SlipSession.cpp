@@ -1,7 +1,7 @@
 // One connection of the virtual printer.  Platform-free.
 #include "tools/slipview/SlipSession.h"
 
-#include "model/EpsonCommands.h"
+#include "tools/slipview/EscPosCommands.h"
 #include "tools/slipview/Transcript.h"
 
 namespace slipview {
@@ -17,8 +17,8 @@ void SlipSession::StartSlip(std::uint8_t mode)
     slipHasBytes_ = false;
     // The print mode carries over from slip to slip: the picture starts in the mode in force.
     if (mode != 0) {
-        slip_ += static_cast<char>(model::sp298::kEsc);
-        slip_ += static_cast<char>(model::sp298::kPrintMode);
+        slip_ += static_cast<char>(kEsc);
+        slip_ += static_cast<char>(kPrintMode);
         slip_ += static_cast<char>(mode);
     }
 }

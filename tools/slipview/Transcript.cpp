@@ -3,33 +3,22 @@
 
 #include <cstdio>
 
-#include "model/EpsonCommands.h"
+#include "tests/support/HexText.h"
 #include "tools/slipview/Cp866.h"
+#include "tools/slipview/EscPosCommands.h"
 #include "tools/slipview/SlipDecoder.h"
 
 namespace slipview {
 
 namespace {
-namespace sp = model::sp298;
+
+using testing_support::HexText;
 
 // The bits of ESC ! n besides double width and height, as ESC/POS names them.
 constexpr std::uint8_t kModeBaseBit = 0x01;
 constexpr std::uint8_t kEmphasizedBit = 0x08;
 constexpr std::uint8_t kUnderlineBit = 0x80;
 constexpr unsigned kPulseUnitMs = 2;
-
-std::string Hex(std::string_view bytes)
-{
-    std::string out;
-    char buf[4];
-    for (char c : bytes) {
-        std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(static_cast<std::uint8_t>(c)));
-        if (!out.empty())
-            out += ' ';
-        out += buf;
-    }
-    return out;
-}
 
 std::string Quoted(std::string_view bytes)
 {
@@ -44,8 +33,8 @@ std::string Quoted(std::string_view bytes)
 
 std::string ModeWords(std::uint8_t n)
 {
-    std::string out = (n & sp::kDoubleWidthBit) ? "double width" : "normal width";
-    out += (n & sp::kDoubleHeightBit) ? ", double height" : ", normal height";
+    std::string out = (n & kDoubleWidthBit) ? "double width" : "normal width";
+    out += (n & kDoubleHeightBit) ? ", double height" : ", normal height";
     out += (n & kModeBaseBit) ? ", mode bit 0 on" : ", mode bit 0 off";
     if (n & kEmphasizedBit)
         out += ", emphasized";
@@ -98,7 +87,7 @@ void WriteTranscriptLine(const SlipEvent& e, std::ostream& out)
     std::snprintf(offset, sizeof offset, "%06zX  ", e.Offset);
     out << offset;
     if (e.Kind != EventKind::Text)
-        out << '[' << Hex(e.Bytes) << "] ";
+        out << '[' << HexText(e.Bytes) << "] ";
     out << DescribeEvent(e) << '\n';
 }
 

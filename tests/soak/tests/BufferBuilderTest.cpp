@@ -3,26 +3,17 @@
 // miss those that are.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/soak/BufferBuilder.h"
+#include "tests/support/HexText.h"
 
 namespace soak {
 namespace {
 
-std::string Hex(const std::string& bytes)
-{
-    std::string text;
-    char cell[4];
-    for (char c : bytes) {
-        std::snprintf(cell, sizeof cell, text.empty() ? "%02X" : " %02X", static_cast<std::uint8_t>(c));
-        text += cell;
-    }
-    return text;
-}
+using testing_support::HexText;
 
 // Passes as hexadecimal text, writes separated by " | ", passes by " || ".
 std::string Writes(const ExpectedPrint& print)
@@ -32,7 +23,7 @@ std::string Writes(const ExpectedPrint& print)
         if (p > 0)
             text += " || ";
         for (std::size_t w = 0; w < print.Passes[p].size(); ++w)
-            text += (w > 0 ? " | " : "") + Hex(print.Passes[p][w]);
+            text += (w > 0 ? " | " : "") + HexText(print.Passes[p][w]);
     }
     return text;
 }
@@ -97,7 +88,7 @@ TEST(BufferBuilderTest, PredictsThePrintersWrites)
         BufferBuilder builder(c.Profile);
         c.Build(builder);
         const ExpectedPrint print = builder.Finish();
-        EXPECT_EQ(Hex(print.Input), c.Input) << c.Name;
+        EXPECT_EQ(HexText(print.Input), c.Input) << c.Name;
         EXPECT_EQ(Writes(print), c.Writes) << c.Name;
     }
 }

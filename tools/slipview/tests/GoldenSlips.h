@@ -25,7 +25,7 @@ inline std::vector<GoldenSlip> GoldenSlips()
         // four marks on one line: the line grows to hold them
         {"many-marks", Byte(0x07) + Pulse(0) + Byte(0x07) + Pulse(1) + "\n" + "after" + kCrLf},
         {"cyrillic-feed", "\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0! \xFC" "1" + kCrLf +
-                              Esc(sp::kPrintAndFeed, Byte(3)) + "\xC9\xCD\xCD\xBB" + kCrLf +
+                              Esc(kPrintAndFeed, Byte(3)) + "\xC9\xCD\xCD\xBB" + kCrLf +
                               std::string(45, '=') + kCrLf},
     };
 }

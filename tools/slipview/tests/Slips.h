@@ -3,25 +3,27 @@
 
 #include <string>
 
-#include "model/EpsonCommands.h"
+#include "tools/slipview/EscPosCommands.h"
 
 namespace slipview::testslips {
 
-namespace sp = model::sp298;
+// The on and off times of the drawer pulse the driver sends, in units of 2 ms.
+constexpr unsigned kPulseOnTime = 0x30;
+constexpr unsigned kPulseOffTime = 0xEF;
 
 inline std::string Esc(char code, std::string args = "")
 {
-    return std::string(1, static_cast<char>(sp::kEsc)) + code + args;
+    return std::string(1, static_cast<char>(kEsc)) + code + args;
 }
 inline std::string Byte(unsigned b) { return std::string(1, static_cast<char>(b)); }
-inline std::string PrintMode(unsigned n) { return Esc(sp::kPrintMode, Byte(n)); }
+inline std::string PrintMode(unsigned n) { return Esc(kPrintMode, Byte(n)); }
 inline std::string EndOfForm(unsigned f)
 {
-    return Esc(sp::kEndOfFormLead, Byte(f)) + Byte(sp::kFormFeed) + Esc(sp::kEndOfFormTail);
+    return Esc(kEndOfFormLead, Byte(f)) + Byte(kFormFeed) + Esc(kEndOfFormTail);
 }
 inline std::string Pulse(unsigned m)
 {
-    return Esc(sp::kPulse, Byte(m) + Byte(sp::kPulseOnTime) + Byte(sp::kPulseOffTime));
+    return Esc(kPulse, Byte(m) + Byte(kPulseOnTime) + Byte(kPulseOffTime));
 }
 inline const std::string kCrLf = "\r\n";
 
@@ -29,7 +31,7 @@ inline const std::string kCrLf = "\r\n";
 inline std::string SampleSlip()
 {
     return PrintMode(0x01) + "AB" + kCrLf + PrintMode(0x21) + "C" + kCrLf +
-           Esc(sp::kPrintAndFeed, Byte(2)) + EndOfForm(0);
+           Esc(kPrintAndFeed, Byte(2)) + EndOfForm(0);
 }
 
 }  // namespace slipview::testslips

@@ -6,11 +6,12 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/HexText.h"
 
 namespace {
 
@@ -20,17 +21,6 @@ std::string ReadFile(const std::string& path)
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-std::string Hex(const std::string& bytes)
-{
-    std::string out;
-    char cell[4];
-    for (char c : bytes) {
-        std::snprintf(cell, sizeof cell, out.empty() ? "%02X" : " %02X", static_cast<unsigned char>(c));
-        out += cell;
-    }
-    return out;
 }
 
 std::string TestsFolder()
@@ -137,7 +127,7 @@ struct SlipctlFixture : ::testing::Test {
         run.Err = ReadFile(errPath);
         return run;
     }
-    std::string Captured() { return Hex(ReadFile(Folder + "\\capture-port0.bin")); }
+    std::string Captured() { return testing_support::HexText(ReadFile(Folder + "\\capture-port0.bin")); }
     std::string CallLog() { return ReadFile(Folder + "\\capture-port0.log"); }
     // A folder with copies of the shipped files named, for a slipctl with something missing.
     std::string Install(const std::vector<const char*>& files)
