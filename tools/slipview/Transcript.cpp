@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "tests/support/HexText.h"
 #include "tools/slipview/Cp866.h"
 #include "tools/slipview/EscPosCommands.h"
 #include "tools/slipview/SlipDecoder.h"
@@ -12,13 +11,26 @@ namespace slipview {
 
 namespace {
 
-using testing_support::HexText;
-
 // The bits of ESC ! n besides double width and height, as ESC/POS names them.
 constexpr std::uint8_t kModeBaseBit = 0x01;
 constexpr std::uint8_t kEmphasizedBit = 0x08;
 constexpr std::uint8_t kUnderlineBit = 0x80;
 constexpr unsigned kPulseUnitMs = 2;
+
+// The transcript's own spelling of a command's bytes: upper-case pairs, one space between.
+std::string Hex(std::string_view bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (!out.empty())
+            out += ' ';
+        out += digits[byte >> 4];
+        out += digits[byte & 0x0F];
+    }
+    return out;
+}
 
 std::string Quoted(std::string_view bytes)
 {
@@ -87,7 +99,7 @@ void WriteTranscriptLine(const SlipEvent& e, std::ostream& out)
     std::snprintf(offset, sizeof offset, "%06zX  ", e.Offset);
     out << offset;
     if (e.Kind != EventKind::Text)
-        out << '[' << HexText(e.Bytes) << "] ";
+        out << '[' << Hex(e.Bytes) << "] ";
     out << DescribeEvent(e) << '\n';
 }
 
