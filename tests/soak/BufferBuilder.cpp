@@ -5,6 +5,7 @@
 
 #include "format/Commands.h"
 #include "model/EpsonCommands.h"
+#include "tests/support/HexText.h"
 
 namespace soak {
 namespace {
@@ -180,13 +181,7 @@ BufferBuilder& BufferBuilder::FormFeed()
 
 BufferBuilder& BufferBuilder::HexBytes(std::string_view bytes)
 {
-    std::string text;
-    char cell[4];
-    for (char c : bytes) {
-        std::snprintf(cell, sizeof cell, text.empty() ? "%02X" : " %02X", static_cast<std::uint8_t>(c));
-        text += cell;
-    }
-    Command(cmd::kHexBytes, text, std::string(bytes));
+    Command(cmd::kHexBytes, testing_support::HexText(bytes), std::string(bytes));
     return *this;
 }
 

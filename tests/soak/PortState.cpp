@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/support/HexText.h"
+
 namespace soak {
 
 std::string PortState::Text() const
@@ -31,13 +33,7 @@ std::vector<std::uint8_t> ExpectedStatus(const PortState& state, std::int32_t si
 
 std::string StatusText(const std::uint8_t* record, std::size_t size)
 {
-    std::string text;
-    char cell[4];
-    for (std::size_t i = 0; i < size && i < 16; ++i) {
-        std::snprintf(cell, sizeof cell, i == 0 ? "%02X" : " %02X", record[i]);
-        text += cell;
-    }
-    return text + (size > 16 ? " ..." : "");
+    return testing_support::HexText(record, size, 16);
 }
 
 }  // namespace soak
