@@ -1,7 +1,6 @@
 // Print buffers with the port writes an SP-298 printer makes of them.
 #include "tests/soak/BufferBuilder.h"
 
-
 #include "format/Commands.h"
 #include "model/EpsonCommands.h"
 #include "tests/support/HexText.h"
