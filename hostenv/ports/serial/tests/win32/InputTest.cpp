@@ -156,7 +156,7 @@ TEST_F(InputTest, CloseFromInsideTheCallbackEndsDelivery)
 {
     const std::int32_t handle = Open(true);
     ASSERT_GE(handle, 0);
-    const HandleFn close = Api().Close;
+    const portdriver::HandleFn close = Api().Close;
     collector.OnFirst([close, handle] { close(handle); });
     Api().SetInputCallBack(handle, &Collector::Receive, &collector);
     ASSERT_TRUE(Far().Send({'a', 'b', 'c', 'd'}));
