@@ -3,17 +3,16 @@
 
 #include <string>
 
+#include "abi/portdriver.h"
 #include "tests/device/TestPortControl.h"
 
 namespace {
-
-using InputCallback = void(SP_STDCALL*)(void* userData, std::uint32_t byte);
 
 std::string gRaiseIn;
 Bool8 gReady = 1;
 std::int32_t gPending = 0;
 Bool8 gStopped = 0;
-InputCallback gCallback = nullptr;
+portdriver::InputCallbackFn gCallback = nullptr;
 void* gUserData = nullptr;
 std::int32_t gCloseCalls = 0;
 std::int32_t gLastClose = 0;
@@ -27,7 +26,7 @@ void RaiseIfAsked(const char* function)
 }
 
 struct StaleInput {
-    InputCallback Callback;
+    portdriver::InputCallbackFn Callback;
     void* UserData;
     std::uint32_t Byte;
 };
@@ -102,7 +101,7 @@ void SP_STDCALL SetCheckDSR(std::int32_t, Bool8) { RaiseIfAsked("SetCheckDSR"); 
 void SP_STDCALL SetCheckCTS(std::int32_t, Bool8) { RaiseIfAsked("SetCheckCTS"); }
 
 // SetInputCallBack (TESTPORT.12): kept, and never forgotten.
-void SP_STDCALL SetInputCallBack(std::int32_t, InputCallback code, void* userData)
+void SP_STDCALL SetInputCallBack(std::int32_t, portdriver::InputCallbackFn code, void* userData)
 {
     RaiseIfAsked("SetInputCallBack");
     gCallback = code;

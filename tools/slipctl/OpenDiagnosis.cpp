@@ -182,9 +182,9 @@ std::string DiagnoseOpenFailure(platform::ModuleHandle driver, std::int32_t devi
         return text + DescribeReports(reports);
     }
     const DriverReading reading = ReadDriverParameters(view.Parsed.Parameters, driverName, device);
+    const std::string portName = PortNameOf(reading.PortLibrary, reading.PortWord);
     text += ", port binding at line " + std::to_string(binding->Line) + ": " + reading.PortLibrary + " " +
-            Hex(reading.PortWord) + (IsSerialLibrary(reading.PortLibrary) ? " (" + SerialPortName(reading.PortWord) + ")" : "") +
-            "\n";
+            Hex(reading.PortWord) + (portName.empty() ? "" : " (" + portName + ")") + "\n";
     return text + PortDriver(driver, driverName, reading) + DescribeReports(reports);
 }
 

@@ -221,8 +221,9 @@ private:
             char word[16];
             std::snprintf(word, sizeof word, "0x%X", static_cast<unsigned>(reading.PortWord));
             port = "port " + reading.PortLibrary + " " + word;
-            if (IsSerialLibrary(reading.PortLibrary))
-                port += " (" + SerialPortName(reading.PortWord) + ")";
+            const std::string portName = PortNameOf(reading.PortLibrary, reading.PortWord);
+            if (!portName.empty())
+                port += " (" + portName + ")";
         }
         return name + " (line " + std::to_string(line) + "): " + port + ", " +
                std::to_string(reading.Settings.LineSpeed) + " bit/s, print mode base " +

@@ -1,16 +1,12 @@
-// Port words and open answers in words.
+// Port words and open answers in words, each port driver's answers by their own names.
 #include "tools/slipctl/PortWords.h"
+
+#include "abi/portdriver.h"
+#include "hostenv/ports/net/core/Results.h"
+#include "hostenv/ports/serial/core/Results.h"
 
 namespace slipctl {
 namespace {
-
-// The port drivers' shared answers (the port-driver interface).
-constexpr std::int32_t kBasePortUsed = -1;
-constexpr std::int32_t kIllegalSystem = -2;
-// SERIAL.DLL's own.
-constexpr std::int32_t kNoSuchPort = -3;
-constexpr std::int32_t kSettingsRefused = -4;
-constexpr std::int32_t kNoResources = -5;
 
 std::string_view BaseName(std::string_view path)
 {
@@ -18,23 +14,90 @@ std::string_view BaseName(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
-
-bool IsSerialLibrary(std::string_view library)
+bool SameName(std::string_view name, std::string_view lowerCase)
 {
-    const std::string_view name = BaseName(library);
-    constexpr std::string_view kSerial = "serial.dll";
-    if (name.size() != kSerial.size())
+    if (name.size() != lowerCase.size())
         return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
-        if (c != kSerial[i])
+        if (c != lowerCase[i])
             return false;
     }
     return true;
 }
 
+// SERIAL.DLL's own answers; "" for one it does not give.
+std::string SerialAnswer(std::uint32_t portWord, std::uint32_t lineSpeed, std::int32_t answer)
+{
+    const std::string port = SerialPortName(portWord);
+    switch (answer) {
+    case serialport::kOpenInUse:
+        return port + " is in use (open through SERIAL.DLL already, or by another program)";
+    case serialport::kOpenNoPort:
+        return "there is no " + port + ", or the system would not open it (the low byte of the port word is the COM "
+               "index: 0 = COM1)";
+    case serialport::kOpenBadSettings:
+        return port + " refused the settings (" + std::to_string(lineSpeed) + " bit/s, 8N1)";
+    case serialport::kOpenNoResources:
+        return "no memory, event or thread could be had for " + port;
+    default:
+        return std::string();
+    }
+}
+
+// NETPORT.DLL's own answers; "" for one it does not give.  Its notice (code 3701) among the
+// error library's reports names the file or the address.
+std::string NetAnswer(std::uint32_t portWord, std::int32_t answer)
+{
+    const std::string port = NetPortName(portWord);
+    const std::string section = "[port " + std::to_string(portWord & 0xFFu) + "]";
+    switch (answer) {
+    case netport::kOpenInUse:
+        return port + " is already open through NETPORT.DLL";
+    case netport::kOpenNoEntry:
+        return "netport.ini has no " + section + " with an address, or there is no netport.ini (beside the host "
+               "program, or the file NETPORT_FILE names; the low byte of the port word is the port index)";
+    case netport::kOpenNoResources:
+        return "no memory, event, thread or socket could be had for " + port + ", or Winsock did not start";
+    case netport::kOpenNotResolved:
+        return "the host name of " + port + " was not resolved (or not within its connect time-out)";
+    case netport::kOpenRefused:
+        return "the printer's host refused the connection of " + port + ": nothing listens at its port";
+    case netport::kOpenUnreachable:
+        return "no answer from the printer of " + port + " within its connect time-out, or its network or host is "
+               "unreachable";
+    default:
+        return std::string();
+    }
+}
+
+}  // namespace
+
+PortLibrary PortLibraryOf(std::string_view library)
+{
+    const std::string_view name = BaseName(library);
+    if (SameName(name, "serial.dll"))
+        return PortLibrary::Serial;
+    if (SameName(name, "netport.dll"))
+        return PortLibrary::Net;
+    return PortLibrary::Other;
+}
+
+bool IsSerialLibrary(std::string_view library) { return PortLibraryOf(library) == PortLibrary::Serial; }
+
 std::string SerialPortName(std::uint32_t portWord) { return "COM" + std::to_string((portWord & 0xFFu) + 1); }
+
+std::string NetPortName(std::uint32_t portWord) { return "net port " + std::to_string(portWord & 0xFFu); }
+
+std::string PortNameOf(std::string_view library, std::uint32_t portWord)
+{
+    switch (PortLibraryOf(library)) {
+    case PortLibrary::Serial: return SerialPortName(portWord);
+    case PortLibrary::Net: return NetPortName(portWord);
+    case PortLibrary::Other: break;
+    }
+    return std::string();
+}
 
 std::string DescribeOpenAnswer(std::string_view library, std::uint32_t portWord, std::uint32_t lineSpeed,
                                std::int32_t answer)
@@ -42,25 +105,17 @@ std::string DescribeOpenAnswer(std::string_view library, std::uint32_t portWord,
     const std::string head = "answered " + std::to_string(answer) + ": ";
     if (answer >= 0)
         return head + "the port opened now (the failure has passed, or the port was in use by a printer open before)";
-    if (IsSerialLibrary(library)) {
-        const std::string port = SerialPortName(portWord);
-        switch (answer) {
-        case kBasePortUsed:
-            return head + port + " is in use (open through SERIAL.DLL already, or by another program)";
-        case kNoSuchPort:
-            return head + "there is no " + port + ", or the system would not open it (the low byte of the port word "
-                          "is the COM index: 0 = COM1)";
-        case kSettingsRefused:
-            return head + port + " refused the settings (" + std::to_string(lineSpeed) + " bit/s, 8N1)";
-        case kNoResources:
-            return head + "no memory, event or thread could be had for " + port;
-        default:
-            break;
-        }
+    std::string own;
+    switch (PortLibraryOf(library)) {
+    case PortLibrary::Serial: own = SerialAnswer(portWord, lineSpeed, answer); break;
+    case PortLibrary::Net: own = NetAnswer(portWord, answer); break;
+    case PortLibrary::Other: break;
     }
+    if (!own.empty())
+        return head + own;
     switch (answer) {
-    case kBasePortUsed: return head + "the port is already in use";
-    case kIllegalSystem: return head + "the port driver does not run on this operating system";
+    case portdriver::kBasePortUsed: return head + "the port is already in use";
+    case portdriver::kIllegalOS: return head + "the port driver does not run on this operating system";
     default: return head + "the port driver could not open the port";
     }
 }

@@ -186,7 +186,7 @@ void CaptureCore::SetCheck(const char* function, Bool8 PortState::*flag, std::in
     Log(port, h, std::string(function) + "(" + Number(h) + ", " + Number(value) + ")");
 }
 
-void CaptureCore::SetInputCallBack(std::int32_t h, InputCallback callback, void* userData)
+void CaptureCore::SetInputCallBack(std::int32_t h, portdriver::InputCallbackFn callback, void* userData)
 {
     PortState* port = OpenPort(h);
     if (port != nullptr) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "abi/Stdcall.h"
+#include "abi/portdriver.h"
 
 namespace capture {
 
@@ -24,8 +25,6 @@ constexpr std::size_t kMaxMemoryBytes = 16u * 1024u * 1024u;
 constexpr std::size_t kMaxLogLines = 65536;
 // Bytes of one chunk shown in its log line.
 constexpr std::size_t kMaxLoggedChunkBytes = 1024;
-
-using InputCallback = void(SP_STDCALL*)(void* userData, std::uint32_t byte);
 
 // What a port answers; set through the control exports.
 struct PortSettings {
@@ -44,7 +43,7 @@ struct PortState {
     std::uint32_t LineSpeed = 0;
     Bool8 CheckDSR = 0;
     Bool8 CheckCTS = 0;
-    InputCallback Callback = nullptr;
+    portdriver::InputCallbackFn Callback = nullptr;
     void* UserData = nullptr;
     std::string Bytes;             // captured since the last open
     std::vector<std::string> Log;  // calls since the last open
@@ -83,7 +82,7 @@ public:
     bool HandleString(std::int32_t h, std::int32_t maximum, std::string& text);
     // SetCheckDSR and SetCheckCTS: the port's flag, shown in its handle string.
     void SetCheck(const char* function, Bool8 PortState::*flag, std::int32_t h, Bool8 on);
-    void SetInputCallBack(std::int32_t h, InputCallback callback, void* userData);
+    void SetInputCallBack(std::int32_t h, portdriver::InputCallbackFn callback, void* userData);
     // A function that does nothing but be logged: "Name(arguments)".
     void LogCall(std::int32_t h, const std::string& line);
 

@@ -9,7 +9,6 @@
 #include "hostenv/ports/capture/dll/FailureReport.h"
 
 using capture::CaptureCore;
-using capture::InputCallback;
 using capture::PortState;
 using capture::WriteOutcome;
 using capture::dll::Driver;
@@ -125,7 +124,7 @@ void SP_STDCALL SetCheckCTS(std::int32_t h, Bool8 on)
 }
 
 // SetInputCallBack (CAPTURE.13): the callback CaptureSendInput delivers to.
-void SP_STDCALL SetInputCallBack(std::int32_t h, InputCallback code, void* userData)
+void SP_STDCALL SetInputCallBack(std::int32_t h, portdriver::InputCallbackFn code, void* userData)
 {
     Locked([&](CaptureCore& core) { core.SetInputCallBack(h, code, userData); });
 }

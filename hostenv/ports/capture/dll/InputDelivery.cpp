@@ -15,7 +15,7 @@ struct Delivery {
 
 // The port's callback when the port is open, two-way and has one; counts the delivery as
 // under way until Finish.
-bool Begin(Driver& driver, std::int32_t port, InputCallback& callback, void*& userData)
+bool Begin(Driver& driver, std::int32_t port, portdriver::InputCallbackFn& callback, void*& userData)
 {
     LockScope scope(driver.Lock);
     PortState* state = driver.Core.OpenPort(port);
@@ -38,7 +38,7 @@ DWORD WINAPI DeliveryThread(void* parameter)
     auto* delivery = static_cast<Delivery*>(parameter);
     Driver& driver = TheDriver();
     for (const std::uint8_t byte : delivery->Bytes) {
-        InputCallback callback = nullptr;
+        portdriver::InputCallbackFn callback = nullptr;
         void* userData = nullptr;
         if (!Begin(driver, delivery->Port, callback, userData))
             break;

@@ -1,15 +1,14 @@
-// The error library code of a failed write and the report texts every port driver words alike.
-// Platform-free.
+// The report texts of a failed write that every port driver words alike (reported with
+// portdriver::kWriteFailedCode of abi/portdriver.h).  Platform-free.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace portdriver {
+#include "abi/portdriver.h"
 
-// The error library code of a failed write: the printer driver reads it back from LastError.
-constexpr std::int32_t kWriteFailedCode = 3658;
+namespace portdriver {
 
 // "COM17: output queue full, 100 bytes not sent"
 std::string QueueFullText(const std::string& port, std::size_t notSent);

@@ -1,15 +1,12 @@
-// Reports a failed write through faultlib32.dll.  Windows code only.
+// Reports a failed write through faultlib32.dll.  Windows code only, yet free of windows.h,
+// whose IgnoreError enumerator clashes with the error library's import of that name.
 #include "hostenv/ports/common/win32/FailureReport.h"
 
 #include <cstring>
 
 #include "abi/PString.h"
-#include "abi/faultlib32.h"
-#include "hostenv/ports/common/core/WriteReports.h"
-
-extern "C" {
-__declspec(dllimport) void SP_STDCALL ProcessErrorRec(const ErrorRec* record, Bool8* raise, std::int32_t reserved);
-}
+#include "abi/faultlib32Imports.h"
+#include "abi/portdriver.h"
 
 namespace portdriver::win32 {
 

@@ -3,7 +3,7 @@
 
 namespace portdriver::win32 {
 
-void InputDelivery::SetCallback(InputCallback code, void* userData)
+void InputDelivery::SetCallback(InputCallbackFn code, void* userData)
 {
     ScopedLock hold(lock_);
     if (closing_)

@@ -7,14 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "abi/Stdcall.h"
+#include "abi/portdriver.h"
 #include "hostenv/ports/common/win32/Event.h"
 #include "hostenv/ports/common/win32/Win32Objects.h"
 
 namespace portdriver::win32 {
-
-// void Callback(void* userData, uint32 byte): the host's receiver of input bytes.
-using InputCallback = void(SP_STDCALL*)(void* userData, std::uint32_t byte);
 
 // Each byte is handed to the callback under the delivery's lock, and BeginClose takes that
 // lock, so once BeginClose has returned the callback is never called again (a call under way
@@ -28,7 +25,7 @@ public:
 
     bool Valid() const noexcept { return ready_.Valid(); }
     // Installs the callback (null code: none); ignored once closing has begun.
-    void SetCallback(InputCallback code, void* userData);
+    void SetCallback(InputCallbackFn code, void* userData);
     // No callback from now on.
     void BeginClose();
     // Hands the bytes [at, count) to the callback one by one, advancing at; stops early while
@@ -39,7 +36,7 @@ public:
 
 private:
     CriticalSection lock_;
-    InputCallback callback_ = nullptr;
+    InputCallbackFn callback_ = nullptr;
     void* userData_ = nullptr;
     bool closing_ = false;
     Event ready_{Event::Kind::Manual};

@@ -19,11 +19,12 @@
 #include "abi/sp298.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
 #include "hostenv/ports/net/tests/win32/FarEnd.h"
-#include "hostenv/ports/net/tests/win32/LoadedNetDll.h"
+#include "hostenv/ports/common/tests/win32/LoadedPortDriver.h"
 
-using netport::testing::Bytes;
 using netport::testing::FarEnd;
-using netport::testing::NetApi;
+using portdriver::testing::Bytes;
+using portdriver::testing::PortDriverApi;
+using portdriver::testing::ResolvePortDriver;
 
 namespace {
 
@@ -153,7 +154,7 @@ bool SlipFigures(FarEnd& printer, const std::string& folder, const Settings& set
 }
 
 // A port of NETPORT.DLL itself on a fresh listener, connected and taken.
-std::int32_t OpenDirect(FarEnd& printer, const NetApi& api, const std::string& folder, double& openMs)
+std::int32_t OpenDirect(FarEnd& printer, const PortDriverApi& api, const std::string& folder, double& openMs)
 {
     const int port = printer.Listen();
     WriteFile(folder + "\\netport.ini", "[port 5]\naddress = 127.0.0.1:" + std::to_string(port) + "\n");
@@ -165,7 +166,8 @@ std::int32_t OpenDirect(FarEnd& printer, const NetApi& api, const std::string& f
     return handle;
 }
 
-bool DetectAndReconnectFigures(FarEnd& printer, const NetApi& api, const std::string& folder, const Settings& settings)
+bool DetectAndReconnectFigures(FarEnd& printer, const PortDriverApi& api, const std::string& folder,
+                               const Settings& settings)
 {
     double openMs = 0;
     const std::int32_t handle = OpenDirect(printer, api, folder, openMs);
@@ -223,7 +225,7 @@ double Rate(FarEnd& printer, std::uint64_t& count)
     return seconds > 0 ? static_cast<double>(count) / seconds / 1e6 : 0;
 }
 
-bool ThroughputFigures(FarEnd& printer, const NetApi& api, const std::string& folder, const Settings& settings)
+bool ThroughputFigures(FarEnd& printer, const PortDriverApi& api, const std::string& folder, const Settings& settings)
 {
     const std::size_t total = settings.Megabytes * 1024 * 1024;
     constexpr std::size_t kBlock = 256 * 1024;
@@ -299,7 +301,7 @@ int main(int argc, char** argv)
         return 2;
     }
     Find<faultlib::control::SetErrorFileFn>(errors, faultlib::control::kSetErrorFile)("");
-    const NetApi api = netport::testing::LoadedNetDll::Resolve(net);
+    const PortDriverApi api = ResolvePortDriver(net, nullptr);
     const bool ok = SlipFigures(printer, folder, settings) && DetectAndReconnectFigures(printer, api, folder, settings) &&
                     ThroughputFigures(printer, api, folder, settings);
     FreeLibrary(net);

@@ -14,7 +14,7 @@
 #include "hostenv/ports/net/win32/Driver.h"
 #include "hostenv/ports/net/win32/Notices.h"
 
-using netport::win32::InputCallback;
+using portdriver::InputCallbackFn;
 using netport::win32::Port;
 using netport::win32::Ports;
 using portdriver::win32::ReportWriteFailure;
@@ -245,7 +245,7 @@ void SP_STDCALL SetCheckCTS(std::int32_t, Bool8) {}
 // SetInputCallBack (NETPORT.@): installs the receiver of what the printer sends on a two-way
 // port, called on the connection's reader thread; a null code stops delivery (up to 64 KiB
 // wait for the next callback).  A port opened with InitPrinter drops what it receives.
-void SP_STDCALL SetInputCallBack(std::int32_t handle, InputCallback code, void* userData)
+void SP_STDCALL SetInputCallBack(std::int32_t handle, InputCallbackFn code, void* userData)
 {
     WithPort(handle, [code, userData](Port& port) { port.SetInputCallback(code, userData); });
 }

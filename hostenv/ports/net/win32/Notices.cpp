@@ -1,14 +1,12 @@
-// Notices through faultlib32.dll.  Windows code only.
+// Notices through faultlib32.dll.  Windows code only, yet free of windows.h, whose IgnoreError
+// enumerator clashes with the error library's import of that name.
 #include "hostenv/ports/net/win32/Notices.h"
 
 #include <cstring>
 
 #include "abi/PString.h"
-#include "abi/faultlib32.h"
+#include "abi/faultlib32Imports.h"
 #include "hostenv/ports/net/core/Results.h"
-
-extern "C" __declspec(dllimport) void SP_STDCALL ProcessErrorRec(const ErrorRec* record, Bool8* raise,
-                                                                 std::int32_t reserved);
 
 namespace netport::win32 {
 

@@ -19,7 +19,7 @@
 
 namespace netport::win32 {
 
-using portdriver::win32::InputCallback;
+using portdriver::InputCallbackFn;
 using portdriver::win32::QueueOutcome;
 using portdriver::win32::StopOutcome;
 
@@ -54,7 +54,7 @@ public:
     void ClearOutput() { output_.Clear(); }
     void RestartOutput() { output_.Restart(); }
     bool ReadyForOutput();
-    void SetInputCallback(InputCallback code, void* userData) { delivery_.SetCallback(code, userData); }
+    void SetInputCallback(InputCallbackFn code, void* userData) { delivery_.SetCallback(code, userData); }
     std::string Describe();
 
     // No input callback from here on; pending output is given the time it takes while it

@@ -14,7 +14,7 @@
 #include "hostenv/ports/serial/win32/PortTable.h"
 
 using portdriver::win32::ReportWriteFailure;
-using serialport::win32::InputCallback;
+using portdriver::InputCallbackFn;
 using serialport::win32::Port;
 using serialport::win32::Ports;
 
@@ -240,7 +240,7 @@ void SP_STDCALL SetCheckCTS(std::int32_t handle, Bool8 on)
 // SetInputCallBack (SERIAL.@): installs the receiver of input bytes of a two-way port, called
 // on the port's reader thread; a null code stops delivery (bytes wait in the device).  A port
 // opened with InitPrinter reads no input.
-void SP_STDCALL SetInputCallBack(std::int32_t handle, InputCallback code, void* userData)
+void SP_STDCALL SetInputCallBack(std::int32_t handle, InputCallbackFn code, void* userData)
 {
     WithPort(handle, [code, userData](Port& port) { port.SetInputCallback(code, userData); });
 }

@@ -15,7 +15,7 @@
 
 namespace serialport::win32 {
 
-using portdriver::win32::InputCallback;
+using portdriver::InputCallbackFn;
 
 // The reader reads only while a callback is installed; bytes that arrive before that, or
 // while none is, wait in the device.  Once BeginClose has returned the callback is never
@@ -30,7 +30,7 @@ public:
     // Starts the reader; keepAlive (the port) is held by the thread while it runs.
     bool Start(std::shared_ptr<void> keepAlive);
     // Installs the callback (null code: none); ignored once closing has begun.
-    void SetCallback(InputCallback code, void* userData) { delivery_.SetCallback(code, userData); }
+    void SetCallback(InputCallbackFn code, void* userData) { delivery_.SetCallback(code, userData); }
     // No callback from now on; the reader is told to stop.
     void BeginClose();
     // Waits for the reader to end (not when called on the reader itself, from its callback).

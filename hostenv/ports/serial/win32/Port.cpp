@@ -60,7 +60,7 @@ void Port::SetCheckCts(bool on)
     device_.SetFlowControl(settings_.CheckDsr, settings_.CheckCts);
 }
 
-void Port::SetInputCallback(InputCallback code, void* userData)
+void Port::SetInputCallback(InputCallbackFn code, void* userData)
 {
     input_.SetCallback(code, userData);
 }

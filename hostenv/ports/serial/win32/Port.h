@@ -47,7 +47,7 @@ public:
     void SetCheckCts(bool on);
     void SetDtr(bool on) const noexcept { device_.SetDtr(on); }
     void SetRts(bool on) const noexcept { device_.SetRts(on); }
-    void SetInputCallback(InputCallback code, void* userData);
+    void SetInputCallback(InputCallbackFn code, void* userData);
     std::string Describe();
 
     // No input callback from here on; pending output is given the time it takes while the line

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "abi/faultlib32.h"
+#include "abi/portdriver.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
 #include "hostenv/ports/capture/CaptureControl.h"
 
@@ -16,15 +18,14 @@ namespace control = capture::control;
 
 namespace {
 
-using OpenFn = std::int32_t(SP_STDCALL*)(std::uint32_t, std::uint32_t);
-using WriteFn = void(SP_STDCALL*)(std::int32_t, const std::uint8_t*, std::int32_t);
-using HandleFn = void(SP_STDCALL*)(std::int32_t);
-using QueryFn = Bool8(SP_STDCALL*)(std::int32_t);
-using CountFn = std::int32_t(SP_STDCALL*)(std::int32_t);
-using HandleStringFn = Bool8(SP_STDCALL*)(std::int32_t, std::uint8_t*, std::int32_t);
-using InputCallbackFn = void(SP_STDCALL*)(void*, std::uint32_t);
-using SetInputCallBackFn = void(SP_STDCALL*)(std::int32_t, InputCallbackFn, void*);
-using LastErrorFn = std::int32_t(SP_STDCALL*)();
+using faultlib::LastErrorFn;
+using portdriver::CountFn;
+using portdriver::HandleFn;
+using portdriver::HandleStringFn;
+using portdriver::OpenFn;
+using portdriver::QueryFn;
+using portdriver::SetInputCallBackFn;
+using portdriver::WriteFn;
 
 template <class Fn>
 Fn Entry(HMODULE module, const char* name)
@@ -195,18 +196,18 @@ TEST_F(CaptureFixture, AFailedWriteIsReportedAs3658OnTheCallingThread)
     const auto lastError = Entry<LastErrorFn>(Faultlib, "LastError");
     const std::int32_t h = F<OpenFn>("InitPrinter")(0, 4800);
     F<control::SetWriteFailuresFn>(control::kSetWriteFailures)(0, 1);
-    Entry<void(SP_STDCALL*)()>(Faultlib, "EnterProtocolStack")();
-    Entry<void(SP_STDCALL*)()>(Faultlib, "LeaveProtocolStack")();
+    Entry<faultlib::VoidFn>(Faultlib, "EnterProtocolStack")();
+    Entry<faultlib::VoidFn>(Faultlib, "LeaveProtocolStack")();
     F<WriteFn>("Print")(h, Bytes("A"), 1);
-    EXPECT_EQ(lastError(), 3658);
+    EXPECT_EQ(lastError(), portdriver::kWriteFailedCode);
     std::int32_t code = 0;
     std::uint8_t text[256] = {};
     ASSERT_TRUE(Entry<faultlib::control::GetReportFn>(Faultlib, faultlib::control::kGetReport)(0, &code, text));
-    EXPECT_EQ(code, 3658);
+    EXPECT_EQ(code, portdriver::kWriteFailedCode);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Capture port 0: write failed");
 
-    Entry<void(SP_STDCALL*)()>(Faultlib, "EnterProtocolStack")();
-    Entry<void(SP_STDCALL*)()>(Faultlib, "LeaveProtocolStack")();
+    Entry<faultlib::VoidFn>(Faultlib, "EnterProtocolStack")();
+    Entry<faultlib::VoidFn>(Faultlib, "LeaveProtocolStack")();
     F<WriteFn>("Print")(h, Bytes("B"), 1);
     EXPECT_EQ(lastError(), 0) << "one failure was asked for";
     EXPECT_EQ(Captured(0), "B");

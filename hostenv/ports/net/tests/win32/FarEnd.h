@@ -2,27 +2,20 @@
 // tests only.
 #pragma once
 
-#include <winsock2.h>
-
-#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "hostenv/ports/common/tests/win32/FarEndClient.h"
 
 namespace netport::testing {
 
-using Bytes = std::vector<std::uint8_t>;
+// The tests of NETPORT.DLL stand on the shared port-driver test support throughout.
+using namespace portdriver::testing;
 
-class FarEnd {
+class FarEnd : public FarEndClient {
 public:
     // Connects to the far end named by NETPORT_FAREND_PORT; Available() says whether it worked.
     FarEnd();
-    ~FarEnd();
-    FarEnd(const FarEnd&) = delete;
-    FarEnd& operator=(const FarEnd&) = delete;
-
-    bool Available() const noexcept { return socket_ != INVALID_SOCKET; }
-    const std::string& Problem() const noexcept { return problem_; }
 
     // A fresh listener on 127.0.0.1 (receive buffer of receiveBuffer bytes, 0: the system's);
     // its port, 0 on failure.
@@ -35,12 +28,6 @@ public:
     bool Relisten();
     // Takes the next connection within ms.
     bool Accept(int ms);
-    // Up to count bytes that arrive within ms.
-    Bytes Read(std::size_t count, int ms);
-    // Reads until marker has come (found) or ms have passed; count: the bytes read, the
-    // marker included.
-    bool Drain(const Bytes& marker, int ms, std::size_t& count);
-    bool Send(const Bytes& bytes);
     // Closes the connection, in order (Close) or with a reset that drops what it did not read.
     bool Close();
     bool Abort();
@@ -55,16 +42,7 @@ public:
     bool Ping();
 
 private:
-    std::string Command(const std::string& line);
     int PortOf(const std::string& reply) const;
-
-    SOCKET socket_ = INVALID_SOCKET;
-    std::string pending_;
-    std::string problem_;
-    bool started_ = false;
 };
-
-std::string ToHex(const Bytes& bytes);
-Bytes FromHex(const std::string& text);
 
 }  // namespace netport::testing

@@ -4,83 +4,11 @@
 
 #include <windows.h>
 
-#include <functional>
-#include <vector>
-
+#include "hostenv/ports/common/tests/win32/InputCollector.h"
 #include "hostenv/ports/net/tests/win32/NetFixture.h"
 
 namespace netport::testing {
 namespace {
-
-// Receives input bytes on whatever thread the port driver calls from.
-class Collector {
-public:
-    Collector() { InitializeCriticalSection(&lock_); }
-    ~Collector() { DeleteCriticalSection(&lock_); }
-    Collector(const Collector&) = delete;
-    Collector& operator=(const Collector&) = delete;
-
-    static void SP_STDCALL Receive(void* userData, std::uint32_t byte)
-    {
-        auto* self = static_cast<Collector*>(userData);
-        EnterCriticalSection(&self->lock_);
-        self->bytes_.push_back(static_cast<std::uint8_t>(byte & 0xFF));
-        self->threads_.push_back(GetCurrentThreadId());
-        if (self->afterClose_)
-            ++self->callsAfterClose_;
-        const std::function<void()> first = self->bytes_.size() == 1 ? self->onFirst_ : nullptr;
-        LeaveCriticalSection(&self->lock_);
-        if (first)
-            first();
-    }
-
-    // Runs on the callback's thread when the first byte has come.
-    void OnFirst(std::function<void()> action)
-    {
-        EnterCriticalSection(&lock_);
-        onFirst_ = std::move(action);
-        LeaveCriticalSection(&lock_);
-    }
-
-    Bytes Received()
-    {
-        EnterCriticalSection(&lock_);
-        Bytes copy = bytes_;
-        LeaveCriticalSection(&lock_);
-        return copy;
-    }
-    std::size_t Count() { return Received().size(); }
-    bool AllOnOtherThreads(DWORD thread)
-    {
-        EnterCriticalSection(&lock_);
-        bool other = true;
-        for (const DWORD id : threads_)
-            other = other && id != thread;
-        LeaveCriticalSection(&lock_);
-        return other;
-    }
-    void MarkClosed()
-    {
-        EnterCriticalSection(&lock_);
-        afterClose_ = true;
-        LeaveCriticalSection(&lock_);
-    }
-    int CallsAfterClose()
-    {
-        EnterCriticalSection(&lock_);
-        const int calls = callsAfterClose_;
-        LeaveCriticalSection(&lock_);
-        return calls;
-    }
-
-private:
-    CRITICAL_SECTION lock_;
-    Bytes bytes_;
-    std::vector<DWORD> threads_;
-    bool afterClose_ = false;
-    int callsAfterClose_ = 0;
-    std::function<void()> onFirst_;
-};
 
 using InputTest = NetTest;
 
@@ -89,8 +17,8 @@ TEST_F(InputTest, InputReachesTheCallbackOnAThreadOfTheDriverWhileOutputFlows)
     Listening();
     const std::int32_t handle = OpenAccepted(true);
     ASSERT_GE(handle, 0);
-    Collector collector;
-    Api().SetInputCallBack(handle, &Collector::Receive, &collector);
+    InputCollector collector;
+    Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
 
     const Bytes output = Pattern(256 * 1024);
     Print(handle, output);
@@ -114,8 +42,8 @@ TEST_F(InputTest, BytesThatComeBeforeACallbackWaitForIt)
     const Bytes early = EveryByteValue();
     ASSERT_TRUE(Far().Send(early));
     Sleep(300);
-    Collector collector;
-    Api().SetInputCallBack(handle, &Collector::Receive, &collector);
+    InputCollector collector;
+    Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
     ASSERT_TRUE(WaitFor([&] { return collector.Count() >= early.size(); }));
     EXPECT_TRUE(collector.Received() == early);
 
@@ -123,8 +51,8 @@ TEST_F(InputTest, BytesThatComeBeforeACallbackWaitForIt)
     Api().SetInputCallBack(handle, nullptr, nullptr);
     ASSERT_TRUE(Far().Send({'l', 'a', 't', 'e'}));
     Sleep(300);
-    Collector next;
-    Api().SetInputCallBack(handle, &Collector::Receive, &next);
+    InputCollector next;
+    Api().SetInputCallBack(handle, &InputCollector::Receive, &next);
     ASSERT_TRUE(WaitFor([&] { return next.Count() >= 4; }));
     EXPECT_EQ(ToHex(next.Received()), ToHex({'l', 'a', 't', 'e'}));
     EXPECT_EQ(collector.Count(), early.size()) << "the removed callback got nothing more";
@@ -135,8 +63,8 @@ TEST_F(InputTest, NoCallbackOnceCloseHasReturned)
     Listening();
     const std::int32_t handle = OpenAccepted(true);
     ASSERT_GE(handle, 0);
-    Collector collector;
-    Api().SetInputCallBack(handle, &Collector::Receive, &collector);
+    InputCollector collector;
+    Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
     ASSERT_TRUE(Far().Send(Pattern(4096)));
     ASSERT_TRUE(WaitFor([&] { return collector.Count() > 0; }));
     for (int i = 0; i < 20; ++i)
@@ -154,14 +82,14 @@ TEST_F(InputTest, ACloseFromInsideTheCallbackCloses)
     Listening();
     const std::int32_t handle = OpenAccepted(true);
     ASSERT_GE(handle, 0);
-    Collector collector;
+    InputCollector collector;
     HANDLE closed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     collector.OnFirst([&] {
         Api().Close(handle);
         collector.MarkClosed();
         SetEvent(closed);
     });
-    Api().SetInputCallBack(handle, &Collector::Receive, &collector);
+    Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
     ASSERT_TRUE(Far().Send(Pattern(1000)));
     ASSERT_EQ(WaitForSingleObject(closed, kPatienceMs), WAIT_OBJECT_0) << "the Close in the callback did not return";
     Closed(handle);
@@ -179,8 +107,8 @@ TEST_F(InputTest, AOneWayPortDropsInputYetNoticesAPrinterThatCloses)
     Listening();
     const std::int32_t handle = OpenAccepted(false);
     ASSERT_GE(handle, 0);
-    Collector collector;
-    Api().SetInputCallBack(handle, &Collector::Receive, &collector);
+    InputCollector collector;
+    Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
     ASSERT_TRUE(Far().Send(Pattern(200 * 1024)));  // more than the connection's buffers hold
     ExpectWorks(handle);
     ASSERT_TRUE(Far().Close());

@@ -115,7 +115,7 @@ TEST_F(LifetimeTest, AnOpenPortKeepsTheLibraryLoadedUntilClosed)
     Listening();
     HMODULE module = LoadLibraryA(kCopy);
     ASSERT_NE(module, nullptr);
-    NetApi copy = LoadedNetDll::Resolve(module);
+    const PortDriverApi copy = ResolvePortDriver(module, nullptr);
     ASSERT_NE(copy.InitTwoWay, nullptr);
     const std::int32_t handle = copy.InitTwoWay(0, 9600);
     ASSERT_GE(handle, 0);

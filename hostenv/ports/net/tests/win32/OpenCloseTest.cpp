@@ -49,7 +49,7 @@ TEST_F(OpenCloseTest, EachFailedOpenAnswersItsCodeWithinItsTimeOutAndSaysWhy)
             std::int32_t code = 0;
             std::string text;
             ASSERT_TRUE(LatestReport(code, text));
-            EXPECT_EQ(code, kNotice);
+            EXPECT_EQ(code, kNoticeCode);
             EXPECT_NE(text.find(row.Notice), std::string::npos) << text;
         }
     }
@@ -101,7 +101,7 @@ TEST_F(OpenCloseTest, EachLineOfNetportIniThatCannotBeReadIsReportedOncePerVersi
     std::int32_t handle = Open();
     ASSERT_GE(handle, 0) << "the good lines count";
     ASSERT_TRUE(Far().Accept(kPatienceMs));
-    const std::vector<std::string> reports = Reports(kNotice);
+    const std::vector<std::string> reports = Reports(kNoticeCode);
     const std::string prefix = "netport: line ";
     const std::string of = " of " + PortFile() + ": ";
     ASSERT_EQ(reports.size(), 4u);
@@ -114,14 +114,14 @@ TEST_F(OpenCloseTest, EachLineOfNetportIniThatCannotBeReadIsReportedOncePerVersi
     Closed(handle);
     handle = Open();
     ASSERT_GE(handle, 0);
-    EXPECT_EQ(Reports(kNotice).size(), 4u) << "the same file is not reported again";
+    EXPECT_EQ(Reports(kNoticeCode).size(), 4u) << "the same file is not reported again";
     Api().Close(handle);
     Closed(handle);
 
     WritePortFile(file + "connect timeout = 0\n");
     handle = Open();
     ASSERT_GE(handle, 0);
-    EXPECT_EQ(Reports(kNotice).size(), 4u + 5u) << "a changed file is read and reported again";
+    EXPECT_EQ(Reports(kNoticeCode).size(), 4u + 5u) << "a changed file is read and reported again";
 }
 
 TEST_F(OpenCloseTest, HandleStringNamesTheAddressAndTheStateCutToMaximum)
@@ -236,7 +236,7 @@ TEST_F(OpenCloseTest, CloseGivesUpOnAPrinterThatNeverReadsAndReportsWhatItDrops)
     Print(handle, bytes);
     Api().Close(handle);
     Closed(handle);
-    EXPECT_EQ(Faultlib().LastError(), kWriteFailed) << "on the thread that closed";
+    EXPECT_EQ(Faultlib().LastError(), kWriteFailedCode) << "on the thread that closed";
     std::int32_t code = 0;
     std::string text;
     ASSERT_TRUE(LatestReport(code, text));
@@ -273,7 +273,7 @@ TEST_F(OpenCloseTest, CloseReportsWhatALostConnectionDroppedThatNoPrintWasToldOf
             EXPECT_EQ(Faultlib().GetReportCount(), 0) << "nothing was lost";
             continue;
         }
-        EXPECT_EQ(Faultlib().LastError(), kWriteFailed);
+        EXPECT_EQ(Faultlib().LastError(), kWriteFailedCode);
         std::int32_t code = 0;
         std::string text;
         ASSERT_TRUE(LatestReport(code, text));

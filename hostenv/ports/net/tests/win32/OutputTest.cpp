@@ -121,7 +121,7 @@ TEST_F(OutputTest, PrinterThatClosesIsReportedByTheNextPrintAndThePrintAfterConn
 
     const Bytes lost = {'l', 'o', 's', 't'};
     Print(handle, lost);
-    EXPECT_EQ(Faultlib().LastError(), kWriteFailed);
+    EXPECT_EQ(Faultlib().LastError(), kWriteFailedCode);
     std::int32_t code = 0;
     std::string text;
     ASSERT_TRUE(LatestReport(code, text));
@@ -155,7 +155,7 @@ TEST_F(OutputTest, APrintNeverGoesPartlyOnOneConnectionAndPartlyOnTheNext)
 
     const Bytes next = Pattern(1000, 2);
     Print(handle, next);
-    EXPECT_EQ(Faultlib().LastError(), kWriteFailed);
+    EXPECT_EQ(Faultlib().LastError(), kWriteFailedCode);
     std::int32_t code = 0;
     std::string text;
     ASSERT_TRUE(LatestReport(code, text));
@@ -183,11 +183,11 @@ TEST_F(OutputTest, AReconnectThatFailsIsReportedAndTheNextPrintTriesAgain)
 
     const Bytes bytes = {'x', 'y'};
     Print(handle, bytes);  // told: the connection is lost
-    EXPECT_EQ(Faultlib().LastError(), kWriteFailed);
+    EXPECT_EQ(Faultlib().LastError(), kWriteFailedCode);
     const DWORD start = GetTickCount();
     Print(handle, bytes);  // connects again: refused
     const DWORD took = GetTickCount() - start;
-    EXPECT_EQ(Faultlib().LastError(), kWriteFailed);
+    EXPECT_EQ(Faultlib().LastError(), kWriteFailedCode);
     std::int32_t code = 0;
     std::string text;
     ASSERT_TRUE(LatestReport(code, text));
@@ -226,7 +226,7 @@ TEST_F(OutputTest, WritesThatCannotHappenAreReported)
         SCOPED_TRACE(row.Name);
         Faultlib().Reset();
         Api().Print(row.Handle, row.NullData ? nullptr : bytes.data(), 1);
-        EXPECT_EQ(Faultlib().LastError(), kWriteFailed);
+        EXPECT_EQ(Faultlib().LastError(), kWriteFailedCode);
         std::int32_t code = 0;
         std::string text;
         ASSERT_TRUE(LatestReport(code, text));

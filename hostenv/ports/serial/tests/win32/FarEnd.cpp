@@ -1,125 +1,24 @@
-// The far end of the test's COM port over a loopback socket.  Windows tests only.
+// The far end of the test's COM port.  Windows tests only.
 #include "hostenv/ports/serial/tests/win32/FarEnd.h"
 
-#include <ws2tcpip.h>
-
 #include <cstdlib>
-#include <sstream>
 
 namespace serialport::testing {
-
-namespace {
-
-std::string Environment(const char* name)
-{
-    char value[64] = {};
-    const DWORD n = GetEnvironmentVariableA(name, value, sizeof(value));
-    return n > 0 && n < sizeof(value) ? std::string(value, n) : std::string();
-}
-
-}  // namespace
-
-std::string ToHex(const Bytes& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (const std::uint8_t byte : bytes) {
-        text += digits[byte >> 4];
-        text += digits[byte & 0x0F];
-    }
-    return text;
-}
-
-Bytes FromHex(const std::string& text)
-{
-    Bytes bytes;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
 
 FarEnd::FarEnd()
 {
     const std::string port = Environment("SERIAL_FAREND_PORT");
     com_ = std::atoi(Environment("SERIAL_FAREND_COM").c_str());
     if (port.empty() || com_ <= 0) {
-        problem_ = "SERIAL_FAREND_PORT / SERIAL_FAREND_COM not set: run the tests through farend.py";
+        SetProblem("SERIAL_FAREND_PORT / SERIAL_FAREND_COM not set: run the tests through farend.py");
         return;
     }
-    WSADATA data;
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
-        problem_ = "WSAStartup failed";
-        return;
-    }
-    started_ = true;
-    socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<u_short>(std::atoi(port.c_str())));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (socket_ == INVALID_SOCKET ||
-        connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        problem_ = "cannot connect to the far end on port " + port;
-        if (socket_ != INVALID_SOCKET)
-            closesocket(socket_);
-        socket_ = INVALID_SOCKET;
-    }
-}
-
-FarEnd::~FarEnd()
-{
-    if (socket_ != INVALID_SOCKET)
-        closesocket(socket_);
-    if (started_)
-        WSACleanup();
-}
-
-std::string FarEnd::Command(const std::string& line)
-{
-    if (socket_ == INVALID_SOCKET)
-        return "ERROR no far end";
-    const std::string request = line + "\n";
-    if (send(socket_, request.data(), static_cast<int>(request.size()), 0) != static_cast<int>(request.size()))
-        return "ERROR send";
-    for (;;) {
-        const std::size_t end = pending_.find('\n');
-        if (end != std::string::npos) {
-            std::string reply = pending_.substr(0, end);
-            pending_.erase(0, end + 1);
-            return reply;
-        }
-        char buffer[4096];
-        const int n = recv(socket_, buffer, sizeof(buffer), 0);
-        if (n <= 0)
-            return "ERROR connection lost";
-        pending_.append(buffer, static_cast<std::size_t>(n));
-    }
+    Connect(port);
 }
 
 bool FarEnd::Reset()
 {
     return Command("RESET") == "OK";
-}
-
-Bytes FarEnd::Read(std::size_t count, int ms)
-{
-    const std::string reply = Command("READ " + std::to_string(count) + " " + std::to_string(ms));
-    return reply.rfind("DATA", 0) == 0 && reply.size() > 5 ? FromHex(reply.substr(5)) : Bytes();
-}
-
-bool FarEnd::Drain(const Bytes& marker, int ms, std::size_t& count)
-{
-    std::istringstream reply(Command("DRAIN " + ToHex(marker) + " " + std::to_string(ms)));
-    std::string word;
-    int found = 0;
-    count = 0;
-    reply >> word >> count >> found;
-    return word == "DRAINED" && found == 1;
-}
-
-bool FarEnd::Send(const Bytes& bytes)
-{
-    return Command("SEND " + ToHex(bytes)) == "OK";
 }
 
 bool FarEnd::HangUp()

@@ -4,98 +4,23 @@
 
 #include <windows.h>
 
-#include <functional>
-#include <vector>
-
+#include "hostenv/ports/common/tests/win32/InputCollector.h"
 #include "hostenv/ports/serial/tests/win32/SerialFixture.h"
 
 namespace serialport::testing {
 namespace {
 
-// Receives input bytes on whatever thread the port driver calls from.
-class Collector {
-public:
-    Collector() { InitializeCriticalSection(&lock_); }
-    ~Collector() { DeleteCriticalSection(&lock_); }
-    Collector(const Collector&) = delete;
-    Collector& operator=(const Collector&) = delete;
-
-    static void SP_STDCALL Receive(void* userData, std::uint32_t byte)
-    {
-        auto* self = static_cast<Collector*>(userData);
-        EnterCriticalSection(&self->lock_);
-        self->bytes_.push_back(static_cast<std::uint8_t>(byte & 0xFF));
-        self->threads_.push_back(GetCurrentThreadId());
-        if (self->afterClose_)
-            ++self->callsAfterClose_;
-        const DWORD pause = self->pauseMs_;
-        const std::function<void()> first = self->bytes_.size() == 1 ? self->onFirst_ : nullptr;
-        LeaveCriticalSection(&self->lock_);
-        if (pause != 0)
-            Sleep(pause);
-        if (first)
-            first();
-    }
-
-    // Runs on the callback's thread when the first byte has come.
-    void OnFirst(std::function<void()> action) { Set(onFirst_, std::move(action)); }
-
-    Bytes Received()
-    {
-        EnterCriticalSection(&lock_);
-        Bytes copy = bytes_;
-        LeaveCriticalSection(&lock_);
-        return copy;
-    }
-    std::size_t Count() { return Received().size(); }
-    bool AllOnOtherThreads(DWORD thread)
-    {
-        EnterCriticalSection(&lock_);
-        bool other = true;
-        for (const DWORD id : threads_)
-            other = other && id != thread;
-        LeaveCriticalSection(&lock_);
-        return other;
-    }
-    void SetPause(DWORD ms) { Set(pauseMs_, ms); }
-    void MarkClosed() { Set(afterClose_, true); }
-    int CallsAfterClose()
-    {
-        EnterCriticalSection(&lock_);
-        const int calls = callsAfterClose_;
-        LeaveCriticalSection(&lock_);
-        return calls;
-    }
-
-private:
-    template <typename T, typename V>
-    void Set(T& field, V value)
-    {
-        EnterCriticalSection(&lock_);
-        field = value;
-        LeaveCriticalSection(&lock_);
-    }
-
-    CRITICAL_SECTION lock_;
-    Bytes bytes_;
-    std::vector<DWORD> threads_;
-    DWORD pauseMs_ = 0;
-    bool afterClose_ = false;
-    int callsAfterClose_ = 0;
-    std::function<void()> onFirst_;
-};
-
 // The collector outlives the port: the fixture closes the port before its members go.
 class InputTest : public SerialTest {
 protected:
-    Collector collector;
+    InputCollector collector;
 };
 
 TEST_F(InputTest, InputBytesReachTheCallbackOnTheReaderThread)
 {
     const std::int32_t handle = Open(true);
     ASSERT_GE(handle, 0);
-    Api().SetInputCallBack(handle, &Collector::Receive, &collector);
+    Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
     const Bytes sent = EveryByteValue();
     ASSERT_TRUE(Far().Send(sent));
     ASSERT_TRUE(WaitFor([&] { return collector.Count() >= sent.size(); }));
@@ -110,7 +35,7 @@ TEST_F(InputTest, InputBeforeTheCallbackWaitsForIt)
     const Bytes early = {'e', 'a', 'r', 'l', 'y', 0x00, 0x0A};
     ASSERT_TRUE(Far().Send(early));
     Sleep(200);  // room for a reader that would drop bytes without a callback
-    Api().SetInputCallBack(handle, &Collector::Receive, &collector);
+    Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
     ASSERT_TRUE(WaitFor([&] { return collector.Count() >= early.size(); }));
     EXPECT_EQ(ToHex(collector.Received()), ToHex(early));
 }
@@ -119,7 +44,7 @@ TEST_F(InputTest, ReadsAndWritesDoNotWaitForEachOther)
 {
     const std::int32_t handle = Open(true);
     ASSERT_GE(handle, 0);
-    Api().SetInputCallBack(handle, &Collector::Receive, &collector);
+    Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
     Bytes expectedInput;
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
@@ -140,7 +65,7 @@ TEST_F(InputTest, NoCallbackAfterClose)
     const std::int32_t handle = Open(true);
     ASSERT_GE(handle, 0);
     collector.SetPause(5);  // deliveries still under way when Close comes
-    Api().SetInputCallBack(handle, &Collector::Receive, &collector);
+    Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
     ASSERT_TRUE(Far().Send(Bytes(200, 'i')));
     ASSERT_TRUE(WaitFor([&] { return collector.Count() >= 1; }));
 
@@ -156,9 +81,9 @@ TEST_F(InputTest, CloseFromInsideTheCallbackEndsDelivery)
 {
     const std::int32_t handle = Open(true);
     ASSERT_GE(handle, 0);
-    const HandleFn close = Api().Close;
+    const portdriver::HandleFn close = Api().Close;
     collector.OnFirst([close, handle] { close(handle); });
-    Api().SetInputCallBack(handle, &Collector::Receive, &collector);
+    Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
     ASSERT_TRUE(Far().Send({'a', 'b', 'c', 'd'}));
     // The port is free again once that Close has finished.
     std::int32_t again = -1;
@@ -175,7 +100,7 @@ TEST_F(InputTest, PortOpenedForOutputOnlyDeliversNoInput)
 {
     const std::int32_t handle = Open(false);
     ASSERT_GE(handle, 0);
-    Api().SetInputCallBack(handle, &Collector::Receive, &collector);
+    Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
     ASSERT_TRUE(Far().Send({'n', 'o'}));
     Sleep(300);  // room for a delivery that must not come
     EXPECT_EQ(collector.Count(), 0u);

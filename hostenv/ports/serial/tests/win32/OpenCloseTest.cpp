@@ -136,11 +136,11 @@ TEST_F(OpenCloseTest, CloseGivesUpOnAFarEndThatNeverReadsAndReportsWhatItDrops)
     Print(handle, bytes);
     Api().Close(handle);
     Closed(handle);
-    EXPECT_EQ(Faultlib().LastError(), kWriteFailed) << "on the thread that closed";
+    EXPECT_EQ(Faultlib().LastError(), portdriver::kWriteFailedCode) << "on the thread that closed";
     std::int32_t code = 0;
     std::string text;
     ASSERT_TRUE(LatestReport(code, text));
-    EXPECT_EQ(code, kWriteFailed);
+    EXPECT_EQ(code, portdriver::kWriteFailedCode);
     const std::string start = PortName() + ": closed with ";
     ASSERT_EQ(text.rfind(start, 0), 0u) << text;
     const std::size_t dropped = std::stoul(text.substr(start.size()));

@@ -77,7 +77,7 @@ TEST_F(OutputTest, PrintThatNeverFitsTheQueueReportsWhatWasNotTaken)
     // The far end reads nothing: the terminal fills, then the queue.
     const Bytes bytes(kQueueCapacity + kQueueCapacity / 2, 'q');
     Print(handle, bytes);
-    EXPECT_EQ(Faultlib().LastError(), kWriteFailed);
+    EXPECT_EQ(Faultlib().LastError(), portdriver::kWriteFailedCode);
     std::int32_t code = 0;
     std::string text;
     ASSERT_TRUE(LatestReport(code, text));
@@ -99,13 +99,13 @@ TEST_F(OutputTest, FarEndThatClosesMakesWritesFailWithReport)
     // reported by a later Print.
     ASSERT_TRUE(WaitFor([&] {
         Print(handle, bytes);
-        return Faultlib().LastError() == kWriteFailed;
+        return Faultlib().LastError() == portdriver::kWriteFailedCode;
     })) << "no report of the failed write";
 
     std::int32_t code = 0;
     std::string text;
     ASSERT_TRUE(LatestReport(code, text));
-    EXPECT_EQ(code, kWriteFailed);
+    EXPECT_EQ(code, portdriver::kWriteFailedCode);
     EXPECT_EQ(text.rfind(PortName() + ": write failed (system error ", 0), 0u) << text;
     EXPECT_EQ(Api().ReadyForOutput(handle), 0);
     EXPECT_EQ(Api().OutputBufferCount(handle), 0);
@@ -114,7 +114,7 @@ TEST_F(OutputTest, FarEndThatClosesMakesWritesFailWithReport)
     const std::int32_t before = Faultlib().GetReportCount();
     Print(handle, bytes);
     EXPECT_EQ(Faultlib().GetReportCount(), before + 1);
-    EXPECT_EQ(Faultlib().LastError(), kWriteFailed);
+    EXPECT_EQ(Faultlib().LastError(), portdriver::kWriteFailedCode);
 }
 
 TEST_F(OutputTest, WritesThatCannotHappenAreReported)
@@ -137,7 +137,7 @@ TEST_F(OutputTest, WritesThatCannotHappenAreReported)
         SCOPED_TRACE(row.Name);
         Faultlib().Reset();
         Api().Print(row.Handle, row.NullData ? nullptr : bytes.data(), 1);
-        EXPECT_EQ(Faultlib().LastError(), kWriteFailed);
+        EXPECT_EQ(Faultlib().LastError(), portdriver::kWriteFailedCode);
         std::int32_t code = 0;
         std::string text;
         ASSERT_TRUE(LatestReport(code, text));

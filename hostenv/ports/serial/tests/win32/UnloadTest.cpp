@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         SerialTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (!Started())
             return;
         ASSERT_TRUE(CopyFileA("SERIAL.DLL", kCopy, FALSE)) << "error " << GetLastError();
     }
@@ -27,21 +27,15 @@ protected:
         SerialTest::TearDown();
         DeleteFileA(kCopy);
     }
-
-    template <typename Fn>
-    static Fn Get(HMODULE module, const char* name)
-    {
-        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-    }
 };
 
 TEST_F(UnloadTest, OpenPortKeepsTheLibraryLoadedUntilClosed)
 {
     HMODULE module = LoadLibraryA(kCopy);
     ASSERT_NE(module, nullptr);
-    const auto initTwoWay = Get<OpenFn>(module, "InitTwoWay");
-    ASSERT_NE(initTwoWay, nullptr);
-    const std::int32_t handle = initTwoWay(PortInfo(), kLineSpeed);
+    const PortDriverApi copy = ResolvePortDriver(module, nullptr);
+    ASSERT_NE(copy.InitTwoWay, nullptr);
+    const std::int32_t handle = copy.InitTwoWay(PortInfo(), kLineSpeed);
     ASSERT_GE(handle, 0);
 
     // The host lets the library go with the port open: the port's threads keep it loaded.
@@ -51,14 +45,13 @@ TEST_F(UnloadTest, OpenPortKeepsTheLibraryLoadedUntilClosed)
 
     // Loaded again, it is the same library with the same port, still working.
     ASSERT_EQ(LoadLibraryA(kCopy), module);
-    const auto print = Get<WriteFn>(module, "Print");
-    const auto close = Get<HandleFn>(module, "Close");
-    ASSERT_TRUE(print != nullptr && close != nullptr);
+    const PortDriverApi again = ResolvePortDriver(module, nullptr);
+    ASSERT_TRUE(again.Print != nullptr && again.Close != nullptr);
     const Bytes bytes = {'s', 't', 'i', 'l', 'l'};
-    print(handle, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    again.Print(handle, bytes.data(), static_cast<std::int32_t>(bytes.size()));
     EXPECT_EQ(ToHex(Far().Read(bytes.size(), kPatienceMs)), ToHex(bytes));
 
-    close(handle);
+    again.Close(handle);
     FreeLibrary(module);
     EXPECT_TRUE(WaitFor([&] { return GetModuleHandleA(kCopy) == nullptr; }))
         << "the library stayed loaded after its last port closed";

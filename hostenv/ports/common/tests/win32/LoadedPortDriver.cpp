@@ -1,9 +1,8 @@
-// NETPORT.DLL loaded by name.  Windows tests only.
-#include "hostenv/ports/net/tests/win32/LoadedNetDll.h"
+// A port driver loaded by name and its exports and the error library's control exports
+// resolved by name.  Windows tests only.
+#include "hostenv/ports/common/tests/win32/LoadedPortDriver.h"
 
-#include "hostenv/faultlib32/FaultlibControl.h"
-
-namespace netport::testing {
+namespace portdriver::testing {
 
 namespace {
 
@@ -15,10 +14,13 @@ void Find(HMODULE module, const char* name, Fn& fn, std::vector<std::string>* mi
         missing->push_back(name);
 }
 
-void FindAll(HMODULE module, NetApi& api, std::vector<std::string>* missing)
+}  // namespace
+
+PortDriverApi ResolvePortDriver(HMODULE module, std::vector<std::string>* missing)
 {
-    Find(module, "InitPrinter", api.InitPrinter, missing);
-    Find(module, "InitTwoWay", api.InitTwoWay, missing);
+    PortDriverApi api;
+    Find(module, kOpenName, api.InitPrinter, missing);
+    Find(module, kOpenTwoWayName, api.InitTwoWay, missing);
     Find(module, "ReadyForOutput", api.ReadyForOutput, missing);
     Find(module, "OutputBufferCount", api.OutputBufferCount, missing);
     Find(module, "OutputTimeoutHappened", api.OutputTimeoutHappened, missing);
@@ -37,39 +39,32 @@ void FindAll(HMODULE module, NetApi& api, std::vector<std::string>* missing)
     Find(module, "InputTimeoutHappened", api.InputTimeoutHappened, missing);
     Find(module, "NoIRQInputOneByte", api.NoIRQInputOneByte, missing);
     Find(module, "OutputRestart", api.OutputRestart, missing);
-}
-
-}  // namespace
-
-LoadedNetDll& LoadedNetDll::Instance()
-{
-    static LoadedNetDll dll;
-    return dll;
-}
-
-NetApi LoadedNetDll::Resolve(HMODULE module)
-{
-    NetApi api;
-    FindAll(module, api, nullptr);
     return api;
 }
 
-LoadedNetDll::LoadedNetDll()
+FaultlibControlApi ResolveFaultlibControl(HMODULE module, std::vector<std::string>* missing)
 {
-    SetEnvironmentVariableA("FAULTLIB32_INI", "netport-tests-no-such-settings.ini");
+    FaultlibControlApi api;
+    Find(module, "LastError", api.LastError, missing);
+    Find(module, faultlib::control::kReset, api.Reset, missing);
+    Find(module, faultlib::control::kGetReportCount, api.GetReportCount, missing);
+    Find(module, faultlib::control::kGetReport, api.GetReport, missing);
+    return api;
+}
+
+LoadedPortDriver::LoadedPortDriver(const char* library, const char* noSettingsIni)
+{
+    SetEnvironmentVariableA("FAULTLIB32_INI", noSettingsIni);
     SetEnvironmentVariableA("FAULTLIB32_LOG", "");
-    module_ = LoadLibraryA("NETPORT.DLL");
-    if (module_ == nullptr)
-        missing_.push_back("NETPORT.DLL (error " + std::to_string(GetLastError()) + ")");
-    FindAll(module_, api_, &missing_);
+    const HMODULE module = LoadLibraryA(library);
+    if (module == nullptr)
+        missing_.push_back(std::string(library) + " (error " + std::to_string(GetLastError()) + ")");
+    api_ = ResolvePortDriver(module, &missing_);
 
     const HMODULE faultlib = GetModuleHandleA("faultlib32.dll");
     if (faultlib == nullptr)
-        missing_.push_back("faultlib32.dll (not loaded with NETPORT.DLL)");
-    Find(faultlib, "LastError", faultlib_.LastError, &missing_);
-    Find(faultlib, faultlib::control::kReset, faultlib_.Reset, &missing_);
-    Find(faultlib, faultlib::control::kGetReportCount, faultlib_.GetReportCount, &missing_);
-    Find(faultlib, faultlib::control::kGetReport, faultlib_.GetReport, &missing_);
+        missing_.push_back(std::string("faultlib32.dll (not loaded with ") + library + ")");
+    faultlib_ = ResolveFaultlibControl(faultlib, &missing_);
 }
 
-}  // namespace netport::testing
+}  // namespace portdriver::testing
