@@ -1,46 +1,16 @@
-// Small helpers of the wait tests: a thread that runs one function and is joined when it goes
-// out of scope, owned events and mutexes, and questions about handles and threads.
+// Small helpers of the wait tests: threads of the test (tests/support/TestThread.h), new events
+// and mutexes, and questions about handles and threads.
 #pragma once
 
 #include <windows.h>
 
-#include <functional>
-#include <utility>
-
 #include "tasks/WaitObject.h"
+#include "tests/support/TestThread.h"
 
 namespace tasks::testing {
 
 using platform::win32::KernelHandle;
-
-class TestThread {
-public:
-    explicit TestThread(std::function<void()> body) : Body(std::move(body))
-    {
-        Handle.Reset(CreateThread(nullptr, 0, &TestThread::Run, this, 0, &Id));
-    }
-    ~TestThread() { Join(); }
-    TestThread(const TestThread&) = delete;
-    TestThread& operator=(const TestThread&) = delete;
-
-    void Join()
-    {
-        if (Handle)
-            WaitForSingleObject(Handle.Get(), INFINITE);
-    }
-    DWORD ThreadId() const { return Id; }
-
-private:
-    static DWORD WINAPI Run(void* self)
-    {
-        static_cast<TestThread*>(self)->Body();
-        return 0;
-    }
-
-    std::function<void()> Body;
-    KernelHandle Handle;
-    DWORD Id = 0;
-};
+using testing_support::TestThread;
 
 inline HANDLE NewEvent(bool manualReset = true, bool set = false)
 {
