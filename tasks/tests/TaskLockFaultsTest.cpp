@@ -12,43 +12,15 @@
 #include "diagnostics/ForeignException.h"
 #include "tasks/TaskLibrary.h"
 #include "tasks/TaskLock.h"
-#include "tests/support/FakeErrorLibrary.h"
-#include "tests/support/FakeTaskLibrary.h"
+#include "tasks/tests/TaskLockFixture.h"
+#include "tests/support/ScriptedRaises.h"
 
 using namespace tasks;
-using testing_support::FakeErrorLibrary;
-using testing_support::FakeTaskLibrary;
 using testing_support::IsScriptedRaise;
 
 namespace {
 
-struct TaskLockFaultsFixture : ::testing::Test {
-    FakeErrorLibrary Errors;
-    FakeTaskLibrary Tasks;
-    tTaskLock Lock;
-
-    void SetUp() override
-    {
-        for (std::int32_t task = 1; task <= 9; ++task)
-            Tasks.AddTask(task, "task" + std::to_string(task));
-    }
-    void Queue(std::vector<std::int32_t> tasks)
-    {
-        Lock.Count = static_cast<std::int32_t>(tasks.size());
-        for (std::size_t i = 0; i < tasks.size(); ++i)
-            Lock.Queue[i] = tasks[i];
-    }
-    std::vector<std::int32_t> Queued() const
-    {
-        return std::vector<std::int32_t>(Lock.Queue.begin(), Lock.Queue.begin() + Lock.Count);
-    }
-    std::vector<std::int32_t> SentTo() const
-    {
-        std::vector<std::int32_t> tasks;
-        for (const auto& sent : Tasks.Sent)
-            tasks.push_back(sent.Task);
-        return tasks;
-    }
+struct TaskLockFaultsFixture : tasks::testing::TaskLockFixture {
     // Runs call and answers whether the scripted structured exception came out of it.
     template <class Call>
     static bool RaisesForeign(Call&& call)

@@ -11,46 +11,10 @@
 #include "diagnostics/Exceptions.h"
 #include "platform/Platform.h"
 #include "tasks/TaskLock.h"
-#include "tests/support/FakeErrorLibrary.h"
-#include "tests/support/FakeTaskLibrary.h"
+#include "tasks/tests/TaskLockFixture.h"
 
 using namespace tasks;
-using testing_support::FakeErrorLibrary;
-using testing_support::FakeTaskLibrary;
-
-namespace {
-
-struct TaskLockFixture : ::testing::Test {
-    FakeErrorLibrary Errors;
-    FakeTaskLibrary Tasks;
-    tTaskLock Lock;
-
-    void SetUp() override
-    {
-        for (std::int32_t task = 1; task <= 9; ++task)
-            Tasks.AddTask(task, "task" + std::to_string(task));
-    }
-    // Puts the given tasks into the queue as if they had entered in this order.
-    void Queue(std::vector<std::int32_t> tasks)
-    {
-        Lock.Count = static_cast<std::int32_t>(tasks.size());
-        for (std::size_t i = 0; i < tasks.size(); ++i)
-            Lock.Queue[i] = tasks[i];
-    }
-    std::vector<std::int32_t> Queued() const
-    {
-        return std::vector<std::int32_t>(Lock.Queue.begin(), Lock.Queue.begin() + Lock.Count);
-    }
-    std::vector<std::string> Texts(std::int32_t code) const
-    {
-        std::vector<std::string> texts;
-        for (const auto& r : Errors.ReportsOf(code))
-            texts.push_back(r.Text);
-        return texts;
-    }
-};
-
-}  // namespace
+using tasks::testing::TaskLockFixture;
 
 TEST_F(TaskLockFixture, ReEntriesCountAsRecursionAndTheLastLeaveHandsOver)
 {

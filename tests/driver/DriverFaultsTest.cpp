@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/driver/DriverHost.h"
-#include "tests/driver/TaskHost.h"
+#include "tests/driver/ProbePrinterFixture.h"
 
 using namespace testhost;
 
@@ -45,36 +44,15 @@ struct Outcome {
     std::int32_t DepthAfter = -1;  // the party's protocol-stack depth after the call
 };
 
-struct DriverFaultsFixture : ::testing::Test {
-    ErrorLibraryControl Errors;
-    TaskLibraryControl Tasks;
-    DriverExports Driver;
-    std::int32_t Printer = 0;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(Errors.Load());
-        ASSERT_TRUE(Tasks.Load());
-        Errors.Reset();
-        Errors.SetErrorFile("");
-        ASSERT_TRUE(Driver.Load("sp298probe.dll"));
-        Printer = Driver.InitPrinter(1);
-        ASSERT_EQ(Printer, 1);
-    }
+struct DriverFaultsFixture : ProbePrinterFixture {
+    // Nothing stays armed for the next case.
     void TearDown() override
     {
         Tasks.RaiseIn(nullptr, 0, 0, 0);
         Errors.RaiseIn(nullptr, 0, 0, 0);
-        Driver.Free();
-        Tasks.Free();
-        Errors.Free();
+        ProbePrinterFixture::TearDown();
     }
 
-    bool Print(const char* word)
-    {
-        return Driver.PrintingWithRes(Printer, reinterpret_cast<const std::uint8_t*>(word),
-                                      static_cast<std::int32_t>(std::strlen(word))) != 0;
-    }
     // Prints under the guard and notes what came back, and the caller's bracket depth.
     void PrintAndNote(const char* word, Outcome& outcome)
     {

@@ -3,36 +3,22 @@
 
 namespace testhost {
 
-template <class Fn>
-static void Resolve(HMODULE module, Fn& fn, const char* name)
-{
-    fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 bool ErrorLibraryControl::Load()
 {
-    Module = LoadLibraryA("faultlib32.dll");
-    if (Module == nullptr)
+    if (!LoadModule("faultlib32.dll"))
         return false;
     namespace c = faultlib::control;
-    Resolve(Module, SetRule, c::kSetRule);
-    Resolve(Module, SetDefaultRule, c::kSetDefaultRule);
-    Resolve(Module, Reset, c::kReset);
-    Resolve(Module, ProtocolDepth, c::kGetProtocolDepth);
-    Resolve(Module, ReportCount, c::kGetReportCount);
-    Resolve(Module, GetReport, c::kGetReport);
-    Resolve(Module, SetErrorFile, c::kSetErrorFile);
-    Resolve(Module, RaiseIn, c::kRaiseIn);
-    Resolve(Module, RaiseCount, c::kGetRaiseCount);
+    Resolve(SetRule, c::kSetRule);
+    Resolve(SetDefaultRule, c::kSetDefaultRule);
+    Resolve(Reset, c::kReset);
+    Resolve(ProtocolDepth, c::kGetProtocolDepth);
+    Resolve(ReportCount, c::kGetReportCount);
+    Resolve(GetReport, c::kGetReport);
+    Resolve(SetErrorFile, c::kSetErrorFile);
+    Resolve(RaiseIn, c::kRaiseIn);
+    Resolve(RaiseCount, c::kGetRaiseCount);
     return SetRule && SetDefaultRule && Reset && ProtocolDepth && ReportCount && GetReport && SetErrorFile && RaiseIn &&
            RaiseCount;
-}
-
-void ErrorLibraryControl::Free()
-{
-    if (Module != nullptr)
-        FreeLibrary(Module);
-    Module = nullptr;
 }
 
 bool ErrorLibraryControl::Report(std::int32_t back, std::int32_t& code, std::string& text) const
@@ -57,24 +43,16 @@ std::vector<std::string> ErrorLibraryControl::Texts(std::int32_t code) const
 
 bool DriverExports::Load(const char* fileName)
 {
-    Module = LoadLibraryA(fileName);
-    if (Module == nullptr)
+    if (!LoadModule(fileName))
         return false;
-    Resolve(Module, InitPrinter, "InitPrinter");
-    Resolve(Module, Done, "Done");
-    Resolve(Module, GetStatus, "GetStatus");
-    Resolve(Module, CancelPrint, "CancelPrint");
-    Resolve(Module, PrintingWithRes, "PrintingWithRes");
-    Resolve(Module, Printing, "Printing");
-    Resolve(Module, OpenDrawer, "OpenDrawer");
+    Resolve(InitPrinter, "InitPrinter");
+    Resolve(Done, "Done");
+    Resolve(GetStatus, "GetStatus");
+    Resolve(CancelPrint, "CancelPrint");
+    Resolve(PrintingWithRes, "PrintingWithRes");
+    Resolve(Printing, "Printing");
+    Resolve(OpenDrawer, "OpenDrawer");
     return InitPrinter && Done && GetStatus && CancelPrint && PrintingWithRes && Printing && OpenDrawer;
-}
-
-void DriverExports::Free()
-{
-    if (Module != nullptr)
-        FreeLibrary(Module);
-    Module = nullptr;
 }
 
 }  // namespace testhost

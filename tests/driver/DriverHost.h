@@ -11,11 +11,11 @@
 #include "abi/sp298.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
 #include "platform/SehGuard.h"
+#include "tests/support/HostModule.h"
 
 namespace testhost {
 
-struct ErrorLibraryControl {
-    HMODULE Module = nullptr;
+struct ErrorLibraryControl : testing_support::HostModule {
     faultlib::control::SetRuleFn SetRule = nullptr;
     faultlib::control::SetDefaultRuleFn SetDefaultRule = nullptr;
     faultlib::control::ResetFn Reset = nullptr;
@@ -27,15 +27,13 @@ struct ErrorLibraryControl {
     faultlib::control::GetRaiseCountFn RaiseCount = nullptr;
 
     bool Load();
-    void Free();
     // The finished text of the report processed back + 1 reports ago, and its code.
     bool Report(std::int32_t back, std::int32_t& code, std::string& text) const;
     // The finished texts of the processed reports of one code still in the history, oldest first.
     std::vector<std::string> Texts(std::int32_t code) const;
 };
 
-struct DriverExports {
-    HMODULE Module = nullptr;
+struct DriverExports : testing_support::HostModule {
     sp298::InitPrinterFn InitPrinter = nullptr;
     sp298::DoneFn Done = nullptr;
     sp298::GetStatusFn GetStatus = nullptr;
@@ -45,7 +43,6 @@ struct DriverExports {
     sp298::OpenDrawerFn OpenDrawer = nullptr;
 
     bool Load(const char* fileName);
-    void Free();
 };
 
 // What a raised driver exception carried, read while its object is alive.

@@ -2,47 +2,17 @@
 // exports of the probe build of the driver.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "tests/driver/DriverHost.h"
-#include "tests/driver/TaskHost.h"
+#include "tests/driver/ProbePrinterFixture.h"
 
 using namespace testhost;
 
 namespace {
 
-struct DriverTasksFixture : ::testing::Test {
-    ErrorLibraryControl Errors;
-    TaskLibraryControl Tasks;
-    DriverExports Driver;
-    std::int32_t Printer = 0;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(Errors.Load());
-        ASSERT_TRUE(Tasks.Load());
-        Errors.Reset();
-        Errors.SetErrorFile("");
-        ASSERT_TRUE(Driver.Load("sp298probe.dll"));
-        Printer = Driver.InitPrinter(1);
-        ASSERT_EQ(Printer, 1);
-    }
-    void TearDown() override
-    {
-        Driver.Free();
-        Tasks.Free();
-        Errors.Free();
-    }
-    std::vector<std::string> ReportTexts(std::int32_t code) const { return Errors.Texts(code); }
-    bool Print(const char* word)
-    {
-        return Driver.PrintingWithRes(Printer, reinterpret_cast<const std::uint8_t*>(word),
-                                      static_cast<std::int32_t>(std::strlen(word))) != 0;
-    }
-};
+using DriverTasksFixture = ProbePrinterFixture;
 
 }  // namespace
 

@@ -6,35 +6,21 @@ namespace {
 
 void SP_STDCALL RunBody(void* body) { (*static_cast<std::function<void()>*>(body))(); }
 
-template <class Fn>
-void Resolve(HMODULE module, Fn& fn, const char* name)
-{
-    fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 }  // namespace
 
 bool TaskLibraryControl::Load()
 {
-    Module = LoadLibraryA("TASKLIB32.DLL");
-    if (Module == nullptr)
+    if (!LoadModule("TASKLIB32.DLL"))
         return false;
     namespace c = tasklib::control;
-    Resolve(Module, Create, c::kTaskCreate);
-    Resolve(Module, Join, c::kTaskJoin);
-    Resolve(Module, PrintAllStacksCalls, c::kTaskGetPrintAllStacksCalls);
-    Resolve(Module, RaiseIn, c::kTaskRaiseIn);
-    Resolve(Module, RaiseCount, c::kTaskGetRaiseCount);
-    Resolve(Module, GetTaskHandle, "GetTaskHandle");
-    Resolve(Module, SetNoSwitchMode, c::kTaskSetNoSwitchMode);
+    Resolve(Create, c::kTaskCreate);
+    Resolve(Join, c::kTaskJoin);
+    Resolve(PrintAllStacksCalls, c::kTaskGetPrintAllStacksCalls);
+    Resolve(RaiseIn, c::kTaskRaiseIn);
+    Resolve(RaiseCount, c::kTaskGetRaiseCount);
+    Resolve(GetTaskHandle, "GetTaskHandle");
+    Resolve(SetNoSwitchMode, c::kTaskSetNoSwitchMode);
     return Create && Join && PrintAllStacksCalls && RaiseIn && RaiseCount && GetTaskHandle && SetNoSwitchMode;
-}
-
-void TaskLibraryControl::Free()
-{
-    if (Module != nullptr)
-        FreeLibrary(Module);
-    Module = nullptr;
 }
 
 std::int32_t TaskLibraryControl::Start(const std::string& name, std::function<void()>& body)

@@ -9,11 +9,11 @@
 
 #include "abi/tasklib32.h"
 #include "hostenv/tasklib32/TaskControl.h"
+#include "tests/support/HostModule.h"
 
 namespace testhost {
 
-struct TaskLibraryControl {
-    HMODULE Module = nullptr;
+struct TaskLibraryControl : testing_support::HostModule {
     tasklib::control::TaskCreateFn Create = nullptr;
     tasklib::control::TaskJoinFn Join = nullptr;
     tasklib::control::TaskGetPrintAllStacksCallsFn PrintAllStacksCalls = nullptr;
@@ -23,7 +23,6 @@ struct TaskLibraryControl {
     tasklib::control::TaskSetNoSwitchModeFn SetNoSwitchMode = nullptr;
 
     bool Load();
-    void Free();
     // Runs body as a task named name; answers the task handle (0 on failure).  The body must
     // outlive the task.
     std::int32_t Start(const std::string& name, std::function<void()>& body);

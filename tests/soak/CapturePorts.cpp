@@ -4,41 +4,24 @@
 #include "hostenv/ports/capture/core/CaptureCore.h"
 
 namespace soak {
-namespace {
-
-template <class Fn>
-void Resolve(HMODULE module, Fn& fn, const char* name)
-{
-    fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-}  // namespace
 
 bool CapturePorts::Load(const char* fileName)
 {
     FileName = fileName;
-    Module = LoadLibraryA(fileName);
-    if (Module == nullptr)
+    if (!LoadModule(fileName))
         return false;
     namespace c = capture::control;
-    Resolve(Module, SetFolder, c::kSetFolder);
-    Resolve(Module, SetReady, c::kSetReady);
-    Resolve(Module, SetPending, c::kSetPending);
-    Resolve(Module, SetOutputStopped, c::kSetOutputStopped);
-    Resolve(Module, SetWriteFailures, c::kSetWriteFailures);
-    Resolve(Module, GetBytes, c::kGetBytes);
-    Resolve(Module, GetLogCount, c::kGetLogCount);
-    Resolve(Module, IsOpen, c::kIsOpen);
-    Resolve(Module, OutputBufferCount, "OutputBufferCount");
+    Resolve(SetFolder, c::kSetFolder);
+    Resolve(SetReady, c::kSetReady);
+    Resolve(SetPending, c::kSetPending);
+    Resolve(SetOutputStopped, c::kSetOutputStopped);
+    Resolve(SetWriteFailures, c::kSetWriteFailures);
+    Resolve(GetBytes, c::kGetBytes);
+    Resolve(GetLogCount, c::kGetLogCount);
+    Resolve(IsOpen, c::kIsOpen);
+    Resolve(OutputBufferCount, "OutputBufferCount");
     return SetFolder && SetReady && SetPending && SetOutputStopped && SetWriteFailures && GetBytes && GetLogCount &&
            IsOpen && OutputBufferCount;
-}
-
-void CapturePorts::Free()
-{
-    if (Module != nullptr)
-        FreeLibrary(Module);
-    Module = nullptr;
 }
 
 std::size_t CapturePorts::ByteCount(std::int32_t port) const

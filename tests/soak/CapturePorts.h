@@ -8,12 +8,12 @@
 #include <string>
 
 #include "hostenv/ports/capture/CaptureControl.h"
+#include "tests/support/HostModule.h"
 
 namespace soak {
 
-struct CapturePorts {
+struct CapturePorts : testing_support::HostModule {
     const char* FileName = nullptr;
-    HMODULE Module = nullptr;
     capture::control::SetFolderFn SetFolder = nullptr;
     capture::control::SetReadyFn SetReady = nullptr;
     capture::control::SetPendingFn SetPending = nullptr;
@@ -25,7 +25,6 @@ struct CapturePorts {
     std::int32_t(SP_STDCALL* OutputBufferCount)(std::int32_t h) = nullptr;  // a port-driver function
 
     bool Load(const char* fileName);
-    void Free();
 
     // The bytes the port captured since its last open, from byte from on.
     std::string Bytes(std::int32_t port, std::size_t from = 0) const;

@@ -1,15 +1,17 @@
 // Which calls of the error library's interface a test host has armed to raise a structured
-// exception (FaultlibRaiseIn): per function the point of the raise (on entry, on return), a
-// report code the calls must carry and how many calls are left to raise.  Free of any
-// platform: the DLL raises when TakeRaise says so.  Safe to call from any thread.
+// exception (FaultlibRaiseIn): the interface's functions, and its filter, the report code the
+// calls must carry.  The arming itself is the host libraries' shared one
+// (hostenv/common/RaiseArming.h), here under a lock of the library's, so that it is safe to
+// call from any thread.  Free of any platform: the DLL raises when TakeRaise says so.
 #pragma once
 
-#include <array>
-#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
+#include "hostenv/common/RaiseArming.h"
 #include "hostenv/faultlib32/core/Platform.h"
 
 namespace faultlib::core {
@@ -33,17 +35,53 @@ enum class Function : std::int32_t {
 };
 constexpr std::int32_t kFunctionCount = 14;
 
-// Where in an armed call the raise comes: before it does anything, or after all its work.
-enum class RaisePoint : std::int32_t { OnEntry = 0, OnReturn = 1 };
+using hostenv::RaisePoint;
 
 // The report code filter that lets every call raise.
 constexpr std::int32_t kAnyCode = -1;
 
-// The function exported under exactly that name; none for any other name.
-std::optional<Function> FunctionByName(std::string_view name) noexcept;
 // The functions whose calls carry a report code (the record's, or their argument).
-bool CarriesReportCode(Function function) noexcept;
+constexpr bool CarriesReportCode(Function function) noexcept
+{
+    switch (function) {
+    case Function::ProcessErrorRec:
+    case Function::ProcessFormatErrorRec:
+    case Function::NeedProcessForCode:
+    case Function::IgnoreError:
+    case Function::ExceptError:
+    case Function::ClearErrorSpecials:
+        return true;
+    default:
+        return false;
+    }
+}
 
+// The interface as its arming knows it.  A call brings the report code it carries (none: a
+// call without one, such as a report call with a null record); it passes a filter of that
+// code or of any code.  Functions without a code ignore the filter.
+struct ArmedInterface {
+    using Function = core::Function;
+    using Call = std::optional<std::int32_t>;
+    static constexpr std::string_view kFunctionNames[] = {
+        "GetErrorInfoSize",   "GetErrorInfoPtr",    "ProcessErrorRec", "ProcessFormatErrorRec", "NeedProcessForCode",
+        "CutErrorFileIfNeed", "IgnoreError",        "ExceptError",     "ClearErrorSpecials",    "EnterProtocolStack",
+        "LeaveProtocolStack", "LastError",          "EnterNoOSMode",   "NoOSMode",
+    };
+    static bool Passes(Function function, std::int32_t reportCode, Call code) noexcept
+    {
+        return !CarriesReportCode(function) || reportCode == kAnyCode || code == reportCode;
+    }
+};
+static_assert(std::size(ArmedInterface::kFunctionNames) == static_cast<std::size_t>(kFunctionCount),
+              "one exported name per ordinal");
+
+// The function exported under exactly that name; none for any other name.
+inline std::optional<Function> FunctionByName(std::string_view name) noexcept
+{
+    return hostenv::RaiseArming<ArmedInterface>::FunctionByName(name);
+}
+
+// The shared arming under the library's lock; MayRaise takes no lock.
 class RaiseArming {
 public:
     explicit RaiseArming(Lock& lock) noexcept : lock_(lock) {}
@@ -51,48 +89,34 @@ public:
     RaiseArming& operator=(const RaiseArming&) = delete;
 
     // FaultlibRaiseIn: the next `count` calls of `function` that carry reportCode (kAnyCode:
-    // every call; functions without a code: every call) raise at point `when` (a RaisePoint
-    // number).  Replaces the function's earlier arming; count <= 0 disarms it.  A null or empty
-    // name disarms everything and zeroes the raise count (DisarmAll).  An unknown name, or a
-    // `when` that is no RaisePoint, changes nothing.
-    void Arm(const char* function, std::int32_t reportCode, std::int32_t when, std::int32_t count) noexcept;
-    // Nothing armed, raise count 0.
-    void DisarmAll() noexcept;
-
-    // Whether the function has an arming at all; one relaxed load, for the unarmed path.
-    bool MayRaise(Function function) const noexcept
+    // every call; functions without a code: every call) raise at point `when`; the rest as
+    // hostenv::RaiseArming::Arm.
+    void Arm(const char* function, std::int32_t reportCode, std::int32_t when, std::int32_t count) noexcept
     {
-        return (armed_.load(std::memory_order_relaxed) & Bit(function)) != 0;
+        ScopedLock hold(lock_);
+        arming_.Arm(function, reportCode, when, count);
     }
-    // A call of `function` reaches `point`, carrying `code` (none: a call without one, such as
-    // a report call with a null record).  True when it must raise now; then it is counted and
-    // its arming has one call less (disarmed after the last).
-    bool TakeRaise(Function function, RaisePoint point, std::optional<std::int32_t> code) noexcept;
-    // Raises taken since the start or the last DisarmAll.
-    std::int32_t RaiseCount() const noexcept;
+    void DisarmAll() noexcept
+    {
+        ScopedLock hold(lock_);
+        arming_.DisarmAll();
+    }
+    bool MayRaise(Function function) const noexcept { return arming_.MayRaise(function); }
+    // A call of `function` reaches `point`, carrying `code`: true when it must raise now.
+    bool TakeRaise(Function function, RaisePoint point, std::optional<std::int32_t> code) noexcept
+    {
+        ScopedLock hold(lock_);
+        return arming_.TakeRaise(function, point, code);
+    }
+    std::int32_t RaiseCount() const noexcept
+    {
+        ScopedLock hold(lock_);
+        return arming_.RaiseCount();
+    }
 
 private:
-    struct Arming {
-        RaisePoint Point = RaisePoint::OnEntry;
-        std::int32_t ReportCode = kAnyCode;
-        std::int32_t Remaining = 0;  // 0: not armed
-    };
-
-    static constexpr std::uint32_t Bit(Function function) noexcept
-    {
-        return 1u << static_cast<std::uint32_t>(function);
-    }
-    static Arming& Slot(std::array<Arming, kFunctionCount>& slots, Function function) noexcept
-    {
-        return slots[static_cast<std::size_t>(function) - 1];
-    }
-
     Lock& lock_;
-    // Bit n set while the function of ordinal n is armed; written under lock_, read without.
-    std::atomic<std::uint32_t> armed_{0};
-    // Guarded by lock_.
-    std::array<Arming, kFunctionCount> slots_{};
-    std::uint32_t raises_ = 0;
+    hostenv::RaiseArming<ArmedInterface> arming_;
 };
 
 }  // namespace faultlib::core

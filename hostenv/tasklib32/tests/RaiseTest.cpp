@@ -8,15 +8,16 @@
 #include <functional>
 #include <string>
 
-#include "hostenv/tasklib32/tests/PlainThread.h"
 #include "hostenv/tasklib32/tests/TaskLibFixture.h"
 #include "platform/SehGuard.h"
+#include "tests/support/TestThread.h"
 
 namespace tasklib::testing {
 namespace {
 
 using platform::SehGuarded;
 using platform::SehRecord;
+using testing_support::TestThread;
 using RaiseTest = TaskLibTest;
 
 constexpr std::int32_t kCode = 21;
@@ -195,7 +196,7 @@ TEST_F(RaiseTest, TaskFilterChoosesTheCallingThread)
         SehRecord seen{};
         EXPECT_EQ(!SehGuarded([&] { Lib().GetSystemSleepTime(); }, &seen), row.TaskRaises) << row.Name;
         bool plainReturned = true;
-        PlainThread plain([&] { plainReturned = SehGuarded([&] { Lib().GetSystemSleepTime(); }, &seen); });
+        TestThread plain([&] { plainReturned = SehGuarded([&] { Lib().GetSystemSleepTime(); }, &seen); });
         plain.Join();
         EXPECT_EQ(!plainReturned, row.PlainThreadRaises) << row.Name;
     }

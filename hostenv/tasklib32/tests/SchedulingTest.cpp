@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "hostenv/tasklib32/tests/PlainThread.h"
 #include "hostenv/tasklib32/tests/TaskLibFixture.h"
+#include "tests/support/TestThread.h"
 
 namespace tasklib::testing {
 namespace {
+
+using testing_support::TestThread;
 
 constexpr std::int32_t kGo = 5;
 
@@ -72,7 +74,7 @@ TEST_F(TaskLibTest, OneTaskRunsAtATime)
         }));
     }
     // Every task, the test thread's among them, may be the one seen running.
-    PlainThread observer([&] {
+    TestThread observer([&] {
         while (!done) {
             const std::int32_t running = Lib().GetTaskHandle();
             if (running != 0 && std::find(tasks.begin(), tasks.end(), running) == tasks.end())
@@ -276,7 +278,7 @@ TEST_F(TaskLibTest, AdoptWaitsInLineForTheBaton)
         log.push_back("holder ends");
     });
     SleepUntil([&] { return holding.load(); });
-    PlainThread adopter([&] {
+    TestThread adopter([&] {
         if (Ctl().TaskAdoptThread("adopter") == 0)
             return;
         log.push_back("adopted");

@@ -8,11 +8,13 @@
 #include <climits>
 #include <cstdint>
 
-#include "hostenv/tasklib32/tests/PlainThread.h"
 #include "hostenv/tasklib32/tests/TaskLibFixture.h"
+#include "tests/support/TestThread.h"
 
 namespace tasklib::testing {
 namespace {
+
+using testing_support::TestThread;
 
 constexpr std::int32_t kCode = 9;
 
@@ -54,7 +56,7 @@ TEST_F(TaskLibTest, SignalFromAThreadOutsideTheTasksWakesTheWaiter)
     });
     SleepUntil([&] { return started && Ctl().TaskGetRunningTask() == 0; });
     Bool8 sent = 0;
-    PlainThread sender([&] { sent = Lib().SendSignal(receiver, kCode, -5, INT_MIN, INT_MAX); });
+    TestThread sender([&] { sent = Lib().SendSignal(receiver, kCode, -5, INT_MIN, INT_MAX); });
     sender.Join();
     EXPECT_EQ(sent, 1);
     Join(receiver);
@@ -260,7 +262,7 @@ TEST_F(TaskLibTest, SignalExistsEventFollowsThePendingSignals)
         {"sent again", [&] { Lib().SendSignal(self, 2, 0, 0, 0); }, true},
         {"removed", [&] { Lib().RemoveSignals(filter, 12); }, false},
         {"sent to the other task", [&] { Lib().SendSignal(other, 7, 0, 0, 0); }, true},
-        {"from outside to the other task", [&] { PlainThread([&] { Lib().SendSignal(other, 8, 0, 0, 0); }); }, true},
+        {"from outside to the other task", [&] { TestThread([&] { Lib().SendSignal(other, 8, 0, 0, 0); }); }, true},
         {"the other task woken, not yet run", [&] { Lib().SendSignal(other, kCode, 0, 0, 0); }, true},
         {"the other task took its signal and ended with two pending", [&] { Join(other); }, false},
     };

@@ -21,7 +21,6 @@ namespace {
 namespace control = tasklib::control;
 
 constexpr std::int32_t kLimit = 5000;  // what a wait that lets no other task run ends with
-constexpr std::uint32_t kTimedOut = 258;
 
 void SP_STDCALL RunBody(void* body) { (*static_cast<std::function<void()>*>(body))(); }
 
@@ -124,31 +123,16 @@ TEST_F(TaskLibWaitTest, TimeOutAnswers258WithoutAReport)
 {
     KernelHandle never(NewEvent());
     const HANDLE handle = never.Get();
-    EXPECT_EQ(WinWaitForMultipleObjects(1, &handle, 50), kTimedOut);
+    EXPECT_EQ(WinWaitForMultipleObjects(1, &handle, 50), kWaitTimedOut);
     EXPECT_TRUE(Errors.Reports.empty());
     EXPECT_EQ(Errors.ProtocolDepth, 0);
 }
 
 TEST_F(TaskLibWaitTest, ThreadThatIsNoTaskGetsThePlainWait)
 {
-    KernelHandle never(NewEvent());
-    KernelHandle later(NewEvent());
-    std::uint32_t timedOut = 0;
-    std::uint32_t woken = 0;
-    {
-        TestThread independent([&] {
-            const HANDLE one = never.Get();
-            timedOut = WinWaitForMultipleObjects(1, &one, 30);
-            const HANDLE two[2] = {never.Get(), later.Get()};
-            woken = WinWaitForMultipleObjects(2, two, kLimit);
-        });
-        TestThread setter([&] {
-            Sleep(60);
-            SetEvent(later.Get());
-        });
-    }
-    EXPECT_EQ(timedOut, kTimedOut);
-    EXPECT_EQ(woken, 1u);
+    const PlainWaitAnswers answers = WaitOnAThreadThatIsNoTask(kLimit);
+    EXPECT_EQ(answers.TimedOut, kWaitTimedOut);
+    EXPECT_EQ(answers.Woken, 1u);
 }
 
 }  // namespace

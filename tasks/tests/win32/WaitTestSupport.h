@@ -1,46 +1,22 @@
-// Small helpers of the wait tests: a thread that runs one function and is joined when it goes
-// out of scope, owned events and mutexes, and questions about handles and threads.
+// Small helpers of the wait tests: threads of the test (tests/support/TestThread.h), new events
+// and mutexes, and questions about handles and threads.
 #pragma once
 
 #include <windows.h>
 
-#include <functional>
-#include <utility>
+#include <cstdint>
 
 #include "tasks/WaitObject.h"
+#include "tasks/WinWait.h"
+#include "tests/support/TestThread.h"
 
 namespace tasks::testing {
 
 using platform::win32::KernelHandle;
+using testing_support::TestThread;
 
-class TestThread {
-public:
-    explicit TestThread(std::function<void()> body) : Body(std::move(body))
-    {
-        Handle.Reset(CreateThread(nullptr, 0, &TestThread::Run, this, 0, &Id));
-    }
-    ~TestThread() { Join(); }
-    TestThread(const TestThread&) = delete;
-    TestThread& operator=(const TestThread&) = delete;
-
-    void Join()
-    {
-        if (Handle)
-            WaitForSingleObject(Handle.Get(), INFINITE);
-    }
-    DWORD ThreadId() const { return Id; }
-
-private:
-    static DWORD WINAPI Run(void* self)
-    {
-        static_cast<TestThread*>(self)->Body();
-        return 0;
-    }
-
-    std::function<void()> Body;
-    KernelHandle Handle;
-    DWORD Id = 0;
-};
+// What a wait that times out answers.
+constexpr std::uint32_t kWaitTimedOut = 258;
 
 inline HANDLE NewEvent(bool manualReset = true, bool set = false)
 {
@@ -69,6 +45,33 @@ inline HANDLE Duplicate(HANDLE handle)
     HANDLE copy = nullptr;
     DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS);
     return copy;
+}
+
+// What two waits on a thread that is no task answer: one on an event never set, with a 30 ms
+// time-out, and one on two events whose second another thread sets 60 ms later (limit: the
+// time-out of the second).  Such threads get the plain wait whatever the task library is.
+struct PlainWaitAnswers {
+    std::uint32_t TimedOut = 0;
+    std::uint32_t Woken = 0;
+};
+inline PlainWaitAnswers WaitOnAThreadThatIsNoTask(std::int32_t limit)
+{
+    KernelHandle never(NewEvent());
+    KernelHandle later(NewEvent());
+    PlainWaitAnswers answers;
+    TestThread independent([&] {
+        const HANDLE one = never.Get();
+        answers.TimedOut = WinWaitForMultipleObjects(1, &one, 30);
+        const HANDLE two[2] = {never.Get(), later.Get()};
+        answers.Woken = WinWaitForMultipleObjects(2, two, limit);
+    });
+    TestThread setter([&] {
+        Sleep(60);
+        SetEvent(later.Get());
+    });
+    setter.Join();
+    independent.Join();
+    return answers;
 }
 
 }  // namespace tasks::testing

@@ -22,7 +22,6 @@ namespace {
 constexpr std::int32_t kTask = 1;
 constexpr std::int32_t kOtherTask = 2;
 constexpr std::int32_t kLong = 20000;  // a time-out no passing test reaches
-constexpr std::uint32_t kTimedOut = 258;
 
 class WinWaitTest : public ::testing::Test {
 protected:
@@ -84,7 +83,7 @@ TEST_F(WinWaitTest, ZeroTimeOutAnswersTimeOutAtOnce)
 {
     KernelHandle never(NewEvent());
     const HANDLE handle = never.Get();
-    EXPECT_EQ(WinWaitForMultipleObjects(1, &handle, 0), kTimedOut);
+    EXPECT_EQ(WinWaitForMultipleObjects(1, &handle, 0), kWaitTimedOut);
     EXPECT_EQ(Lib.TrustedQueries(), 0);
     EXPECT_EQ(Lib.WaitCalls(), 0);
 }
@@ -115,24 +114,9 @@ TEST_F(WinWaitTest, BadArgumentsAreRefusedBeforeAnyWait)
 
 TEST_F(WinWaitTest, IndependentThreadGetsThePlainWait)
 {
-    KernelHandle never(NewEvent());
-    KernelHandle later(NewEvent());
-    std::uint32_t timedOut = 0;
-    std::uint32_t woken = 0;
-    {
-        TestThread independent([&] {
-            const HANDLE one = never.Get();
-            timedOut = WinWaitForMultipleObjects(1, &one, 30);
-            const HANDLE two[2] = {never.Get(), later.Get()};
-            woken = WinWaitForMultipleObjects(2, two, kLong);
-        });
-        TestThread setter([&] {
-            Sleep(60);
-            SetEvent(later.Get());
-        });
-    }
-    EXPECT_EQ(timedOut, kTimedOut);
-    EXPECT_EQ(woken, 1u);
+    const PlainWaitAnswers answers = WaitOnAThreadThatIsNoTask(kLong);
+    EXPECT_EQ(answers.TimedOut, kWaitTimedOut);
+    EXPECT_EQ(answers.Woken, 1u);
     EXPECT_GE(Lib.TrustedQueries(), 1);
     EXPECT_EQ(Lib.WaitCalls(), 0);
     EXPECT_TRUE(Lib.Removals().empty());
@@ -261,7 +245,7 @@ TEST_F(WinWaitTest, TimeOutAnswers258)
     const HANDLE handle = never.Get();
     for (std::int32_t timeout : {1, 50}) {
         SCOPED_TRACE("timeout " + std::to_string(timeout));
-        EXPECT_EQ(WinWaitForMultipleObjects(1, &handle, timeout), kTimedOut);
+        EXPECT_EQ(WinWaitForMultipleObjects(1, &handle, timeout), kWaitTimedOut);
     }
     EXPECT_GE(Lib.WaitCalls(), 2);
     EXPECT_EQ(Errors.ProtocolDepth, 0);
@@ -341,7 +325,7 @@ TEST_F(WinWaitTest, FailedSignalWaitIsReportedAndAnswersTimeOut)
     KernelHandle never(NewEvent());
     const HANDLE handle = never.Get();
     Lib.FailNextWaits(1);
-    EXPECT_EQ(WinWaitForMultipleObjects(1, &handle, kLong), kTimedOut);
+    EXPECT_EQ(WinWaitForMultipleObjects(1, &handle, kLong), kWaitTimedOut);
     const auto reports = Errors.ReportsOf(kWaitSignalErrorCode);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].Text, "Error waiting signal in WinWaitForMultipleObjects");

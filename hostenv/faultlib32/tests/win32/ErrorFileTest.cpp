@@ -12,12 +12,13 @@
 
 #include "abi/PString.h"
 #include "hostenv/faultlib32/tests/win32/DllFixture.h"
-#include "hostenv/faultlib32/tests/win32/TestThread.h"
+#include "tests/support/TestThread.h"
 
 namespace faultlib::testing {
 namespace {
 
 using ErrorFileTest = DllTest;
+using testing_support::TestThread;
 
 std::vector<std::string> Lines(const std::string& text)
 {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "hostenv/faultlib32/tests/win32/DllFixture.h"
-#include "hostenv/faultlib32/tests/win32/TestThread.h"
 #include "platform/SehGuard.h"
+#include "tests/support/TestThread.h"
 
 namespace faultlib::testing {
 namespace {
@@ -18,6 +18,7 @@ namespace {
 using RaiseTest = DllTest;
 using platform::SehGuarded;
 using platform::SehRecord;
+using testing_support::TestThread;
 
 constexpr std::int32_t kCode = 3654;        // rule raise: the code whose marks the rows change
 constexpr std::int32_t kReportCode = 3700;  // rule raise: the code the rows report

@@ -8,12 +8,14 @@
 
 #include "abi/PString.h"
 #include "hostenv/faultlib32/tests/win32/DllFixture.h"
-#include "hostenv/faultlib32/tests/win32/TestThread.h"
+#include "hostenv/faultlib32/tests/win32/TestEvent.h"
+#include "tests/support/TestThread.h"
 
 namespace faultlib::testing {
 namespace {
 
 using ThreadsTest = DllTest;
+using testing_support::TestThread;
 
 struct Seen {
     ErrorInfo* Block = nullptr;
