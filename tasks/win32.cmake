@@ -15,8 +15,10 @@ set(_tests ${_tasks_dir}/tests/win32)
 add_library(tasks_scripted_tasklib STATIC ${_tests}/ScriptedTaskLibrary.cpp)
 target_link_libraries(tasks_scripted_tasklib PUBLIC sp298_tasks PRIVATE sp298_warnings)
 
+# The scripted library's tests, and the tests of the wait over both task libraries.
 sp298_gtest(tasks_winwait_tests
     ${_tests}/WinWaitTest.cpp
+    ${_tests}/TaskLibrariesWaitTest.cpp
     ${_tests}/WaitObjectTest.cpp
     ${_tests}/ThreadNamingTest.cpp
     LIBS tasks_scripted_tasklib sp298_tasks sp298_test_support sp298_diagnostics)
@@ -31,8 +33,3 @@ sp298_link_imports(tasks_unload_probe faultlib32 tasklib32)
 
 sp298_gtest(tasks_unload_tests ${_tests}/UnloadTest.cpp)
 add_dependencies(tasks_unload_tests tasks_unload_probe faultlib32 tasklib32)
-
-# The same wait with the real cooperative task library.
-sp298_gtest(tasks_tasklib_wait_tests ${_tests}/TaskLibWaitTest.cpp
-    LIBS sp298_tasks sp298_test_support sp298_diagnostics)
-sp298_link_imports(tasks_tasklib_wait_tests faultlib32 tasklib32)

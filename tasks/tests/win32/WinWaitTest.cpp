@@ -112,11 +112,11 @@ TEST_F(WinWaitTest, BadArgumentsAreRefusedBeforeAnyWait)
     EXPECT_EQ(WinWaitForMultipleObjects(63, many.data(), kLong), 0u);
 }
 
-TEST_F(WinWaitTest, IndependentThreadGetsThePlainWait)
+// What such a thread answers is tested over both libraries (TaskLibrariesWaitTest.cpp); here,
+// that it only asks whether it is a trusted thread.
+TEST_F(WinWaitTest, IndependentThreadNeitherWaitsForNorSendsSignals)
 {
-    const PlainWaitAnswers answers = WaitOnAThreadThatIsNoTask(kLong);
-    EXPECT_EQ(answers.TimedOut, kWaitTimedOut);
-    EXPECT_EQ(answers.Woken, 1u);
+    WaitOnAThreadThatIsNoTask(kLong);
     EXPECT_GE(Lib.TrustedQueries(), 1);
     EXPECT_EQ(Lib.WaitCalls(), 0);
     EXPECT_TRUE(Lib.Removals().empty());
