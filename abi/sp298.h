@@ -1,5 +1,6 @@
-// Binary interface of the driver sp298.dll as a host sees it: exports, status record and the
-// structured exception that carries a raised report.
+// Binary interface of the driver sp298.dll as a host sees it: exports, status record, the
+// information callbacks with the driver information record, and the structured exception that
+// carries a raised report.
 #pragma once
 
 #include <cstddef>
@@ -101,3 +102,23 @@ constexpr int kOrdinalPrinting = 5;
 constexpr int kOrdinalGetStatus = 6;
 constexpr int kOrdinalInitPrinter = 7;
 }  // namespace sp298
+
+// The driver's information callbacks: plain stdcall functions of the driver, not exports.
+// DriverInfoCallback fills the fields below of a host-owned driver information record (all
+// other bytes stay as they are) and, for hosts from level 101, hands over StatusListCallback.
+namespace sp298::driverinfo {
+using StatusListProc = void(SP_STDCALL*)(char* buffer, std::int32_t size);
+using DriverInfoProc = Bool8(SP_STDCALL*)(std::uint32_t first, std::uint32_t second, std::int32_t request,
+                                          std::uint32_t fourth, std::uint8_t* info, std::int32_t* error);
+
+// Offsets of the record's fields, little-endian.
+constexpr std::size_t kInfoKindOffset = 8;          // int32, written kInfoKind
+constexpr std::size_t kPrinterTypeOffset = 12;      // uint16, the printer type
+constexpr std::size_t kDescriptionOffset = 280;     // pstr, the description
+constexpr std::size_t kHostLevelOffset = 544;       // int32, read: the host's level
+constexpr std::size_t kStatusListProcOffset = 548;  // 32-bit address of StatusListCallback
+constexpr std::int32_t kInfoKind = 2;
+constexpr std::int32_t kFirstStatusListHostLevel = 101;
+// Stored at *error for a request other than 0 and 2.
+constexpr std::int32_t kUnknownInfoRequest = 114;
+}  // namespace sp298::driverinfo

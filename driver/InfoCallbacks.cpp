@@ -14,6 +14,7 @@ void RegisterInfoCallback(DriverInfoProc) {}
 bool FillDriverInfo(const DeviceClass& deviceClass, std::int32_t request, std::uint8_t* info,
                     std::int32_t* error, StatusListProc statusList)
 {
+    using namespace sp298::driverinfo;
     // The record and the error word are the host's memory: written under the foreign-call
     // guard, so a record shorter than its fields costs the host an access violation, not the
     // driver its state.

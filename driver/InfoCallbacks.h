@@ -6,24 +6,13 @@
 #include <cstdint>
 #include <string>
 
-#include "abi/Stdcall.h"
+#include "abi/sp298.h"
 #include "driver/TDevice.h"
 
 namespace driver {
 
-// Offsets of the fields of the host's driver information record that the driver touches.
-constexpr std::size_t kInfoKindOffset = 8;
-constexpr std::size_t kPrinterTypeOffset = 12;
-constexpr std::size_t kDescriptionOffset = 280;
-constexpr std::size_t kHostLevelOffset = 544;
-constexpr std::size_t kStatusListProcOffset = 548;
-constexpr std::int32_t kInfoKind = 2;
-constexpr std::int32_t kFirstStatusListHostLevel = 101;
-constexpr std::int32_t kUnknownInfoRequest = 114;
-
-using StatusListProc = void(SP_STDCALL*)(char* buffer, std::int32_t size);
-using DriverInfoProc = Bool8(SP_STDCALL*)(std::uint32_t first, std::uint32_t second, std::int32_t request,
-                                          std::uint32_t fourth, std::uint8_t* info, std::int32_t* error);
+using sp298::driverinfo::DriverInfoProc;
+using sp298::driverinfo::StatusListProc;
 
 // The registration hook: keeps nothing and calls nothing.
 void RegisterInfoCallback(DriverInfoProc callback);

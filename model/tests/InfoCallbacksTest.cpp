@@ -12,6 +12,7 @@
 #include "tests/support/FakeErrorLibrary.h"
 
 using namespace driver;
+using namespace sp298::driverinfo;
 
 namespace {
 

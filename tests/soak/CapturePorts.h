@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "abi/portdriver.h"
 #include "hostenv/ports/capture/CaptureControl.h"
 #include "tests/support/HostModule.h"
 
@@ -22,7 +23,7 @@ struct CapturePorts : testing_support::HostModule {
     capture::control::GetBytesFn GetBytes = nullptr;
     capture::control::GetLogCountFn GetLogCount = nullptr;
     capture::control::IsOpenFn IsOpen = nullptr;
-    std::int32_t(SP_STDCALL* OutputBufferCount)(std::int32_t h) = nullptr;  // a port-driver function
+    portdriver::CountFn OutputBufferCount = nullptr;  // a port-driver function
 
     bool Load(const char* fileName);
 

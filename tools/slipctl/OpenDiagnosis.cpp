@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "abi/portdriver.h"
 #include "hostenv/cfgstore/core/ParameterStore.h"
 #include "platform/SehGuard.h"
 #include "tools/slipctl/DriverReading.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr std::size_t kFaultsShown = 10;
 constexpr std::size_t kSectionsListed = 5;
-using PortOpenFn = std::int32_t(__stdcall*)(std::uint32_t portInfo, std::uint32_t lineSpeed);
-using PortCloseFn = void(__stdcall*)(std::int32_t handle);
 
 std::optional<std::string> Environment(const char* name)
 {
@@ -97,8 +96,8 @@ std::string PortDriver(platform::ModuleHandle driver, const std::string& driverN
         return "  the port driver does not load: " + ExplainLoadFailure(reading.PortLibrary, driver, failure) + "\n";
     const auto module = static_cast<HMODULE>(loaded.Module);
     std::string text = "  the port driver loads from " + platform::ModuleFileName(loaded.Module) + "\n";
-    const auto open = reinterpret_cast<PortOpenFn>(reinterpret_cast<void*>(GetProcAddress(module, "InitPrinter")));
-    const auto close = reinterpret_cast<PortCloseFn>(reinterpret_cast<void*>(GetProcAddress(module, "Close")));
+    const auto open = reinterpret_cast<portdriver::OpenFn>(reinterpret_cast<void*>(GetProcAddress(module, "InitPrinter")));
+    const auto close = reinterpret_cast<portdriver::HandleFn>(reinterpret_cast<void*>(GetProcAddress(module, "Close")));
     if (open == nullptr) {
         text += "  it exports no InitPrinter, so " + driverName + " cannot open a port with it\n";
     } else {

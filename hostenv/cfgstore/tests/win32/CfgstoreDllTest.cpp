@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "abi/PString.h"
+#include "abi/cfgstore.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 
-using GetParamValueFn = Bool8(SP_STDCALL*)(const std::uint8_t*, std::int32_t, std::int32_t, std::int32_t*,
-                                           std::uint8_t*, std::int32_t);
+using cfgstore::GetParamValueFn;
 
 constexpr std::int32_t kIntMarker = 0x5A5A5A5A;
 constexpr std::uint8_t kTextMarker = 0xEE;

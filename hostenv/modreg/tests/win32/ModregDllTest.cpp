@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "abi/PString.h"
+#include "abi/modreg.h"
 #include "hostenv/modreg/ModregControl.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-using RegisterDLLsFn = std::int32_t(SP_STDCALL*)(const char*, std::int32_t, std::int32_t, std::int32_t,
-                                                 std::int32_t*, std::int32_t, const std::uint8_t*);
-using GetDLLInfoFn = const modreg::DllInfoRecord*(SP_STDCALL*)(std::int32_t);
-using UnRegisterDLLFn = Bool8(SP_STDCALL*)(HMODULE);
+using modreg::GetDLLInfoFn;
+using modreg::RegisterDLLsFn;
+using modreg::UnRegisterDLLFn;
 
 constexpr const char* kLibrary = "CFGSTORE.DLL";
 
@@ -101,7 +101,8 @@ TEST_F(ModregDll, RegistersCountsAndFreesOnTheLastUnregister)
     ASSERT_EQ(RegisterLibrary(kLibrary, first), 1);
     const HMODULE loaded = GetModuleHandleA(kLibrary);
     ASSERT_NE(loaded, nullptr);
-    const modreg::DllInfoRecord* record = Info(first);
+    // The stand-in's record goes on past the head that a driver reads.
+    const auto* record = reinterpret_cast<const modreg::DllInfoRecord*>(Info(first));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->Module, loaded);
     EXPECT_EQ(LoadPString(record->Name), kLibrary);
