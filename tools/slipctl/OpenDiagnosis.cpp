@@ -11,6 +11,7 @@
 
 #include "abi/portdriver.h"
 #include "hostenv/cfgstore/core/ParameterStore.h"
+#include "hostenv/common/win32/HostProcess.h"
 #include "platform/SehGuard.h"
 #include "tools/slipctl/DriverReading.h"
 #include "tools/slipctl/LibraryLoadDiagnosis.h"
@@ -23,18 +24,6 @@ namespace {
 
 constexpr std::size_t kFaultsShown = 10;
 constexpr std::size_t kSectionsListed = 5;
-
-std::optional<std::string> Environment(const char* name)
-{
-    const DWORD needed = GetEnvironmentVariableA(name, nullptr, 0);
-    if (needed == 0)
-        return std::nullopt;
-    std::vector<char> value(needed, '\0');
-    const DWORD n = GetEnvironmentVariableA(name, value.data(), needed);
-    if (n >= needed)
-        return std::nullopt;
-    return std::string(value.data(), n);
-}
 
 std::string BaseName(const std::string& path)
 {
@@ -122,7 +111,7 @@ std::string PortDriver(platform::ModuleHandle driver, const std::string& driverN
 
 ParameterFileChoice CurrentParameterFile()
 {
-    const std::optional<std::string> setting = Environment(cfgstore::kFileVariable);
+    const std::optional<std::string> setting = hostenv::win32::EnvironmentValue(cfgstore::kFileVariable);
     const std::string executable = platform::ModuleFileName(nullptr);
     ParameterFileChoice choice;
     choice.Path = cfgstore::ParameterFilePath(setting, executable);

@@ -1,5 +1,5 @@
-// The parameters of one file, read on first use and again whenever the file changes.  The
-// file system is reached through FileAccess so that the store runs anywhere.
+// The parameters of one file, read on first use and again whenever the file changes
+// (hostenv/common/WatchedFile.h).
 #pragma once
 
 #include <cstdint>
@@ -9,29 +9,12 @@
 #include <vector>
 
 #include "hostenv/cfgstore/core/ParameterFile.h"
+#include "hostenv/common/WatchedFile.h"
 
 namespace cfgstore {
 
-// What tells one version of a file from another.
-struct FileStamp {
-    bool Exists = false;
-    std::uint64_t WriteTime = 0;
-    std::uint64_t Size = 0;
-
-    bool operator==(const FileStamp& other) const
-    {
-        return Exists == other.Exists && WriteTime == other.WriteTime && Size == other.Size;
-    }
-    bool operator!=(const FileStamp& other) const { return !(*this == other); }
-};
-
-class FileAccess {
-public:
-    virtual ~FileAccess() = default;
-    virtual FileStamp Stamp(const std::string& path) = 0;
-    // The whole file; nullopt when it cannot be read.
-    virtual std::optional<std::string> Read(const std::string& path) = 0;
-};
+using hostenv::FileAccess;
+using hostenv::FileStamp;
 
 // The report text of one fault: "cfgstore: line N of FILE: reason".
 std::string FaultText(const std::string& path, const LineFault& fault);
@@ -51,13 +34,8 @@ public:
     }
 
 private:
-    bool read_ = false;
-    std::string path_;
-    FileStamp stamp_;
+    hostenv::WatchedFile file_;
     ParameterTable parameters_;
-    bool failedRead_ = false;
-    std::string failedPath_;
-    FileStamp failedStamp_;
 };
 
 // Where the parameter file is: the path in the setting (environment variable CFGSTORE_FILE)

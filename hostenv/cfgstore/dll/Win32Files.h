@@ -1,17 +1,14 @@
-// The parameter file on Windows: its stamp, its contents, and where it is.  Windows code only.
+// The parameter file on Windows: read as the host libraries read their own text files, and
+// where it is.  Windows code only.
 #pragma once
 
 #include <string>
 
-#include "hostenv/cfgstore/core/ParameterStore.h"
+#include "hostenv/common/win32/TextFiles.h"
 
 namespace cfgstore::dll {
 
-class Win32Files : public FileAccess {
-public:
-    FileStamp Stamp(const std::string& path) override;
-    std::optional<std::string> Read(const std::string& path) override;
-};
+using Win32Files = hostenv::win32::TextFiles;
 
 // The parameter file's path as the setting and the host executable give it now.
 std::string CurrentParameterFilePath();

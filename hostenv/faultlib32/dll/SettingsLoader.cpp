@@ -1,56 +1,22 @@
 // Gathers the DLL's start configuration.  Windows code only.
 #include "hostenv/faultlib32/dll/SettingsLoader.h"
 
-#include <windows.h>
-
 #include <optional>
 #include <string>
 
-#include "platform/Win32Objects.h"
+#include "hostenv/common/WatchedFile.h"
+#include "hostenv/common/win32/HostProcess.h"
+#include "hostenv/common/win32/TextFiles.h"
 
 namespace faultlib::dll {
 
 namespace {
 
-// The folder of the host executable with its trailing separator, "" when unknown.
-std::string HostFolder()
+// The folder of the path with its trailing separator, "" when it has none.
+std::string FolderOf(const std::string& path)
 {
-    char path[MAX_PATH * 4];
-    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof(path));
-    if (n == 0 || n >= sizeof(path))
-        return std::string();
-    const std::string full(path, n);
-    const std::size_t slash = full.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
-}
-
-// A variable set to "" is there, with an empty value; one not set is nullopt.
-std::optional<std::string> Environment(const char* name)
-{
-    const DWORD needed = GetEnvironmentVariableA(name, nullptr, 0);
-    if (needed == 0)
-        return std::nullopt;
-    std::string value(needed, '\0');
-    const DWORD n = GetEnvironmentVariableA(name, value.data(), needed);
-    if (n >= needed)
-        return std::nullopt;
-    value.resize(n);
-    return value;
-}
-
-std::optional<std::string> ReadSmallFile(const std::string& path)
-{
-    platform::win32::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size;
-    if (!file || !GetFileSizeEx(file.Get(), &size) || size.QuadPart > kMaxSettingsFileSize)
-        return std::nullopt;
-    std::string text(static_cast<std::size_t>(size.QuadPart), '\0');
-    DWORD read = 0;
-    if (!text.empty() && (!ReadFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &read, nullptr) ||
-                          read != text.size()))
-        return std::nullopt;
-    return text;
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -59,12 +25,12 @@ core::Configuration LoadConfiguration() noexcept
 {
     try {
         core::ConfigurationSources sources;
-        sources.HostFolder = HostFolder();
-        const std::optional<std::string> settingsPath = Environment(kSettingsPathVariable);
-        sources.SettingsPath = settingsPath && !settingsPath->empty() ? *settingsPath
-                                                                       : sources.HostFolder + core::kSettingsFileName;
-        sources.Settings = ReadSmallFile(sources.SettingsPath);
-        sources.ErrorFileOverride = Environment(kErrorFileVariable);
+        const std::string executable = hostenv::win32::ModuleFilePath();
+        sources.HostFolder = FolderOf(executable);
+        sources.SettingsPath = hostenv::FilePathFromSetting(hostenv::win32::EnvironmentValue(kSettingsPathVariable),
+                                                            executable, core::kSettingsFileName);
+        sources.Settings = hostenv::win32::TextFiles(kMaxSettingsFileSize).Read(sources.SettingsPath);
+        sources.ErrorFileOverride = hostenv::win32::EnvironmentValue(kErrorFileVariable);
         return core::ResolveConfiguration(sources);
     } catch (...) {
         return core::Configuration{};

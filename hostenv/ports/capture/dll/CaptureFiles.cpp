@@ -1,19 +1,12 @@
 // Writing the capture and log files.
 #include "hostenv/ports/capture/dll/CaptureFiles.h"
 
-#include <vector>
+#include "hostenv/common/win32/HostProcess.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace capture::dll {
 namespace {
-
-std::string ModuleFileName(HMODULE module)
-{
-    char buffer[MAX_PATH + 1] = {};
-    const DWORD n = GetModuleFileNameA(module, buffer, MAX_PATH);
-    return std::string(buffer, n < MAX_PATH ? n : MAX_PATH);
-}
 
 std::string FolderOf(const std::string& path)
 {
@@ -44,21 +37,13 @@ void WriteAll(const FileHandle& file, const void* data, std::size_t length)
 
 }  // namespace
 
-std::string EnvironmentValue(const char* name)
-{
-    const DWORD needed = GetEnvironmentVariableA(name, nullptr, 0);
-    if (needed == 0)
-        return std::string();
-    std::vector<char> value(needed, '\0');
-    const DWORD n = GetEnvironmentVariableA(name, value.data(), needed);
-    return n < needed ? std::string(value.data(), n) : std::string();
-}
+std::string EnvironmentValue(const char* name) { return hostenv::win32::EnvironmentValue(name).value_or(std::string()); }
 
-std::string ExecutableFolder() { return FolderOf(ModuleFileName(nullptr)); }
+std::string ExecutableFolder() { return FolderOf(hostenv::win32::ModuleFilePath()); }
 
 std::string OwnBaseName()
 {
-    const std::string path = ModuleFileName(reinterpret_cast<HMODULE>(&__ImageBase));
+    const std::string path = hostenv::win32::ModuleFilePath(reinterpret_cast<HMODULE>(&__ImageBase));
     const std::size_t slash = path.find_last_of("\\/");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.rfind('.');

@@ -1,5 +1,5 @@
-// The ports of netport.ini, read at an open and again whenever the file changed.  The file
-// system is reached through FileAccess so that the store runs anywhere.
+// The ports of netport.ini, read at an open and again whenever the file changed
+// (hostenv/common/WatchedFile.h).
 #pragma once
 
 #include <cstdint>
@@ -8,30 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "hostenv/common/WatchedFile.h"
 #include "hostenv/ports/net/core/PortFile.h"
 
 namespace netport {
 
-// What tells one version of a file from another.
-struct FileStamp {
-    bool Exists = false;
-    std::uint64_t WriteTime = 0;
-    std::uint64_t Size = 0;
-
-    bool operator==(const FileStamp& other) const
-    {
-        return Exists == other.Exists && WriteTime == other.WriteTime && Size == other.Size;
-    }
-    bool operator!=(const FileStamp& other) const { return !(*this == other); }
-};
-
-class FileAccess {
-public:
-    virtual ~FileAccess() = default;
-    virtual FileStamp Stamp(const std::string& path) = 0;
-    // The whole file; nullopt when it cannot be read.
-    virtual std::optional<std::string> Read(const std::string& path) = 0;
-};
+using hostenv::FileAccess;
+using hostenv::FileStamp;
 
 // What an open learns of the file.
 struct PortLookup {
@@ -53,14 +36,8 @@ public:
 private:
     std::vector<std::string> Refresh(const std::string& path, FileAccess& files);
 
-    bool read_ = false;
-    bool exists_ = false;  // at the last look
-    std::string path_;
-    FileStamp stamp_;
+    hostenv::WatchedFile watched_;
     PortFile file_;
-    bool failedRead_ = false;
-    std::string failedPath_;
-    FileStamp failedStamp_;
 };
 
 // Where netport.ini is: the path in the setting (environment variable NETPORT_FILE) when it is

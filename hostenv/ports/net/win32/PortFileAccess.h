@@ -1,17 +1,20 @@
-// netport.ini on Windows: its stamp, its contents, and where it is.  Windows code only.
+// netport.ini on Windows: read as the host libraries read their own text files, and where it
+// is.  Windows code only.
 #pragma once
 
-#include <optional>
+#include <cstdint>
 #include <string>
 
-#include "hostenv/ports/net/core/PortFileStore.h"
+#include "hostenv/common/win32/TextFiles.h"
 
 namespace netport::win32 {
 
-class Win32PortFiles : public FileAccess {
+// Larger files are no netport.ini: they read as unreadable.
+constexpr std::uint64_t kMaxPortFileBytes = 16 * 1024 * 1024;
+
+class Win32PortFiles : public hostenv::win32::TextFiles {
 public:
-    FileStamp Stamp(const std::string& path) override;
-    std::optional<std::string> Read(const std::string& path) override;
+    Win32PortFiles() : TextFiles(kMaxPortFileBytes) {}
 };
 
 // The path as NETPORT_FILE and the host executable give it now.

@@ -1,0 +1,53 @@
+// A host library's own text file, read again when it changes.  Platform-free.
+#include "hostenv/common/WatchedFile.h"
+
+namespace hostenv {
+
+WatchedFile::Look WatchedFile::Refresh(const std::string& path, FileAccess& files)
+{
+    Look look;
+    const FileStamp stamp = files.Stamp(path);
+    exists_ = stamp.Exists;
+    if (read_ && path == path_ && stamp == stamp_)
+        return look;
+    if (!stamp.Exists) {
+        read_ = true;
+        path_ = path;
+        stamp_ = stamp;
+        failedRead_ = false;
+        look.What = Change::Missing;
+        return look;
+    }
+    std::optional<std::string> text = files.Read(path);
+    if (!text) {
+        // The file may be locked for a moment: read again at the next look, reported once for
+        // this path and version.
+        look.What = Change::Unreadable;
+        look.ReportUnreadable = !failedRead_ || failedPath_ != path || failedStamp_ != stamp;
+        failedRead_ = true;
+        failedPath_ = path;
+        failedStamp_ = stamp;
+        read_ = false;
+        return look;
+    }
+    failedRead_ = false;
+    read_ = true;
+    path_ = path;
+    stamp_ = stamp;
+    look.What = Change::Read;
+    look.Text = std::move(*text);
+    return look;
+}
+
+std::string FilePathFromSetting(const std::optional<std::string>& setting, std::string_view executablePath,
+                                std::string_view defaultName)
+{
+    if (setting && !setting->empty())
+        return *setting;
+    const std::size_t slash = executablePath.find_last_of("\\/");
+    const std::string_view folder =
+        slash == std::string_view::npos ? std::string_view() : executablePath.substr(0, slash + 1);
+    return std::string(folder) + std::string(defaultName);
+}
+
+}  // namespace hostenv
