@@ -30,10 +30,12 @@ import os
 import select
 import socket
 import struct
-import subprocess
 import sys
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "tests"))
+import farend_control  # noqa: E402  (beside the other port drivers' test support)
 
 
 class Printer:
@@ -112,27 +114,7 @@ class Printer:
         return True
 
     def read(self, count, ms, marker=None):
-        data = bytearray()
-        deadline = time.monotonic() + ms / 1000.0
-        while self.connection is not None:
-            if marker is None and len(data) >= count:
-                break
-            if marker is not None and marker in data[-(len(marker) + 65536):]:
-                break
-            left = deadline - time.monotonic()
-            if left <= 0:
-                break
-            ready, _, _ = select.select([self.connection], [], [], left)
-            if not ready:
-                continue
-            try:
-                chunk = self.connection.recv(65536 if marker is not None else count - len(data))
-            except OSError:
-                break
-            if not chunk:
-                break
-            data += chunk
-        return bytes(data)
+        return farend_control.read_until(lambda: self.connection, lambda n: self.connection.recv(n), count, ms, marker)
 
     def send(self, data):
         if self.connection is None:
@@ -264,13 +246,9 @@ def answer(printer, line):
         if command == "ACCEPT":
             return "OK" if printer.accept(int(args[0])) else "TIMEOUT"
         if command == "READ":
-            return "DATA " + printer.read(int(args[0]), int(args[1])).hex()
+            return farend_control.read_answer(printer.read, args)
         if command == "DRAIN":
-            marker = bytes.fromhex(args[0])
-            data = printer.read(0, int(args[1]), marker)
-            found = marker in data
-            count = data.index(marker) + len(marker) if found else len(data)
-            return "DRAINED %d %d" % (count, 1 if found else 0)
+            return farend_control.drain_answer(printer.read, args)
         if command == "SEND":
             return "OK" if printer.send(bytes.fromhex(args[0] if args else "")) else "ERROR no connection"
         if command == "CLOSE":
@@ -303,51 +281,19 @@ def answer(printer, line):
     return "ERROR unknown command " + command
 
 
-def serve(control, printer, stop):
-    control.settimeout(0.5)
-    while not stop.is_set():
-        try:
-            connection, _ = control.accept()
-        except socket.timeout:
-            continue
-        except OSError:
-            return
-        with connection, connection.makefile("rw", encoding="ascii", newline="\n") as stream:
-            for line in stream:
-                stream.write(answer(printer, line.strip()) + "\n")
-                stream.flush()
-        printer.reset()
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--timeout", type=float, default=280, help="seconds before the test program is ended")
     parser.add_argument("program", nargs=argparse.REMAINDER, help="-- and the test program's command")
     options = parser.parse_args()
-    program = options.program[1:] if options.program[:1] == ["--"] else options.program
-    if not program:
-        parser.error("no test program given")
+    program = farend_control.program_of(parser, options)
 
     printer = Printer()
-    control = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    stop = threading.Event()
     try:
-        control.bind(("127.0.0.1", 0))
-        control.listen(4)
-        server = threading.Thread(target=serve, args=(control, printer, stop), daemon=True)
-        server.start()
-        env = dict(os.environ, NETPORT_FAREND_PORT=str(control.getsockname()[1]))
-        child = subprocess.Popen(program, env=env, stdin=subprocess.DEVNULL, start_new_session=True)
-        try:
-            return child.wait(timeout=options.timeout)
-        except subprocess.TimeoutExpired:
-            print("farend: test program still running after %.0f s, ended" % options.timeout, file=sys.stderr)
-            os.killpg(child.pid, 9)
-            child.wait()
-            return 1
+        return farend_control.run_serving(
+            program, lambda line: answer(printer, line), lambda port: {"NETPORT_FAREND_PORT": str(port)},
+            options.timeout, after_connection=printer.reset)
     finally:
-        stop.set()
-        control.close()
         printer.reset()
 
 

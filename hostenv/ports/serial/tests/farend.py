@@ -21,12 +21,12 @@ import argparse
 import os
 import pty
 import select
-import socket
-import subprocess
 import sys
-import threading
 import time
 import tty
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "tests"))
+import farend_control  # noqa: E402  (beside the other port drivers' test support)
 
 SKIP = 77
 
@@ -54,27 +54,7 @@ class Terminal:
             self.master = None
 
     def read(self, count, ms, marker=None):
-        data = bytearray()
-        deadline = time.monotonic() + ms / 1000.0
-        while self.master is not None:
-            if marker is None and len(data) >= count:
-                break
-            if marker is not None and marker in data:
-                break
-            left = deadline - time.monotonic()
-            if left <= 0:
-                break
-            ready, _, _ = select.select([self.master], [], [], left)
-            if not ready:
-                continue
-            try:
-                chunk = os.read(self.master, 65536 if marker is not None else count - len(data))
-            except OSError:
-                break
-            if not chunk:
-                break
-            data += chunk
-        return bytes(data)
+        return farend_control.read_until(lambda: self.master, lambda n: os.read(self.master, n), count, ms, marker)
 
     def send(self, data):
         view = memoryview(data)
@@ -114,13 +94,9 @@ class FarEnd:
                 self.reset()
                 return "OK"
             if command == "READ":
-                return "DATA " + self.terminal.read(int(args[0]), int(args[1])).hex()
+                return farend_control.read_answer(self.terminal.read, args)
             if command == "DRAIN":
-                marker = bytes.fromhex(args[0])
-                data = self.terminal.read(0, int(args[1]), marker)
-                found = marker in data
-                count = data.index(marker) + len(marker) if found else len(data)
-                return "DRAINED %d %d" % (count, 1 if found else 0)
+                return farend_control.drain_answer(self.terminal.read, args)
             if command == "SEND":
                 return "OK" if self.terminal.send(bytes.fromhex(args[0] if args else "")) else "ERROR send"
             if command == "HANGUP":
@@ -131,21 +107,6 @@ class FarEnd:
         return "ERROR unknown command " + command
 
 
-def serve(listener, far_end, stop):
-    listener.settimeout(0.5)
-    while not stop.is_set():
-        try:
-            connection, _ = listener.accept()
-        except socket.timeout:
-            continue
-        except OSError:
-            return
-        with connection, connection.makefile("rw", encoding="ascii", newline="\n") as stream:
-            for line in stream:
-                stream.write(far_end.answer(line.strip()) + "\n")
-                stream.flush()
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--prefix", required=True, help="the Wine prefix of the test run")
@@ -153,9 +114,7 @@ def main():
     parser.add_argument("--timeout", type=float, default=240, help="seconds before the test program is ended")
     parser.add_argument("program", nargs=argparse.REMAINDER, help="-- and the test program's command")
     options = parser.parse_args()
-    program = options.program[1:] if options.program[:1] == ["--"] else options.program
-    if not program:
-        parser.error("no test program given")
+    program = farend_control.program_of(parser, options)
 
     dosdevices = os.path.join(options.prefix, "dosdevices")
     if not os.path.isdir(dosdevices):
@@ -169,26 +128,12 @@ def main():
         print("SKIPPED: cannot make a pseudo-terminal for COM%d: %s" % (options.com, error))
         return SKIP
 
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    stop = threading.Event()
     try:
-        listener.bind(("127.0.0.1", 0))
-        listener.listen(4)
-        server = threading.Thread(target=serve, args=(listener, far_end, stop), daemon=True)
-        server.start()
-        env = dict(os.environ, SERIAL_FAREND_PORT=str(listener.getsockname()[1]),
-                   SERIAL_FAREND_COM=str(options.com))
-        child = subprocess.Popen(program, env=env, stdin=subprocess.DEVNULL, start_new_session=True)
-        try:
-            return child.wait(timeout=options.timeout)
-        except subprocess.TimeoutExpired:
-            print("farend: test program still running after %.0f s, ended" % options.timeout, file=sys.stderr)
-            os.killpg(child.pid, 9)
-            child.wait()
-            return 1
+        return farend_control.run_serving(
+            program, far_end.answer,
+            lambda port: {"SERIAL_FAREND_PORT": str(port), "SERIAL_FAREND_COM": str(options.com)},
+            options.timeout)
     finally:
-        stop.set()
-        listener.close()
         far_end.close()
         if os.path.lexists(link):
             os.unlink(link)
