@@ -22,13 +22,6 @@ bool FileExists(const std::string& path)
 
 }  // namespace
 
-std::string ModuleFileName(ModuleHandle module)
-{
-    char buffer[MAX_PATH * 4] = {};
-    const DWORD n = GetModuleFileNameA(static_cast<HMODULE>(module), buffer, sizeof buffer);
-    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
-}
-
 bool StandardSearchRequested()
 {
     char value[8] = {};

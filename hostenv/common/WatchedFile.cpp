@@ -39,15 +39,18 @@ WatchedFile::Look WatchedFile::Refresh(const std::string& path, FileAccess& file
     return look;
 }
 
+std::string FolderWithSeparator(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
 std::string FilePathFromSetting(const std::optional<std::string>& setting, std::string_view executablePath,
                                 std::string_view defaultName)
 {
     if (setting && !setting->empty())
         return *setting;
-    const std::size_t slash = executablePath.find_last_of("\\/");
-    const std::string_view folder =
-        slash == std::string_view::npos ? std::string_view() : executablePath.substr(0, slash + 1);
-    return std::string(folder) + std::string(defaultName);
+    return FolderWithSeparator(executablePath) + std::string(defaultName);
 }
 
 }  // namespace hostenv

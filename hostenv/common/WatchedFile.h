@@ -63,6 +63,9 @@ private:
     FileStamp failedStamp_;
 };
 
+// The folder of a file's path with its trailing separator ("" when the path has none).
+std::string FolderWithSeparator(std::string_view path);
+
 // The file's path: the setting (an environment variable) when it is given and not empty,
 // otherwise defaultName in the host executable's folder.
 std::string FilePathFromSetting(const std::optional<std::string>& setting, std::string_view executablePath,

@@ -7,8 +7,6 @@ namespace cfgstore::dll {
 
 using platform::win32::CriticalSection;
 using platform::win32::KeepLastError;
-using platform::win32::KernelHandle;
-using platform::win32::FileHandle;
 using Held = platform::win32::HeldSection;
 
 }  // namespace cfgstore::dll

@@ -1,5 +1,7 @@
-// Environment variables and module paths.  Windows code only.
+// Environment variables.  Windows code only.
 #include "hostenv/common/win32/HostProcess.h"
+
+#include <windows.h>
 
 #include <vector>
 
@@ -15,13 +17,6 @@ std::optional<std::string> EnvironmentValue(const char* name)
     if (n >= needed)
         return std::nullopt;
     return std::string(value.data(), n);
-}
-
-std::string ModuleFilePath(HMODULE module)
-{
-    char path[MAX_PATH * 4];
-    const DWORD n = GetModuleFileNameA(module, path, sizeof(path));
-    return n > 0 && n < sizeof(path) ? std::string(path, n) : std::string();
 }
 
 }  // namespace hostenv::win32

@@ -33,7 +33,6 @@ enum class Function : std::int32_t {
     EnterNoOSMode = 13,
     NoOSMode = 14,
 };
-constexpr std::int32_t kFunctionCount = 14;
 
 using hostenv::RaisePoint;
 
@@ -72,7 +71,7 @@ struct ArmedInterface {
         return !CarriesReportCode(function) || reportCode == kAnyCode || code == reportCode;
     }
 };
-static_assert(std::size(ArmedInterface::kFunctionNames) == static_cast<std::size_t>(kFunctionCount),
+static_assert(std::size(ArmedInterface::kFunctionNames) == static_cast<std::size_t>(Function::NoOSMode),
               "one exported name per ordinal");
 
 // The function exported under exactly that name; none for any other name.

@@ -7,26 +7,16 @@
 #include "hostenv/common/WatchedFile.h"
 #include "hostenv/common/win32/HostProcess.h"
 #include "hostenv/common/win32/TextFiles.h"
+#include "platform/LibrarySearch.h"
 
 namespace faultlib::dll {
-
-namespace {
-
-// The folder of the path with its trailing separator, "" when it has none.
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-}  // namespace
 
 core::Configuration LoadConfiguration() noexcept
 {
     try {
         core::ConfigurationSources sources;
-        const std::string executable = hostenv::win32::ModuleFilePath();
-        sources.HostFolder = FolderOf(executable);
+        const std::string executable = platform::ModuleFileName(nullptr);
+        sources.HostFolder = hostenv::FolderWithSeparator(executable);
         sources.SettingsPath = hostenv::FilePathFromSetting(hostenv::win32::EnvironmentValue(kSettingsPathVariable),
                                                             executable, core::kSettingsFileName);
         sources.Settings = hostenv::win32::TextFiles(kMaxSettingsFileSize).Read(sources.SettingsPath);

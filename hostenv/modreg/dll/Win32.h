@@ -6,7 +6,6 @@
 namespace modreg::dll {
 
 using platform::win32::CriticalSection;
-using platform::win32::KernelHandle;
 using platform::win32::FileHandle;
 
 }  // namespace modreg::dll

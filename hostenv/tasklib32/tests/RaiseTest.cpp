@@ -10,6 +10,7 @@
 
 #include "hostenv/tasklib32/tests/TaskLibFixture.h"
 #include "platform/SehGuard.h"
+#include "tests/support/ArmedRaise.h"
 #include "tests/support/TestThread.h"
 
 namespace tasklib::testing {
@@ -24,13 +25,7 @@ constexpr std::int32_t kCode = 21;
 
 ::testing::AssertionResult RaisedBy(const SehRecord& r, std::int32_t ordinal)
 {
-    if (r.Code == control::kTaskLibRaiseCode && r.Flags == EXCEPTION_NONCONTINUABLE && r.ParameterCount == 1 &&
-        r.Parameters[0] == static_cast<std::uintptr_t>(ordinal))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << std::hex << "exception 0x" << r.Code << ", flags " << r.Flags << ", "
-                                         << std::dec << r.ParameterCount << " parameters, first " << r.Parameters[0]
-                                         << "; expected 0x" << std::hex << control::kTaskLibRaiseCode
-                                         << ", non-continuable, ordinal " << std::dec << ordinal;
+    return testing_support::RaisedBy(r, control::kTaskLibRaiseCode, ordinal);
 }
 
 ::testing::AssertionResult HoldsSignal(const SignalRec& r, std::int32_t data1, std::int32_t data2)

@@ -10,6 +10,7 @@
 
 #include "hostenv/faultlib32/tests/win32/DllFixture.h"
 #include "platform/SehGuard.h"
+#include "tests/support/ArmedRaise.h"
 #include "tests/support/TestThread.h"
 
 namespace faultlib::testing {
@@ -26,13 +27,7 @@ constexpr std::int32_t kOther = 3658;       // logged
 
 ::testing::AssertionResult RaisedBy(const SehRecord& r, std::int32_t ordinal)
 {
-    if (r.Code == control::kFaultlibRaiseCode && r.Flags == EXCEPTION_NONCONTINUABLE && r.ParameterCount == 1 &&
-        r.Parameters[0] == static_cast<std::uintptr_t>(ordinal))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << std::hex << "exception 0x" << r.Code << ", flags " << r.Flags << ", "
-                                         << std::dec << r.ParameterCount << " parameters, first " << r.Parameters[0]
-                                         << "; expected 0x" << std::hex << control::kFaultlibRaiseCode
-                                         << ", non-continuable, ordinal " << std::dec << ordinal;
+    return testing_support::RaisedBy(r, control::kFaultlibRaiseCode, ordinal);
 }
 
 // What an interface call may have changed.  Read back through the control exports, except

@@ -2,6 +2,7 @@
 #include "hostenv/ports/capture/dll/CaptureFiles.h"
 
 #include "hostenv/common/win32/HostProcess.h"
+#include "platform/LibrarySearch.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -39,11 +40,11 @@ void WriteAll(const FileHandle& file, const void* data, std::size_t length)
 
 std::string EnvironmentValue(const char* name) { return hostenv::win32::EnvironmentValue(name).value_or(std::string()); }
 
-std::string ExecutableFolder() { return FolderOf(hostenv::win32::ModuleFilePath()); }
+std::string ExecutableFolder() { return FolderOf(platform::ModuleFileName(nullptr)); }
 
 std::string OwnBaseName()
 {
-    const std::string path = hostenv::win32::ModuleFilePath(reinterpret_cast<HMODULE>(&__ImageBase));
+    const std::string path = platform::ModuleFileName(&__ImageBase);
     const std::size_t slash = path.find_last_of("\\/");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
