@@ -7,6 +7,7 @@
 #include "abi/sp298.h"
 #include "diagnostics/BoundaryDecision.h"
 #include "diagnostics/Exceptions.h"
+#include "platform/SehGuard.h"
 
 namespace diagnostics {
 namespace {
@@ -29,16 +30,10 @@ ProcessErrorException* gOutOfMemory = nullptr;
 
 [[noreturn]] void RaiseForeign(const StructuredExceptionRecord& record) noexcept
 {
-    ULONG_PTR parameters[EXCEPTION_MAXIMUM_PARAMETERS] = {};
-    DWORD count = record.ParameterCount;
-    if (count > EXCEPTION_MAXIMUM_PARAMETERS)
-        count = EXCEPTION_MAXIMUM_PARAMETERS;
-    for (DWORD i = 0; i < count; ++i)
-        parameters[i] = record.Parameters[i];
-    RaiseException(record.Code, record.Flags & EXCEPTION_NONCONTINUABLE, count, parameters);
-    TerminateProcess(GetCurrentProcess(), record.Code);
-    for (;;) {
-    }
+    platform::SehRecord again{record.Code, record.Flags, record.Address, record.ParameterCount, {}};
+    for (std::uint32_t i = 0; i < platform::kSehMaxParameters; ++i)
+        again.Parameters[i] = record.Parameters[i];
+    platform::RaiseAgain(again);
 }
 
 }  // namespace

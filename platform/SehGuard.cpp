@@ -43,4 +43,18 @@ bool RunSehGuarded(void (*fn)(void*), void* ctx, SehRecord* out)
     return false;
 }
 
+void RaiseAgain(const SehRecord& record) noexcept
+{
+    ULONG_PTR parameters[EXCEPTION_MAXIMUM_PARAMETERS] = {};
+    const DWORD count = record.ParameterCount < kSehMaxParameters ? record.ParameterCount : kSehMaxParameters;
+    for (DWORD i = 0; i < count; ++i)
+        parameters[i] = record.Parameters[i];
+    RaiseException(record.Code, record.Flags & EXCEPTION_NONCONTINUABLE, count, parameters);
+    // A handler that continues a non-continuable exception gets it back from the system; one
+    // that continues a continuable one lands here, where there is nothing to go on with.
+    TerminateProcess(GetCurrentProcess(), record.Code);
+    for (;;) {
+    }
+}
+
 }  // namespace platform

@@ -85,4 +85,9 @@ bool SehGuarded(F&& f, SehRecord* out)
     return returned;
 }
 
+// Raises the structured exception of the record again, unchanged (code, non-continuable flag,
+// parameters), from here: for a guard that caught it only to let go of what it held first.
+// Never returns.  Windows i386 only.
+[[noreturn]] void RaiseAgain(const SehRecord& record) noexcept;
+
 }  // namespace platform

@@ -1,12 +1,14 @@
 // The port-driver functions of the capture port driver.  Each takes the driver's lock around
-// its port; a failed write is reported after the lock is left.
+// its port; a failed write is reported after the lock is left (through the port drivers'
+// shared report, hostenv/ports/common).
 #include <cstring>
 #include <initializer_list>
 #include <string>
 
 #include "abi/PString.h"
 #include "hostenv/ports/capture/dll/Driver.h"
-#include "hostenv/ports/capture/dll/FailureReport.h"
+#include "hostenv/ports/common/win32/FailureReport.h"
+#include "hostenv/ports/common/win32/HostBytes.h"
 
 using capture::CaptureCore;
 using capture::PortState;
@@ -25,11 +27,15 @@ auto Locked(Operation&& operation) -> decltype(operation(TheDriver().Core))
     return operation(driver.Core);
 }
 
+// The host's bytes are looked at before the driver's lock is taken, so that a buffer shorter
+// than its length faults with nothing held.
 void Write(const char* function, std::int32_t h, const std::uint8_t* data, std::int32_t length)
 {
+    if (length > 0)
+        portdriver::win32::ProbeHostBytes(data, static_cast<std::size_t>(length));
     const WriteOutcome outcome = Locked([&](CaptureCore& core) { return core.Write(function, h, data, length); });
     if (outcome == WriteOutcome::Failed)
-        capture::dll::ReportWriteFailure(h, GetLastError());
+        portdriver::win32::ReportWriteFailure("Capture port " + std::to_string(h) + ": write failed", GetLastError());
 }
 
 std::string Words(std::initializer_list<std::int32_t> words)

@@ -1,14 +1,22 @@
-// Reports a failed write to the error library, on the calling thread.  Windows code only.
+// Reports of a port driver to the error library, on the calling thread.  Windows code only.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
+
+#include "abi/portdriver.h"
 
 namespace portdriver::win32 {
 
-// Processes a report with code 3658, the text (cut to 255 bytes) and the system error, so
-// that the error library's LastError answers 3658 on this thread.  The library's "raise"
-// answer is not acted on here: the caller of Print learns of the failure from LastError.
-void ReportWriteFailure(const std::string& text, std::uint32_t systemError) noexcept;
+// Processes a report of code with the text (cut to 255 bytes) and the system error, so that
+// the error library's LastError answers code on this thread.  The library's "raise" answer is
+// not acted on here: the caller of Print learns of a failure from LastError.
+void ReportToErrorLibrary(std::int32_t code, std::string_view text, std::uint32_t systemError) noexcept;
+
+// A failed write: code 3658.
+inline void ReportWriteFailure(std::string_view text, std::uint32_t systemError) noexcept
+{
+    ReportToErrorLibrary(kWriteFailedCode, text, systemError);
+}
 
 }  // namespace portdriver::win32

@@ -40,13 +40,13 @@ ConnectionOutput::Result ConnectionOutput::Write(const std::uint8_t* data, DWORD
         return result;
     }
     const SOCKET socket = connection->Socket();
-    DWORD lastProgress = GetTickCount();
+    // Any progress ends the write at the next pause, so a wait only comes before the first byte.
+    const DWORD start = GetTickCount();
     for (;;) {
         const int wanted = static_cast<int>(std::min<DWORD>(length - result.Bytes, INT_MAX));
         const int sent = send(socket, reinterpret_cast<const char*>(data + result.Bytes), wanted, 0);
         if (sent > 0) {
             result.Bytes += static_cast<DWORD>(sent);
-            lastProgress = GetTickCount();
             if (result.Bytes == length) {
                 result.Ok = true;
                 return result;
@@ -64,7 +64,7 @@ ConnectionOutput::Result ConnectionOutput::Write(const std::uint8_t* data, DWORD
             return result;
         }
         // The connection takes nothing now: wait for room, a wake event, or the time-out.
-        const DWORD still = GetTickCount() - lastProgress;
+        const DWORD still = GetTickCount() - start;
         if (still >= writeTimeoutMs_) {
             result.Ok = true;
             result.TimedOut = true;

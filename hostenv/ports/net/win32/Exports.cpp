@@ -6,10 +6,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "abi/PString.h"
 #include "abi/Stdcall.h"
 #include "hostenv/ports/common/win32/FailureReport.h"
+#include "hostenv/ports/common/win32/HostBytes.h"
+#include "hostenv/ports/common/win32/PendingReport.h"
+#include "hostenv/ports/common/win32/PortExports.h"
 #include "hostenv/ports/net/core/Results.h"
 #include "hostenv/ports/net/win32/Driver.h"
 #include "hostenv/ports/net/win32/Notices.h"
@@ -17,108 +23,90 @@
 using portdriver::InputCallbackFn;
 using netport::win32::Port;
 using netport::win32::Ports;
+using portdriver::win32::PendingReport;
 using portdriver::win32::ReportWriteFailure;
 
 namespace {
 
-// Keeps a port index reserved until the open has succeeded.
-class Reservation {
-public:
-    explicit Reservation(std::uint8_t index) : index_(index), held_(Ports().Reserve(index)) {}
-    ~Reservation()
-    {
-        if (held_)
-            Ports().Unreserve(index_);
+using Reservation = portdriver::win32::Reservation<netport::win32::PortTable>;
+
+// An export's look-up of a port in this DLL's table.
+template <typename... Arguments>
+auto WithPort(std::int32_t handle, Arguments&&... arguments) noexcept
+{
+    return portdriver::win32::WithPort(Ports(), handle, std::forward<Arguments>(arguments)...);
+}
+
+// The open itself, with the port index reserved; the notices it gathers are made by the
+// caller once the reservation has ended.
+std::int32_t OpenReserved(std::uint8_t index, bool twoWay, std::vector<std::string>& notices)
+{
+    Reservation reservation(Ports(), index);
+    if (!reservation.Held())
+        return netport::kOpenInUse;
+    const netport::PortLookup lookup = netport::win32::LookUpPort(index);
+    notices = lookup.Reports;
+    if (!lookup.Found)
+        return netport::kOpenNoEntry;
+    std::shared_ptr<Port> port;
+    std::string failure;
+    const std::int32_t result = Port::Open(index, lookup.Entry, twoWay, port, failure);
+    if (result != 0) {
+        if (!failure.empty())
+            notices.push_back(failure);
+        return result;
     }
-    Reservation(const Reservation&) = delete;
-    Reservation& operator=(const Reservation&) = delete;
-
-    bool Held() const noexcept { return held_; }
-    void Keep() noexcept { held_ = false; }
-
-private:
-    std::uint8_t index_;
-    bool held_;
-};
+    const std::int32_t handle = Ports().Install(index, std::move(port));
+    reservation.Keep();
+    return handle;
+}
 
 std::int32_t OpenPort(std::uint32_t portInfo, bool twoWay) noexcept
 {
+    std::int32_t result = netport::kOpenNoResources;
+    std::vector<std::string> notices;
     try {
-        const auto index = static_cast<std::uint8_t>(portInfo & 0xFFu);
-        Reservation reservation(index);
-        if (!reservation.Held())
-            return netport::kOpenInUse;
-        const netport::PortLookup lookup = netport::win32::LookUpPort(index);
-        for (const std::string& text : lookup.Reports)
-            netport::win32::ReportNotice(text);
-        if (!lookup.Found)
-            return netport::kOpenNoEntry;
-        std::shared_ptr<Port> port;
-        std::string failure;
-        const std::int32_t result = Port::Open(index, lookup.Entry, twoWay, port, failure);
-        if (result != 0) {
-            if (!failure.empty())
-                netport::win32::ReportNotice(failure);
-            return result;
-        }
-        const std::int32_t handle = Ports().Install(index, std::move(port));
-        reservation.Keep();
-        return handle;
+        result = OpenReserved(static_cast<std::uint8_t>(portInfo & 0xFFu), twoWay, notices);
     } catch (...) {
-        return netport::kOpenNoResources;
     }
+    for (const std::string& text : notices)
+        netport::win32::ReportNotice(text);
+    return result;
 }
 
+// Queues the bytes; a failure is reported once the port is let go.  The host's bytes are
+// looked at first, before anything is held.
 void WriteBytes(std::int32_t handle, const std::uint8_t* data, std::int32_t length) noexcept
 {
+    if (length <= 0)
+        return;
+    portdriver::win32::ProbeHostBytes(data, static_cast<std::size_t>(length));
+    PendingReport report;
     try {
-        if (length <= 0)
-            return;
         const std::shared_ptr<Port> port = Ports().Find(handle);
         if (!port) {
-            ReportWriteFailure(netport::NotOpenText(handle), ERROR_INVALID_HANDLE);
-            return;
+            report.SetWriteFailure(netport::NotOpenText(handle), ERROR_INVALID_HANDLE);
+        } else if (data == nullptr) {
+            report.SetWriteFailure(portdriver::NoDataText(port->Label()), ERROR_INVALID_PARAMETER);
+        } else {
+            const netport::win32::PrintOutcome outcome = port->Write(data, static_cast<std::size_t>(length));
+            using Kind = portdriver::win32::QueueOutcome::Kind;
+            if (outcome.ReconnectFailed)
+                report.SetWriteFailure(
+                    netport::ReconnectFailedText(port->Label(), outcome.ReconnectWords, outcome.Queue.NotSent),
+                    WSAENOTCONN);
+            else if (outcome.Queue.What == Kind::Failed)
+                report.SetWriteFailure(netport::ConnectionLostText(port->Label(), outcome.Queue.SystemError,
+                                                                   outcome.Queue.NotSent + outcome.Queue.Lost, true),
+                                       outcome.Queue.SystemError);
+            else if (outcome.Queue.What == Kind::QueueFull)
+                report.SetWriteFailure(portdriver::QueueFullText(port->Label(), outcome.Queue.NotSent),
+                                       ERROR_TIMEOUT);
         }
-        if (data == nullptr) {
-            ReportWriteFailure(portdriver::NoDataText(port->Label()), ERROR_INVALID_PARAMETER);
-            return;
-        }
-        const netport::win32::PrintOutcome outcome = port->Write(data, static_cast<std::size_t>(length));
-        using Kind = portdriver::win32::QueueOutcome::Kind;
-        if (outcome.ReconnectFailed)
-            ReportWriteFailure(netport::ReconnectFailedText(port->Label(), outcome.ReconnectWords, outcome.Queue.NotSent),
-                               WSAENOTCONN);
-        else if (outcome.Queue.What == Kind::Failed)
-            ReportWriteFailure(netport::ConnectionLostText(port->Label(), outcome.Queue.SystemError,
-                                                           outcome.Queue.NotSent + outcome.Queue.Lost, true),
-                               outcome.Queue.SystemError);
-        else if (outcome.Queue.What == Kind::QueueFull)
-            ReportWriteFailure(portdriver::QueueFullText(port->Label(), outcome.Queue.NotSent), ERROR_TIMEOUT);
     } catch (...) {
-        ReportWriteFailure(netport::NotOpenText(handle), ERROR_NOT_ENOUGH_MEMORY);
+        report.SetWriteFailure(netport::NotOpenText(handle), ERROR_NOT_ENOUGH_MEMORY);
     }
-}
-
-// Runs action on the port of handle; answers fallback for an unknown handle or a failure.
-template <typename Result, typename Action>
-Result WithPort(std::int32_t handle, Result fallback, Action action) noexcept
-{
-    try {
-        const std::shared_ptr<Port> port = Ports().Find(handle);
-        return port ? action(*port) : fallback;
-    } catch (...) {
-        return fallback;
-    }
-}
-
-template <typename Action>
-void WithPort(std::int32_t handle, Action action) noexcept
-{
-    try {
-        if (const std::shared_ptr<Port> port = Ports().Find(handle))
-            action(*port);
-    } catch (...) {
-    }
+    report.Make();
 }
 
 }  // namespace
@@ -207,7 +195,7 @@ void SP_STDCALL Close(std::int32_t handle)
         label = port->Label();
         stallLimit = port->StallLimitMs();
         outcome = port->Close();
-        Ports().Release(static_cast<std::uint8_t>(handle & 0xFF));
+        Ports().Release(port->Index());
     } catch (...) {
         return;
     }
@@ -229,11 +217,16 @@ Bool8 SP_STDCALL GetHandleString(std::int32_t handle, std::uint8_t* buffer, std:
 {
     if (buffer == nullptr)
         return 0;
-    return WithPort(handle, Bool8{0}, [buffer, maximum](Port& port) {
-        const std::int32_t limit = std::clamp<std::int32_t>(maximum, 0, static_cast<std::int32_t>(kPStringMax));
-        StorePString(buffer, port.Describe(), static_cast<std::size_t>(limit));
-        return Bool8{1};
-    });
+    // The host's buffer is written once the port is let go.
+    std::string text;
+    if (!WithPort(handle, false, [&text](Port& port) {
+            text = port.Describe();
+            return true;
+        }))
+        return 0;
+    const std::int32_t limit = std::clamp<std::int32_t>(maximum, 0, static_cast<std::int32_t>(kPStringMax));
+    StorePString(buffer, text, static_cast<std::size_t>(limit));
+    return 1;
 }
 
 // SetCheckDSR (NETPORT.@): a network connection has no modem lines; does nothing.

@@ -61,6 +61,8 @@ public:
     // moves; then the writer stops and the connection closes.  Answers what output was left
     // undone (for the caller to report once the port is gone).
     StopOutcome Close();
+    // The port index it was opened for.
+    std::uint8_t Index() const noexcept { return index_; }
     // How long output may stand still before a close gives it up.
     std::uint32_t StallLimitMs() const noexcept { return entry_.WriteTimeoutMs; }
 

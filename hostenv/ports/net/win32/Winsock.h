@@ -4,7 +4,7 @@
 
 #include <winsock2.h>
 
-#include <utility>
+#include "platform/Win32Objects.h"
 
 namespace netport::win32 {
 
@@ -32,34 +32,13 @@ private:
     bool started_ = false;
 };
 
-class ScopedSocket {
-public:
-    ScopedSocket() noexcept = default;
-    explicit ScopedSocket(SOCKET socket) noexcept : socket_(socket) {}
-    ~ScopedSocket() { Reset(); }
-    ScopedSocket(ScopedSocket&& other) noexcept : socket_(std::exchange(other.socket_, INVALID_SOCKET)) {}
-    ScopedSocket& operator=(ScopedSocket&& other) noexcept
-    {
-        if (this != &other) {
-            Reset();
-            socket_ = std::exchange(other.socket_, INVALID_SOCKET);
-        }
-        return *this;
-    }
-    ScopedSocket(const ScopedSocket&) = delete;
-    ScopedSocket& operator=(const ScopedSocket&) = delete;
-
-    SOCKET Get() const noexcept { return socket_; }
-    explicit operator bool() const noexcept { return socket_ != INVALID_SOCKET; }
-    void Reset() noexcept
-    {
-        if (socket_ != INVALID_SOCKET)
-            closesocket(socket_);
-        socket_ = INVALID_SOCKET;
-    }
-
-private:
-    SOCKET socket_ = INVALID_SOCKET;
+// A socket closed with its owner (platform/Win32Objects.h's owner, with a socket's traits).
+struct SocketTraits {
+    using Handle = SOCKET;
+    static Handle Empty() noexcept { return INVALID_SOCKET; }
+    static bool IsHandle(Handle socket) noexcept { return socket != INVALID_SOCKET; }
+    static void Close(Handle socket) noexcept { closesocket(socket); }
 };
+using ScopedSocket = platform::win32::ScopedHandle<SocketTraits>;
 
 }  // namespace netport::win32

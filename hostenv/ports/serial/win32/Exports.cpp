@@ -5,14 +5,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "abi/PString.h"
 #include "abi/Stdcall.h"
 #include "hostenv/ports/serial/core/PortSettings.h"
 #include "hostenv/ports/serial/core/Results.h"
 #include "hostenv/ports/common/win32/FailureReport.h"
+#include "hostenv/ports/common/win32/HostBytes.h"
+#include "hostenv/ports/common/win32/PendingReport.h"
+#include "hostenv/ports/common/win32/PortExports.h"
 #include "hostenv/ports/serial/win32/PortTable.h"
 
+using portdriver::win32::PendingReport;
 using portdriver::win32::ReportWriteFailure;
 using portdriver::InputCallbackFn;
 using serialport::win32::Port;
@@ -20,25 +26,14 @@ using serialport::win32::Ports;
 
 namespace {
 
-// Keeps a port index reserved until the open has succeeded.
-class Reservation {
-public:
-    explicit Reservation(std::uint8_t index) : index_(index), held_(Ports().Reserve(index)) {}
-    ~Reservation()
-    {
-        if (held_)
-            Ports().Unreserve(index_);
-    }
-    Reservation(const Reservation&) = delete;
-    Reservation& operator=(const Reservation&) = delete;
+using Reservation = portdriver::win32::Reservation<serialport::win32::PortTable>;
 
-    bool Held() const noexcept { return held_; }
-    void Keep() noexcept { held_ = false; }
-
-private:
-    std::uint8_t index_;
-    bool held_;
-};
+// An export's look-up of a port in this DLL's table.
+template <typename... Arguments>
+auto WithPort(std::int32_t handle, Arguments&&... arguments) noexcept
+{
+    return portdriver::win32::WithPort(Ports(), handle, std::forward<Arguments>(arguments)...);
+}
 
 std::int32_t OpenPort(std::uint32_t portInfo, std::uint32_t lineSpeed, bool twoWay) noexcept
 {
@@ -49,7 +44,7 @@ std::int32_t OpenPort(std::uint32_t portInfo, std::uint32_t lineSpeed, bool twoW
         settings.TwoWay = twoWay;
         if (!serialport::IsValidLineSpeed(lineSpeed))
             return serialport::kOpenBadSettings;
-        Reservation reservation(settings.Index);
+        Reservation reservation(Ports(), settings.Index);
         if (!reservation.Held())
             return serialport::kOpenInUse;
         std::shared_ptr<Port> port;
@@ -64,53 +59,33 @@ std::int32_t OpenPort(std::uint32_t portInfo, std::uint32_t lineSpeed, bool twoW
     }
 }
 
+// Queues the bytes; a failure is reported once the port is let go.  The host's bytes are
+// looked at first, before anything is held.
 void WriteBytes(std::int32_t handle, const std::uint8_t* data, std::int32_t length) noexcept
 {
+    if (length <= 0)
+        return;
+    portdriver::win32::ProbeHostBytes(data, static_cast<std::size_t>(length));
+    PendingReport report;
     try {
-        if (length <= 0)
-            return;
         const std::shared_ptr<Port> port = Ports().Find(handle);
         if (!port) {
-            ReportWriteFailure(serialport::NotOpenText(handle), ERROR_INVALID_HANDLE);
-            return;
+            report.SetWriteFailure(serialport::NotOpenText(handle), ERROR_INVALID_HANDLE);
+        } else if (data == nullptr) {
+            report.SetWriteFailure(serialport::NoDataText(port->Index()), ERROR_INVALID_PARAMETER);
+        } else {
+            const portdriver::win32::QueueOutcome outcome = port->Write(data, static_cast<std::size_t>(length));
+            using Kind = portdriver::win32::QueueOutcome::Kind;
+            if (outcome.What == Kind::Failed)
+                report.SetWriteFailure(serialport::WriteFailedText(port->Index(), outcome.SystemError),
+                                       outcome.SystemError);
+            else if (outcome.What == Kind::QueueFull)
+                report.SetWriteFailure(serialport::QueueFullText(port->Index(), outcome.NotSent), ERROR_TIMEOUT);
         }
-        if (data == nullptr) {
-            ReportWriteFailure(serialport::NoDataText(port->Index()), ERROR_INVALID_PARAMETER);
-            return;
-        }
-        const portdriver::win32::QueueOutcome outcome = port->Write(data, static_cast<std::size_t>(length));
-        using Kind = portdriver::win32::QueueOutcome::Kind;
-        if (outcome.What == Kind::Failed)
-            ReportWriteFailure(serialport::WriteFailedText(port->Index(), outcome.SystemError),
-                                                  outcome.SystemError);
-        else if (outcome.What == Kind::QueueFull)
-            ReportWriteFailure(serialport::QueueFullText(port->Index(), outcome.NotSent),
-                                                  ERROR_TIMEOUT);
     } catch (...) {
-        ReportWriteFailure(serialport::NotOpenText(handle), ERROR_NOT_ENOUGH_MEMORY);
+        report.SetWriteFailure(serialport::NotOpenText(handle), ERROR_NOT_ENOUGH_MEMORY);
     }
-}
-
-// Runs action on the port of handle; answers fallback for an unknown handle or a failure.
-template <typename Result, typename Action>
-Result WithPort(std::int32_t handle, Result fallback, Action action) noexcept
-{
-    try {
-        const std::shared_ptr<Port> port = Ports().Find(handle);
-        return port ? action(*port) : fallback;
-    } catch (...) {
-        return fallback;
-    }
-}
-
-template <typename Action>
-void WithPort(std::int32_t handle, Action action) noexcept
-{
-    try {
-        if (const std::shared_ptr<Port> port = Ports().Find(handle))
-            action(*port);
-    } catch (...) {
-    }
+    report.Make();
 }
 
 }  // namespace
@@ -218,11 +193,16 @@ Bool8 SP_STDCALL GetHandleString(std::int32_t handle, std::uint8_t* buffer, std:
 {
     if (buffer == nullptr)
         return 0;
-    return WithPort(handle, Bool8{0}, [buffer, maximum](Port& port) {
-        const std::int32_t limit = std::clamp<std::int32_t>(maximum, 0, static_cast<std::int32_t>(kPStringMax));
-        StorePString(buffer, port.Describe(), static_cast<std::size_t>(limit));
-        return Bool8{1};
-    });
+    // The host's buffer is written once the port is let go.
+    std::string text;
+    if (!WithPort(handle, false, [&text](Port& port) {
+            text = port.Describe();
+            return true;
+        }))
+        return 0;
+    const std::int32_t limit = std::clamp<std::int32_t>(maximum, 0, static_cast<std::int32_t>(kPStringMax));
+    StorePString(buffer, text, static_cast<std::size_t>(limit));
+    return 1;
 }
 
 // SetCheckDSR (SERIAL.@): output waits while DSR is off (on), or ignores DSR (off).

@@ -49,6 +49,7 @@ FaultlibControlApi ResolveFaultlibControl(HMODULE module, std::vector<std::strin
     Find(module, faultlib::control::kReset, api.Reset, missing);
     Find(module, faultlib::control::kGetReportCount, api.GetReportCount, missing);
     Find(module, faultlib::control::kGetReport, api.GetReport, missing);
+    Find(module, faultlib::control::kRaiseIn, api.RaiseIn, missing);
     return api;
 }
 

@@ -53,6 +53,7 @@ struct FaultlibControlApi {
     faultlib::control::ResetFn Reset = nullptr;
     faultlib::control::GetReportCountFn GetReportCount = nullptr;
     faultlib::control::GetReportFn GetReport = nullptr;
+    faultlib::control::RaiseInFn RaiseIn = nullptr;
 };
 
 // Resolves them in faultlib32.dll as module (null: none), adding missing names as above.

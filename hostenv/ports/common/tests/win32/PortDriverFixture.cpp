@@ -4,8 +4,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "abi/PString.h"
+#include "abi/portdriver.h"
+#include "hostenv/faultlib32/FaultlibControl.h"
+#include "platform/SehGuard.h"
 
 namespace portdriver::testing {
 
@@ -60,6 +64,38 @@ void PortDriverTest::ExpectWorks(std::int32_t handle)
     const Bytes bytes = {'w', 'o', 'r', 'k', 's'};
     Print(handle, bytes);
     EXPECT_EQ(ToHex(farEnd_.Read(bytes.size(), kPatienceMs)), ToHex(bytes));
+}
+
+void PortDriverTest::ExpectHostFaultsStrandNothing(std::int32_t handle, const std::function<std::int32_t()>& open)
+{
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const DWORD page = system.dwPageSize;
+    auto* pages = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(pages, nullptr);
+    DWORD previous = 0;
+    ASSERT_NE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &previous), FALSE);
+    std::uint8_t* tail = pages + page - 16;
+    std::memset(tail, 'x', 16);
+    platform::SehRecord fault{};
+    const bool printed = platform::SehGuarded([&] { Api().Print(handle, tail, 64); }, &fault);
+    VirtualFree(pages, 0, MEM_RELEASE);
+    EXPECT_FALSE(printed) << "a buffer shorter than its length was printed";
+    EXPECT_EQ(fault.Code, static_cast<std::uint32_t>(EXCEPTION_ACCESS_VIOLATION));
+    ExpectWorks(handle);
+
+    Faultlib().RaiseIn("ProcessErrorRec", kWriteFailedCode, faultlib::control::kRaiseOnEntry, 1);
+    const bool reported = platform::SehGuarded([&] { Api().Print(handle, nullptr, 8); }, &fault);
+    Faultlib().RaiseIn(nullptr, 0, 0, 0);
+    EXPECT_FALSE(reported) << "the error library's raise did not reach the caller";
+    EXPECT_EQ(fault.Code, faultlib::control::kFaultlibRaiseCode);
+    ExpectWorks(handle);
+
+    Api().Close(handle);
+    Closed(handle);
+    const std::int32_t again = Opened(open());
+    ASSERT_GE(again, 0) << "the port does not open again after the faults";
+    ExpectWorks(again);
 }
 
 bool PortDriverTest::LatestReport(std::int32_t& code, std::string& text)

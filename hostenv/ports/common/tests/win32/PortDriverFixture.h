@@ -44,6 +44,11 @@ protected:
     void Print(std::int32_t handle, const Bytes& bytes);
     // The port works: bytes printed arrive at the far end.
     void ExpectWorks(std::int32_t handle);
+    // What a host's faults cost an open port: nothing.  A Print of a buffer that ends at a page
+    // the process may not read, though its length says more, and a Print whose failure report
+    // the error library raises out of (a null buffer): each reaches the caller as its
+    // structured exception, the port goes on working, and after Close open() opens it again.
+    void ExpectHostFaultsStrandNothing(std::int32_t handle, const std::function<std::int32_t()>& open);
     // The latest report of the error library; false when there is none.
     bool LatestReport(std::int32_t& code, std::string& text);
     // The texts of the reports of one code made since the test began, oldest first.

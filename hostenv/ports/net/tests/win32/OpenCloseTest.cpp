@@ -12,6 +12,8 @@
 #include <string>
 
 #include "abi/PString.h"
+#include "hostenv/faultlib32/FaultlibControl.h"
+#include "platform/SehGuard.h"
 #include "hostenv/ports/net/tests/win32/NetFixture.h"
 
 namespace netport::testing {
@@ -55,6 +57,28 @@ TEST_F(OpenCloseTest, EachFailedOpenAnswersItsCodeWithinItsTimeOutAndSaysWhy)
     }
     Listening();
     EXPECT_GE(Open(), 0) << "none of them left the port taken";
+}
+
+TEST_F(OpenCloseTest, HostFaultsInAPrintStrandNothing)
+{
+    Listening();
+    const std::int32_t handle = OpenAccepted();
+    ASSERT_GE(handle, 0);
+    ExpectHostFaultsStrandNothing(handle, [this] { return OpenAccepted(); });
+}
+
+// A notice that the error library raises out of reaches the caller, and the port index is
+// free again: the next open answers for the port, not "in use".
+TEST_F(OpenCloseTest, ARaisedNoticeLeavesThePortFree)
+{
+    WritePortFile("[port 1]\naddress = 127.0.0.1:9\n");
+    Faultlib().RaiseIn("ProcessErrorRec", kNoticeCode, faultlib::control::kRaiseOnEntry, 1);
+    platform::SehRecord fault{};
+    const bool returned = platform::SehGuarded([this] { Open(); }, &fault);
+    Faultlib().RaiseIn(nullptr, 0, 0, 0);
+    EXPECT_FALSE(returned);
+    EXPECT_EQ(fault.Code, faultlib::control::kFaultlibRaiseCode);
+    EXPECT_EQ(Open(), -3);
 }
 
 TEST_F(OpenCloseTest, AMissingFileIsNamed)

@@ -32,6 +32,13 @@ TEST_F(OpenCloseTest, AnOpenPortAnswersInUseUntilClosed)
     ExpectWorks(second);
 }
 
+TEST_F(OpenCloseTest, HostFaultsInAPrintStrandNothing)
+{
+    const std::int32_t handle = Open();
+    ASSERT_GE(handle, 0);
+    ExpectHostFaultsStrandNothing(handle, [this] { return Open(); });
+}
+
 TEST_F(OpenCloseTest, OpenFailuresAnswerTheirResult)
 {
     struct Row {
