@@ -16,9 +16,8 @@ using ProcAddress = void (*)();
 struct LoaderApi {
     // Loads a library by the search rule (platform/LibrarySearch.h): the module's handle, null
     // when it cannot be loaded, with the system's error as LoadLibraryA leaves it.
-    ModuleHandle (*LoadModule)(const char* name);
-    // True when the host opted in to the system's standard search for LoadModule.
-    bool (*StandardSearch)();
+    // *byStandardSearch: whether the host's opt-in made the system's standard search find it.
+    ModuleHandle (*LoadModule)(const char* name, bool* byStandardSearch);
     // GetProcAddress: the entry, null when the module has none of that name.
     ProcAddress (*FindEntry)(ModuleHandle module, const char* name);
     // FreeLibrary: true when released.

@@ -6,7 +6,11 @@ namespace config {
 namespace {
 
 ModuleHandle NoModule(const char*) { return nullptr; }
-bool SafeSearch() { return false; }
+ModuleHandle NotLoaded(const char*, bool* byStandardSearch)
+{
+    *byStandardSearch = false;
+    return nullptr;
+}
 ProcAddress NoEntry(ModuleHandle, const char*) { return nullptr; }
 bool NotFreed(ModuleHandle) { return false; }
 std::uint32_t NoFileName(ModuleHandle, char* buffer, std::uint32_t size)
@@ -21,7 +25,7 @@ ModuleHandle NoInstance() { return nullptr; }
 
 const LoaderApi& DefaultLoader()
 {
-    static const LoaderApi null = {NoModule, SafeSearch, NoEntry, NotFreed, NoFileName, NoModule, NoInstance};
+    static const LoaderApi null = {NotLoaded, NoEntry, NotFreed, NoFileName, NoModule, NoInstance};
     return null;
 }
 

@@ -12,9 +12,12 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 namespace config {
 namespace {
 
-ModuleHandle LoadModule(const char* name) { return platform::LoadLibraryByRule(name, &__ImageBase).Module; }
-
-bool StandardSearch() { return platform::StandardSearchRequested(); }
+ModuleHandle LoadModule(const char* name, bool* byStandardSearch)
+{
+    const platform::LoadedLibrary loaded = platform::LoadLibraryByRule(name, &__ImageBase);
+    *byStandardSearch = loaded.ByStandardSearch;
+    return loaded.Module;
+}
 
 ProcAddress FindEntry(ModuleHandle module, const char* name)
 {
@@ -44,8 +47,7 @@ ModuleHandle OwnInstance() { return &__ImageBase; }
 
 const LoaderApi& DefaultLoader()
 {
-    static const LoaderApi system = {LoadModule,     StandardSearch, FindEntry,  ReleaseModule,
-                                     ModuleFileName, ModuleByName,   OwnInstance};
+    static const LoaderApi system = {LoadModule, FindEntry, ReleaseModule, ModuleFileName, ModuleByName, OwnInstance};
     return system;
 }
 

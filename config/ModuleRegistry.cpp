@@ -8,6 +8,7 @@
 #include "config/Loader.h"
 #include "diagnostics/ErrorReporting.h"
 #include "diagnostics/ForeignCall.h"
+#include "platform/Platform.h"
 
 namespace config {
 namespace {
@@ -21,22 +22,21 @@ void NoteStandardSearch(const char* name, ModuleHandle module)
 {
     char file[kFileNameBufferSize] = {};
     Loader().ModuleFileName(module, file, sizeof file);
-    try {
+    diagnostics::PendingFault fault;
+    fault.Run([&] {
         diagnostics::ReportErrorFmt(diagnostics::kStandardSearchNoticeCode, "Host DLL %s loaded by the standard search from %s",
                                     diagnostics::FmtArgs().Str(name).Str(file));
-    } catch (...) {
-        try {
-            Foreign([&] { return Loader().ReleaseModule(module); });
-        } catch (...) {
-        }
-        throw;
-    }
+    });
+    if (fault.Raised())
+        fault.Run([&] { Foreign([&] { return Loader().ReleaseModule(module); }); });
+    fault.Finish();
 }
 
 ModuleHandle LoadPlainly(const char* name)
 {
-    const ModuleHandle module = Foreign([&] { return Loader().LoadModule(name); });
-    if (module != nullptr && Loader().StandardSearch())
+    bool byStandardSearch = false;
+    const ModuleHandle module = Foreign([&] { return Loader().LoadModule(name, &byStandardSearch); });
+    if (module != nullptr && byStandardSearch)
         NoteStandardSearch(name, module);
     return module;
 }
@@ -58,12 +58,15 @@ void ModuleRegistry::EnsureLoaded()
 
 // A registration whose module the registry does not tell (GetDLLInfo answers null, or raises)
 // is given back by the module the process has loaded under that name, so no library stays
-// loaded without a handle to free it.
+// loaded without a handle to free it.  The system's last error stays the registry's, which the
+// caller's report of the failed load names.
 void ModuleRegistry::UnregisterByName(const std::string& name)
 {
+    const std::uint32_t loadError = platform::LastSystemError();
     const ModuleHandle loaded = Loader().ModuleByName(name.c_str());
     if (loaded != nullptr && unregister_ != nullptr)
         Foreign([&] { return unregister_(loaded); });
+    platform::SetLastSystemError(loadError);
 }
 
 ModuleHandle ModuleRegistry::Load(std::string_view name, std::string_view description, std::int32_t kind)
@@ -83,21 +86,18 @@ ModuleHandle ModuleRegistry::Load(std::string_view name, std::string_view descri
     if (result < 1)
         return nullptr;
     ModuleHandle module = nullptr;
-    try {
+    // Should GetDLLInfo raise, the registration is given back too, and the registry's own
+    // exception is the one that continues.
+    diagnostics::PendingFault fault;
+    fault.Run([&] {
         module = Foreign([&] {
             const DllInfoHead* record = info_(registration);
             return record != nullptr ? record->Module : nullptr;
         });
-    } catch (...) {
-        try {
-            UnregisterByName(nameText);
-        } catch (...) {
-            // The registry's own exception is the one that continues.
-        }
-        throw;
-    }
+    });
     if (module == nullptr)
-        UnregisterByName(nameText);
+        fault.Run([&] { UnregisterByName(nameText); });
+    fault.Finish();
     return module;
 }
 

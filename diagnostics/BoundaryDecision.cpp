@@ -30,19 +30,21 @@ std::exception_ptr AsInternalError(const std::exception_ptr& exception) noexcept
 LeavingException DecideLeaving(std::exception_ptr exception, IExceptionInfo* fallback) noexcept
 {
     LeavingException leaving;
-    bool driver = false;
     try {
         std::rethrow_exception(exception);
     } catch (const ForeignException& e) {
         leaving.Foreign = true;
         leaving.Record = e.record();
         return leaving;
-    } catch (const tInterfacedException&) {
-        driver = true;
+    } catch (tInterfacedException& e) {
+        leaving.Object = exception;
+        leaving.Info = &e;
+        leaving.Address = e.RaiseAddress();
+        return leaving;
     } catch (...) {
     }
-    if (!driver)
-        exception = AsInternalError(exception);
+    // Any other exception leaves as an internal error, made here.
+    exception = AsInternalError(exception);
     if (exception) {
         try {
             std::rethrow_exception(exception);

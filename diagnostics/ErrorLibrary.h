@@ -44,7 +44,8 @@ private:
 
 ErrorLibrary ErrLib();
 
-// The installed table itself (for tests that wrap it).
+// The installed table itself, for a caller that makes several library calls in one guarded
+// stretch (Foreign) with nothing of its own held in between, and for tests that wrap it.
 const faultlib::Api& ErrorLibraryTable();
 
 // Installs another library table (null: back to the built-in one).  Not thread-safe; meant for
@@ -57,18 +58,23 @@ const faultlib::Api& DefaultErrorLibrary();
 
 // The protocol-stack bracket of the library, opened for the lifetime of the object.  A
 // structured exception of the leave continues once the bracket is closed, unless another
-// exception is already unwinding through it.
+// exception is already unwinding through it.  A caller that brackets many calls (the print
+// loop, once per output call) may pass the library it looked up once.
 class ProtocolStackBracket {
 public:
-    ProtocolStackBracket() { ErrLib().EnterProtocolStack(); }
+    ProtocolStackBracket() : ProtocolStackBracket(ErrLib()) {}
+    explicit ProtocolStackBracket(const ErrorLibrary& library) : Library(library) { Library.EnterProtocolStack(); }
     ~ProtocolStackBracket() noexcept(false)
     {
         PendingFault fault;
-        fault.Run([] { ErrLib().LeaveProtocolStack(); });
+        fault.Run([this] { Library.LeaveProtocolStack(); });
         fault.Finish();
     }
     ProtocolStackBracket(const ProtocolStackBracket&) = delete;
     ProtocolStackBracket& operator=(const ProtocolStackBracket&) = delete;
+
+private:
+    const ErrorLibrary Library;
 };
 
 // The no-OS bracket of the library around a callback that a foreign thread runs.

@@ -21,12 +21,7 @@ void SaveErrorState(ErrorStateSnapshot& snapshot)
 {
     snapshot.Complete = false;
     const auto size = static_cast<std::size_t>(ErrorInfoSize());
-    if (size > ErrorStateSnapshot::kInlineBytes) {
-        if (!snapshot.Large || snapshot.Length < size)
-            snapshot.Large.reset(new std::uint8_t[size]);
-    } else {
-        snapshot.Large.reset();
-    }
+    snapshot.Large.reset(size > ErrorStateSnapshot::kInlineBytes ? new std::uint8_t[size] : nullptr);
     snapshot.Length = size;
     std::uint8_t* block = snapshot.Block();
     // The library's call and the read of its block in one guarded stretch (nothing of the

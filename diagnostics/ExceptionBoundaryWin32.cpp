@@ -28,14 +28,6 @@ ProcessErrorException* gOutOfMemory = nullptr;
     }
 }
 
-[[noreturn]] void RaiseForeign(const StructuredExceptionRecord& record) noexcept
-{
-    platform::SehRecord again{record.Code, record.Flags, record.Address, record.ParameterCount, {}};
-    for (std::uint32_t i = 0; i < platform::kSehMaxParameters; ++i)
-        again.Parameters[i] = record.Parameters[i];
-    platform::RaiseAgain(again);
-}
-
 }  // namespace
 
 void InitExceptionBoundary()
@@ -50,7 +42,7 @@ void InitExceptionBoundary()
 {
     LeavingException leaving = DecideLeaving(std::move(exception), gOutOfMemory);
     if (leaving.Foreign)
-        RaiseForeign(leaving.Record);
+        platform::RaiseAgain(leaving.Record);
     if (leaving.Object && (gKept == nullptr || !gKept->Keep(GetCurrentThreadId(), leaving.Object))) {
         // No room to keep it: the preallocated one goes instead.
         leaving.Info = gOutOfMemory;

@@ -16,15 +16,8 @@ void RunForeign(void (*body)(void*), void* context)
     platform::SehRecord record;
     if (platform::SehGuarded(call, &record))
         return;
-    StructuredExceptionRecord foreign;
-    foreign.Code = record.Code;
-    foreign.Flags = record.Flags;
-    foreign.Address = record.Address;
-    foreign.ParameterCount = record.ParameterCount > platform::kSehMaxParameters ? platform::kSehMaxParameters
-                                                                                : record.ParameterCount;
-    for (std::uint32_t i = 0; i < foreign.ParameterCount; ++i)
-        foreign.Parameters[i] = record.Parameters[i];
-    throw ForeignException(foreign);
+    // The guard already counts at most kSehMaxParameters and leaves the rest 0.
+    throw ForeignException(record);
 }
 
 }  // namespace diagnostics

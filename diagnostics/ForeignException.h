@@ -7,15 +7,12 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/SehGuard.h"
+
 namespace diagnostics {
 
-struct StructuredExceptionRecord {
-    std::uint32_t Code = 0;
-    std::uint32_t Flags = 0;
-    std::uintptr_t Address = 0;
-    std::uint32_t ParameterCount = 0;
-    std::uintptr_t Parameters[15] = {};
-};
+// The exception's record as the structured-exception guard copies it out.
+using StructuredExceptionRecord = platform::SehRecord;
 
 class ForeignException : public std::exception {
 public:

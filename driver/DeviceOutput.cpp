@@ -35,11 +35,15 @@ bool TDevice::OutputEscape(const std::uint8_t* data, std::int32_t length, std::i
 bool TDevice::SendThroughPort(port::WriteFn write, const std::uint8_t* data, std::int32_t length)
 {
     // Entering and leaving the bracket clears the thread's last error, so only a failure
-    // reported by this write is seen below.
-    diagnostics::ErrLib().EnterProtocolStack();
-    diagnostics::ErrLib().LeaveProtocolStack();
-    diagnostics::Foreign([&] { write(PortHandle, data, length); });
-    return diagnostics::ErrLib().LastError() != port::kWriteFailedCode;
+    // reported by this write is seen after it.  The four foreign calls in one guarded stretch:
+    // nothing of the driver's is held in between.
+    const faultlib::Api& library = diagnostics::ErrorLibraryTable();
+    return diagnostics::Foreign([&] {
+               library.EnterProtocolStack();
+               library.LeaveProtocolStack();
+               write(PortHandle, data, length);
+               return library.LastError();
+           }) != port::kWriteFailedCode;
 }
 
 void TDevice::Delay(std::int32_t milliseconds)

@@ -10,6 +10,7 @@
 #include "diagnostics/ErrorReporting.h"
 #include "diagnostics/ForeignCall.h"
 #include "driver/InfoCallbacks.h"
+#include "format/FormatterRoom.h"
 
 namespace driver {
 namespace {
@@ -55,21 +56,17 @@ constexpr std::size_t kKeptFormatterRoom = 4u << 20;
 class CopiedPrintBuffer {
 public:
     CopiedPrintBuffer(TDevice& device, const std::uint8_t* data, std::int32_t length)
-        : Device(device), Own(device.PrintRoomInUse)
+        : Device(device), Room(device.PrintRoom, device.PrintRoomInUse)
     {
-        std::vector<std::uint8_t>& room = Own ? OwnRoom : device.PrintRoom;
         const auto size = static_cast<std::size_t>(length);
-        room.resize(size);
-        Copy = room.data();
-        diagnostics::Foreign([&] { std::memcpy(Copy, data, size); });
-        // Only a buffer that is complete is in use (a constructor that raises has no destructor).
-        device.PrintRoomInUse = true;
+        Room->resize(size);
+        diagnostics::Foreign([&] { std::memcpy(Room->data(), data, size); });
     }
     ~CopiedPrintBuffer()
     {
-        if (Own)
+        // Only the print that borrowed the device's rooms gives their excess back.
+        if (&*Room != &Device.PrintRoom)
             return;
-        Device.PrintRoomInUse = false;
         if (Device.PrintRoom.capacity() > kKeptPrintRoom)
             std::vector<std::uint8_t>().swap(Device.PrintRoom);
         Device.ReleaseFormatterRoomAbove(kKeptFormatterRoom);
@@ -77,13 +74,13 @@ public:
     CopiedPrintBuffer(const CopiedPrintBuffer&) = delete;
     CopiedPrintBuffer& operator=(const CopiedPrintBuffer&) = delete;
 
-    const std::uint8_t* Data() const { return Copy; }
+    const std::uint8_t* Data() const { return Room->data(); }
 
 private:
     TDevice& Device;
-    bool Own;
-    std::vector<std::uint8_t> OwnRoom;
-    std::uint8_t* Copy = nullptr;
+    // The device's room, or room of its own while the device's is borrowed; given back (the
+    // device's marked free) also when the copy raises.
+    const format::tBorrowed<std::vector<std::uint8_t>> Room;
 };
 
 }  // namespace
@@ -115,8 +112,7 @@ bool IsValidHandle(std::int32_t handle, bool report)
 {
     const bool valid = gTable != nullptr && gTable->IsOccupied(handle);
     if (!valid && report) {
-        FmtArgs arguments;
-        ReportErrorFmt(kIllegalHandleCode, "Illegal printer handle %d", arguments.Int(handle));
+        ReportErrorFmt(kIllegalHandleCode, "Illegal printer handle %d", FmtArgs().Int(handle));
     }
     return valid;
 }
@@ -178,10 +174,7 @@ void GetStatus(std::int32_t handle, StatusRecord* record)
             diagnostics::Foreign([&] { host[offsetof(StatusRecord, NotReady)] = 1; });
         return;
     }
-    // Default-initialised: FmtArgs() would first zero the whole argument array, its 2 KB of
-    // text room included.
-    FmtArgs arguments;
-    ReportErrorFmt(kTraceCode, "Prn %d. Get Status.", arguments.Int(handle));
+    ReportErrorFmt(kTraceCode, "Prn %d. Get Status.", FmtArgs().Int(handle));
     LockedDeviceCall(gTable->At(handle), [&](TDevice& device) { device.FillStatus(copy.data()); });
     // Written after the lock is left: a record shorter than its Size costs the host an access
     // violation, never the printer.
@@ -207,8 +200,7 @@ bool PrintingWithRes(std::int32_t handle, const std::uint8_t* data, std::int32_t
         // the device.
         if (data == nullptr)
             return false;
-        FmtArgs arguments;
-        ReportErrorFmt(kTraceCode, "Prn %d. Printing %d bytes.", arguments.Int(handle).Int(length));
+        ReportErrorFmt(kTraceCode, "Prn %d. Printing %d bytes.", FmtArgs().Int(handle).Int(length));
         result = LockedDeviceCall(gTable->At(handle), [&](TDevice& device) {
             const CopiedPrintBuffer buffer(device, data, length);
             return device.Print(buffer.Data(), length);
@@ -227,8 +219,7 @@ void OpenDrawer(std::int32_t handle)
     if (!WaitWhileBusy(handle, true))
         return;
     constexpr std::int32_t kDrawer = 0;
-    FmtArgs arguments;
-    ReportErrorFmt(kTraceCode, "Prn %d. Open Drawer %d.", arguments.Int(handle).Int(kDrawer));
+    ReportErrorFmt(kTraceCode, "Prn %d. Open Drawer %d.", FmtArgs().Int(handle).Int(kDrawer));
     LockedDeviceCall(gTable->At(handle), [&](TDevice& device) { device.OpenDrawerPulse(kDrawer); });
 }
 

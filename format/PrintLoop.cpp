@@ -20,28 +20,6 @@ private:
     tPrintBuffers& Queue;
 };
 
-// The protocol-stack bracket around one output call, as diagnostics::ProtocolStackBracket, on
-// the error library the print found when it began: one look-up of the library per print
-// instead of two per chunk.
-class tOutputBracket {
-public:
-    explicit tOutputBracket(const diagnostics::ErrorLibrary& library) : Library(library)
-    {
-        Library.EnterProtocolStack();
-    }
-    ~tOutputBracket() noexcept(false)
-    {
-        diagnostics::PendingFault fault;
-        fault.Run([this] { Library.LeaveProtocolStack(); });
-        fault.Finish();
-    }
-    tOutputBracket(const tOutputBracket&) = delete;
-    tOutputBracket& operator=(const tOutputBracket&) = delete;
-
-private:
-    const diagnostics::ErrorLibrary& Library;
-};
-
 }  // namespace
 
 void TSimplePrinter::FormatBuffer(const std::uint8_t* data, std::int32_t size, tPrintBuffers& queue,
@@ -96,7 +74,8 @@ bool TSimplePrinter::PrintThroughChunks(const std::uint8_t* data, std::int32_t s
         std::int32_t length = 0;
         std::int32_t mode = kPlainMode;
         while (queue.Total() > 0 && queue.TakeFirst(bytes, length, mode)) {
-            const tOutputBracket bracket(library);
+            // The bracket on the library the print found when it began: one look-up per print.
+            const diagnostics::ProtocolStackBracket bracket(library);
             const bool sent = mode != kPlainMode ? OutputEscape(bytes, length, mode) : OutputBytes(bytes, length);
             passSent = passSent && sent;
         }
@@ -120,7 +99,8 @@ bool TSimplePrinter::PrintThroughMemory(const std::uint8_t* data, std::int32_t s
         RenderToMemory(data, size, room, block, length, position, pause);
         passSent = true;
         {
-            const tOutputBracket bracket(library);
+            // The bracket on the library the print found when it began: one look-up per print.
+            const diagnostics::ProtocolStackBracket bracket(library);
             if (length > 0 && block != nullptr)
                 passSent = OutputBytes(block, length);
         }

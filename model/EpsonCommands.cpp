@@ -35,13 +35,6 @@ void AssignPrintMode(std::string& out, const EpsonState& state)
 
 }  // namespace
 
-std::string PrintModeCommand(const EpsonState& state)
-{
-    std::string command;
-    AssignPrintMode(command, state);
-    return command;
-}
-
 bool ExpandEpsonCommand(std::uint8_t code, std::string_view argument, const EpsonState& state, std::string& expansion)
 {
     std::int32_t value = 0;

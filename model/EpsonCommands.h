@@ -35,7 +35,4 @@ struct EpsonState {
 bool ExpandEpsonCommand(std::uint8_t code, std::string_view argument, const EpsonState& state,
                         std::string& expansion);
 
-// The print mode command ESC ! n for the given state.
-std::string PrintModeCommand(const EpsonState& state);
-
 }  // namespace model

@@ -16,9 +16,10 @@ std::string Text(const char* text) { return text != nullptr ? std::string(text) 
 struct FakeLoaderAccess {
     static FakeLoader& Fake() { return *gFake; }
 
-    static ModuleHandle LoadModule(const char* name)
+    static ModuleHandle LoadModule(const char* name, bool* byStandardSearch)
     {
         FakeLoader& f = Fake();
+        *byStandardSearch = f.StandardSearch;
         const auto found = f.modules_.find(Text(name));
         const bool ok = found != f.modules_.end() && found->second.Loadable;
         f.Events.push_back("LoadLibrary " + Text(name) + (ok ? "" : " failed"));
@@ -81,7 +82,6 @@ struct FakeLoaderAccess {
         return f.registered_.count(Text(name)) != 0 ? f.Handle(Text(name)) : nullptr;
     }
 
-    static bool StandardSearch() { return Fake().StandardSearch; }
     static ModuleHandle OwnInstance() { return &Fake().own_; }
 
     static std::int32_t SP_STDCALL RegisterDLLs(const char* name, std::int32_t kind, std::int32_t flags,
@@ -150,7 +150,7 @@ struct FakeLoaderAccess {
 FakeLoader::FakeLoader()
 {
     static const LoaderApi api = {
-        FakeLoaderAccess::LoadModule,   FakeLoaderAccess::StandardSearch, FakeLoaderAccess::FindEntry,
+        FakeLoaderAccess::LoadModule,   FakeLoaderAccess::FindEntry,
         FakeLoaderAccess::ReleaseModule,
         FakeLoaderAccess::ModuleFileName, FakeLoaderAccess::ModuleByName, FakeLoaderAccess::OwnInstance,
     };

@@ -156,9 +156,10 @@ Bool8 SP_STDCALL GetParamValue(const std::uint8_t* key, std::int32_t set, std::i
 }  // namespace
 
 struct HostAccess {
-    static config::ModuleHandle Load(const char* name)
+    static config::ModuleHandle Load(const char* name, bool* byStandardSearch)
     {
         DeviceTestHost& host = Host();
+        *byStandardSearch = false;
         // The module registry is absent; the configuration unit looks for it again and again.
         if (Lower(name) != "modreg.dll")
             host.LoaderEvents.push_back(std::string("LoadLibrary ") + name);
@@ -224,9 +225,7 @@ Bool8 SP_STDCALL GetParamValue(const std::uint8_t* key, std::int32_t set, std::i
     return 1;
 }
 
-bool SafeSearch() { return false; }
-
-const config::LoaderApi kLoader = {HostAccess::Load,     SafeSearch,         HostAccess::Find,
+const config::LoaderApi kLoader = {HostAccess::Load,     HostAccess::Find,
                                    HostAccess::Release,  HostAccess::FileName, HostAccess::ByName,
                                    HostAccess::Own};
 
