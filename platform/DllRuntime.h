@@ -17,4 +17,8 @@ namespace platform {
 // is freed instead).
 void ReleaseThreadRuntime() noexcept;
 
+// At the very end of the unload, when no other code of the DLL runs any more: closes the
+// semaphores of the runtime's static mutexes that are still open (DllRuntimeSemaphoresWin32.cpp).
+void CloseRuntimeSemaphores() noexcept;
+
 }  // namespace platform

@@ -9,11 +9,9 @@
 // the DLL goes): each semaphore created is noted, each one closed is forgotten, and those still
 // open when the DLL goes are closed then (DllRuntimeWin32.cpp calls CloseRuntimeSemaphores as
 // the very last step of the unload, when no other code of the DLL runs any more).
-#include <windows.h>
+#include "platform/DllRuntime.h"
 
-namespace platform {
-void CloseRuntimeSemaphores() noexcept;
-}
+#include <windows.h>
 
 namespace {
 

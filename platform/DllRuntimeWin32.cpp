@@ -4,10 +4,6 @@
 
 #include <windows.h>
 
-namespace platform {
-void CloseRuntimeSemaphores() noexcept;  // DllRuntimeSemaphoresWin32.cpp
-}
-
 namespace __gnu_cxx {
 // libstdc++: frees the emergency exception pool (meant for leak checkers and unloading).
 void __freeres() noexcept;

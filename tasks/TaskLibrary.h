@@ -59,7 +59,6 @@ public:
         return FromBool8(diagnostics::Foreign([&] { return Api.IsInitializeFinalize(); }));
     }
     void PrintAllStacks() const { diagnostics::Foreign([&] { Api.PrintAllStacks(); }); }
-    bool HasIsInTrustedThread() const { return Api.IsInTrustedThread != nullptr; }
 
     // Several calls of the table, and reads of what they answer, in one guarded stretch: for
     // steps between which the driver holds nothing of its own.  calls(table) must not throw.
@@ -68,13 +67,31 @@ public:
     {
         return diagnostics::Foreign([&] { return calls(Api); });
     }
-    bool IsInTrustedThread() const { return FromBool8(diagnostics::Foreign([&] { return Api.IsInTrustedThread(); })); }
 
 private:
     const TaskLibraryApi& Api;
 };
 
 TaskLibrary TaskLib();
+
+// A signal whose sending must not be lost to a structured exception of the library: a raise
+// is kept in fault and the signal sent once more (the exception may have come before or after
+// the signal was queued; the receivers take a second one for the first).  Should the second
+// try raise too, the signal counts as delivered.  False when the library cannot reach the
+// task.
+inline bool SendSignalOnceMoreOnRaise(std::int32_t task, std::int32_t code, std::int32_t data1, std::int32_t data2,
+                                      diagnostics::PendingFault& fault)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        diagnostics::PendingFault thisTry;
+        bool delivered = false;
+        thisTry.Run([&] { delivered = TaskLib().SendSignal(task, code, data1, data2, 0); });
+        if (!thisTry.Raised())
+            return delivered;
+        fault.Keep(std::move(thisTry));
+    }
+    return true;
+}
 
 // Installs another table (null: back to the built-in one).  For start-up and tests.
 void SetTaskLibrary(const TaskLibraryApi* api);

@@ -2,7 +2,6 @@
 // task queue with its hand-over.
 #include "tasks/TaskLock.h"
 
-#include <memory>
 #include <utility>
 
 #include "diagnostics/ErrorLibrary.h"
@@ -28,22 +27,11 @@ enum class PathResult { Entered, Refused, GoesToMutex };
 bool OwnsQueue(const tTaskLock& lock, std::int32_t task) { return lock.Count > 0 && lock.Queue[0] == task; }
 
 // One hand-over signal to a waiting task; false when the library cannot reach the task.  A
-// structured exception of the library is kept in fault and the signal sent once more: the
-// exception may have come before or after the signal was queued, and a second signal is
-// harmless (the waiter takes the lock only when it really is entry 1, and drops the hand-over
-// signals still pending once it has the lock).  Should the second try raise too, the signal
-// counts as delivered.
+// second signal after a raise is harmless: the waiter takes the lock only when it really is
+// entry 1, and drops the hand-over signals still pending once it has the lock.
 bool SignalHandOver(std::int32_t task, PendingFault& fault)
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        PendingFault thisTry;
-        bool delivered = false;
-        thisTry.Run([&] { delivered = TaskLib().SendSignal(task, kHandOverSignal, 0, 0, 0); });
-        if (!thisTry.Raised())
-            return delivered;
-        fault.Keep(std::move(thisTry));
-    }
-    return true;
+    return SendSignalOnceMoreOnRaise(task, kHandOverSignal, 0, 0, fault);
 }
 
 // Signals entry 1 until one can be reached; unreachable tasks are dropped from the queue.
@@ -63,6 +51,14 @@ void HandOver(tTaskLock& lock, PendingFault& fault)
         if (OwnsQueue(lock, next))
             RemoveQueuedTask(lock, next);
     }
+}
+
+// The calling thread now holds the mutex it created or waited for itself.
+void OwnMutex(tTaskLock& lock)
+{
+    lock.MutexOwner.store(os::CurrentThreadId(), std::memory_order_relaxed);
+    lock.MutexRecursion = 0;
+    ++lock.HeldLevels;
 }
 
 // Path A: every entrant once the lock is in mutex mode.  A task that already holds the lock
@@ -102,25 +98,16 @@ bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t t
         ReportErrorFmt(kLockTimeoutCode, "Critical section waiting time-out. Locked by intependent thread.", FmtArgs());
     if (result != os::kWaitObject0)
         return false;
-    if (hold) {
-        platform::LockScope guard(lock.SwitchGuard);
-        lock.HeldFor = entrant.Handle;
-        lock.HeldRecursion = 0;
-        lock.Hold = std::move(hold);
-    } else {
-        lock.MutexOwner.store(self, std::memory_order_relaxed);
-        lock.MutexRecursion = 0;
+    if (!hold) {
+        OwnMutex(lock);
+        return true;
     }
+    platform::LockScope guard(lock.SwitchGuard);
+    lock.HeldFor = entrant.Handle;
+    lock.HeldRecursion = 0;
+    lock.Hold = std::move(hold);
     ++lock.HeldLevels;
     return true;
-}
-
-// The calling thread now holds the mutex it created or waited for itself.
-void OwnMutex(tTaskLock& lock)
-{
-    lock.MutexOwner.store(os::CurrentThreadId(), std::memory_order_relaxed);
-    lock.MutexRecursion = 0;
-    ++lock.HeldLevels;
 }
 
 // Path B: an independent thread switches the lock to mutex mode and waits until the queue is

@@ -48,23 +48,13 @@ WaitParameters TakeParameters(tWaitObject& object, bool& servedAny, std::uint32_
     return wait;
 }
 
-// Tells the task the outcome of a wait that was not cancelled.  A mutex the thread acquired
-// is released again at once, so that the task's own thread can take it: data 1 (acquired)
-// and -1 (acquired abandoned) ask the task to poll the handles once more itself; 0 means the
-// result stands as it is.  The mutex is released even when the task has cancelled meanwhile,
-// or the thread would keep it for good.
 // Sends the wait-done signal.  This thread has no frames of the driver to unwind, but a
-// structured exception of the task library must not end it (and the process): a raise is
-// taken for a failed send and the signal sent once more, as the lock's hand-over does.
+// structured exception of the task library must not end it (and the process): the signal is
+// sent once more, as the lock's hand-over does, and the raise goes no further.
 void SignalTask(std::int32_t task, std::int32_t data, std::uint32_t number)
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            TaskLib().SendSignal(task, kWaitDoneSignal, data, static_cast<std::int32_t>(number), 0);
-            return;
-        } catch (...) {
-        }
-    }
+    diagnostics::PendingFault dropped;
+    SendSignalOnceMoreOnRaise(task, kWaitDoneSignal, data, static_cast<std::int32_t>(number), dropped);
 }
 
 // A mutex kept for the task: the task is told, and the thread holds the mutex until the wait
@@ -80,6 +70,11 @@ void KeepForTask(tWaitObject& object, const WaitParameters& wait)
     SetEvent(object.KeptReleased.Get());
 }
 
+// Tells the task the outcome of a wait that was not cancelled.  A mutex the thread acquired
+// is released again at once, so that the task's own thread can take it: data 1 (acquired)
+// and -1 (acquired abandoned) ask the task to poll the handles once more itself; 0 means the
+// result stands as it is.  The mutex is released even when the task has cancelled meanwhile,
+// or the thread would keep it for good.
 void AnswerWait(tWaitObject& object, const WaitParameters& wait, DWORD result)
 {
     const DWORD callerCount = wait.Count - 1;

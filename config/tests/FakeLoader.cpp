@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "abi/PString.h"
+#include "platform/Platform.h"
 
 namespace config::testing {
 namespace {
@@ -116,13 +117,18 @@ struct FakeLoaderAccess {
         FakeLoader& f = Fake();
         f.Events.push_back("GetDLLInfo " + std::to_string(registration));
         const auto found = f.records_.find(registration);
-        return f.NullRecords || found == f.records_.end() ? nullptr : &found->second;
+        if (f.NullRecords || found == f.records_.end()) {
+            platform::SetLastSystemError(f.NullRecordError);
+            return nullptr;
+        }
+        return &found->second;
     }
 
     static Bool8 SP_STDCALL UnRegisterDLL(ModuleHandle module)
     {
         FakeLoader& f = Fake();
         f.Events.push_back("UnRegisterDLL " + f.NameOf(module));
+        platform::SetLastSystemError(0);
         return f.UnregisterResult;
     }
 

@@ -74,6 +74,9 @@ public:
     std::set<std::string> Refused;  // RegisterDLLs answers RefusalResult for these names
     std::int32_t RefusalResult = 0;
     bool NullRecords = false;  // GetDLLInfo answers null
+    // The system error GetDLLInfo leaves when it answers null; UnRegisterDLL leaves 0, as a
+    // library freed without a fault does.
+    std::uint32_t NullRecordError = 0;
     Bool8 UnregisterResult = 1;
 
     // The parameter library's script: its result and what it writes.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "config/tests/FakeLoader.h"
+#include "platform/Platform.h"
 
 namespace config {
 namespace {
@@ -85,9 +86,12 @@ TEST_F(ModuleRegistryTest, RecordWithoutAddressAnswersNullAndGivesTheRegistratio
     fake.InstallRegistry();
     fake.AddModuleFile(kPort);
     fake.NullRecords = true;
+    fake.NullRecordError = 126;
     EXPECT_EQ(registry.Load(kPort, kPortRole, 0), nullptr);
     // Without a handle the host could never free the library the registry loaded.
     EXPECT_THAT(fake.EventsOf("UnRegisterDLL"), ElementsAre(std::string("UnRegisterDLL ") + kPort));
+    // The failed load's report names the registry's error, not the give-back's.
+    EXPECT_EQ(platform::LastSystemError(), 126u);
 }
 
 // Which registry entries exist decides each operation separately: loading needs RegisterDLLs

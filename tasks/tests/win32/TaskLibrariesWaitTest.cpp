@@ -18,6 +18,7 @@
 #include "tasks/tests/win32/ScriptedTaskLibrary.h"
 #include "tasks/tests/win32/WaitTestSupport.h"
 #include "tests/support/FakeErrorLibrary.h"
+#include "tests/support/HostModule.h"
 
 namespace tasks::testing {
 namespace {
@@ -53,12 +54,6 @@ public:
 
 void SP_STDCALL RunBody(void* body) { (*static_cast<std::function<void()>*>(body))(); }
 
-template <class Fn>
-Fn Resolve(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 // TASKLIB32.DLL as the driver binds it; other parties are tasks of the library.
 class RealTaskLibrary final : public LibraryUnderTest {
 public:
@@ -67,10 +62,10 @@ public:
         const HMODULE library = GetModuleHandleA("TASKLIB32.DLL");
         if (library == nullptr)
             return;
-        Create = Resolve<control::TaskCreateFn>(library, control::kTaskCreate);
-        Join = Resolve<control::TaskJoinFn>(library, control::kTaskJoin);
-        Leave = Resolve<control::TaskLeaveThreadFn>(library, control::kTaskLeaveThread);
-        const auto adopt = Resolve<control::TaskAdoptThreadFn>(library, control::kTaskAdoptThread);
+        Create = testing_support::ResolveExport<control::TaskCreateFn>(library, control::kTaskCreate);
+        Join = testing_support::ResolveExport<control::TaskJoinFn>(library, control::kTaskJoin);
+        Leave = testing_support::ResolveExport<control::TaskLeaveThreadFn>(library, control::kTaskLeaveThread);
+        const auto adopt = testing_support::ResolveExport<control::TaskAdoptThreadFn>(library, control::kTaskAdoptThread);
         if (Create == nullptr || Join == nullptr || Leave == nullptr || adopt == nullptr)
             return;
         LookUpOptionalTaskFunctions();
