@@ -35,7 +35,7 @@ public:
     // Loads the error library (with its error file off, when it has that control) and the
     // port driver (its capture files in a folder of the temporary folder, when it has that
     // control); writes the parameter file that binds each driver file's device number 0 to
-    // port i of portDriver.  ok() is false, with a message written, when a library is missing.
+    // port i of portDriver.  Ok() is false, with a message written, when a library is missing.
     BenchHost(const std::string& portDriver, const std::vector<std::string>& driverFiles);
     ~BenchHost();
     BenchHost(const BenchHost&) = delete;

@@ -11,6 +11,7 @@
 // Usage: slip_print_bench [PORT_DRIVER [DRIVER...]]   (capture.dll sp298.dll)
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -1,8 +1,6 @@
 // One pass of the formatter.
 #include "format/FormatPass.h"
 
-#include <cstring>
-
 #include "format/ByteSearch.h"
 #include "format/Commands.h"
 #include "format/TextRuns.h"
@@ -88,7 +86,7 @@ void tFormatPass::Run(std::int32_t& position, std::int32_t& pause)
             continue;
         }
         // The argument runs to the next ESC; without one the command is dropped.
-        const std::uint8_t* closing = at < Size ? FindEscape(Data + at, end) : nullptr;
+        const std::uint8_t* closing = FindEscape(Data + at, end);
         const std::int32_t argumentEnd = closing != nullptr ? static_cast<std::int32_t>(closing - Data) : Size;
         Argument = {reinterpret_cast<const char*>(Data + at), static_cast<std::size_t>(argumentEnd - at)};
         at = argumentEnd;
@@ -107,9 +105,24 @@ void tFormatPass::Run(std::int32_t& position, std::int32_t& pause)
     pause = Pause;
 }
 
+// Before text goes out: a line end among it ends the double sizes, and text ends a command
+// chunk whose mode ends on text.
+void tFormatPass::BeforeText(bool lineEnd)
+{
+    if (lineEnd) {
+        EndDoubleSize(Printer.WidthState);
+        EndDoubleSize(Printer.HeightState);
+    }
+    if (Printer.ChunkMode != kPlainMode && Printer.EndModeOnText(Printer.ChunkMode)) {
+        CloseChunk();
+        Printer.ChunkMode = kPlainMode;
+    }
+}
+
 void tFormatPass::TextRun(const std::uint8_t* text, std::int32_t length)
 {
-    if (Table == nullptr || PutCharPerByte) {
+    // Without a table (a class with per-byte operations) PutCharPerByte is set too.
+    if (PutCharPerByte) {
         TextByteByByte(text, length);
         return;
     }
@@ -117,15 +130,9 @@ void tFormatPass::TextRun(const std::uint8_t* text, std::int32_t length)
     const std::int32_t written = TranslateRun(*Table, text, length, out);
     if (written == 0)
         return;
-    if ((Printer.WidthState == kSizeDouble || Printer.HeightState == kSizeDouble) && HasLineEnd(out, written)) {
-        EndDoubleSize(Printer.WidthState);
-        EndDoubleSize(Printer.HeightState);
-    }
-    // The run's bytes are not counted yet, so a command chunk closes before them.
-    if (Printer.ChunkMode != kPlainMode && Printer.EndModeOnText(Printer.ChunkMode)) {
-        CloseChunk();
-        Printer.ChunkMode = kPlainMode;
-    }
+    // The run's bytes are not counted yet, so a command chunk closes before them.  The line
+    // ends are looked for only while a double size is on.
+    BeforeText((Printer.WidthState == kSizeDouble || Printer.HeightState == kSizeDouble) && HasLineEnd(out, written));
     Output.Commit(written);
 }
 
@@ -135,14 +142,7 @@ void tFormatPass::TextByteByByte(const std::uint8_t* text, std::int32_t length)
         const std::uint8_t translated = Table != nullptr ? Table->To[text[i]] : Printer.TranslateChar(text[i]);
         if (translated == 0)
             continue;
-        if (IsLineEnd(translated)) {
-            EndDoubleSize(Printer.WidthState);
-            EndDoubleSize(Printer.HeightState);
-        }
-        if (Printer.ChunkMode != kPlainMode && Printer.EndModeOnText(Printer.ChunkMode)) {
-            CloseChunk();
-            Printer.ChunkMode = kPlainMode;
-        }
+        BeforeText(IsLineEnd(translated));
         if (PutCharPerByte)
             AppendThroughPutChar(translated);
         else

@@ -39,6 +39,7 @@ public:
     void Run(std::int32_t& position, std::int32_t& pause);
 
 private:
+    void BeforeText(bool lineEnd);
     void TextRun(const std::uint8_t* text, std::int32_t length);
     void TextByteByByte(const std::uint8_t* text, std::int32_t length);
     void CommandCode(std::uint8_t code);

@@ -57,6 +57,9 @@ void TSimplePrinter::ReleaseFormatterRoomAbove(std::size_t bytes)
 {
     if (!Room.QueueBorrowed)
         Room.Queue.ClearAndRelease(bytes);
+    // A command whose expansion was very large (a long argument) leaves its room too.
+    if (!Room.PassBorrowed && Room.Pass.Expansion.capacity() > bytes)
+        std::string().swap(Room.Pass.Expansion);
 }
 
 // Each chunk is sent inside the error library's protocol-stack bracket.  The queue is the

@@ -12,7 +12,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -93,8 +92,9 @@ public:
     // Sends bytes as command output: through OutputEscape with mode 1 when UsesEscapeOutput,
     // else through OutputBytes; answers that call's result.
     bool SendCommandBytes(const std::uint8_t* data, std::int32_t length);
-    // Gives the formatter's output room back when it holds more than bytes, so that one very
-    // large print does not keep its memory for the printer's life.
+    // Gives the formatter's output room and a command expansion's room back when either holds
+    // more than bytes, so that one very large print does not keep its memory for the printer's
+    // life.
     void ReleaseFormatterRoomAbove(std::size_t bytes);
 
     std::uint32_t LineSpeed = 0;              // serial line speed, for the port driver
@@ -111,7 +111,6 @@ public:
     std::int32_t ChunkMode = kPlainMode;      // mode of the bytes now being collected
 
 private:
-    friend class tFormatPass;
 
     bool PrintThroughChunks(const std::uint8_t* data, std::int32_t size, tPrintBuffers& queue);
     bool PrintThroughMemory(const std::uint8_t* data, std::int32_t size, tPrintBuffers& room);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "format/ByteSearch.h"
+#include "format/Commands.h"
 #include "format/TextTables.h"
 
 namespace format {
@@ -48,7 +49,7 @@ inline std::int32_t TranslateRun(const tTranslation& table, const std::uint8_t* 
 inline bool HasLineEnd(const std::uint8_t* bytes, std::int32_t count)
 {
     for (std::int32_t i = 0; i < count; ++i)
-        if (bytes[i] == 0x0D || bytes[i] == 0x0A)
+        if (bytes[i] == bytes::kCarriageReturn || bytes[i] == bytes::kLineFeed)
             return true;
     return false;
 }

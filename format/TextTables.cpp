@@ -32,10 +32,10 @@ void Build(TSimplePrinter& printer, tTranslation& table)
 
 void tTextTables::Check(TSimplePrinter& printer)
 {
-    if (Known && SameSets(SetsSeen, printer.CharSets))
+    // Sets equal to the zero-initialised SetsSeen need no reset: nothing is built yet.
+    if (SameSets(SetsSeen, printer.CharSets))
         return;
     SetsSeen = printer.CharSets;
-    Known = true;
     SlotBuilt = {};
     PutCharKnown = 0;
 }

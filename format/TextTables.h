@@ -35,7 +35,6 @@ private:
     static constexpr int kSlots = 2;
 
     std::array<tCharacterSet, 2> SetsSeen{};   // the character sets the tables were built for
-    bool Known = false;                         // SetsSeen is valid
     std::array<tTranslation, kSlots> Tables{};
     std::array<std::uint8_t, kSlots> SlotSet{};  // the ActiveCharSet each slot was built for
     std::array<bool, kSlots> SlotBuilt{};
