@@ -2,8 +2,13 @@
 // way, and the look-up of a handle's port for one export.  Windows code only, header-only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
+
+#include "abi/PString.h"
+#include "abi/Stdcall.h"
 
 namespace portdriver::win32 {
 
@@ -49,6 +54,25 @@ void WithPort(Table& table, std::int32_t handle, Action action) noexcept
             action(*port);
     } catch (...) {
     }
+}
+
+// GetHandleString: the port's Describe() as a pstr into buffer, cut to maximum (at most 255;
+// below 0 as 0); 0, buffer untouched, for an unknown handle or a null buffer.  The host's
+// buffer is written once the port is let go.
+template <typename Table>
+Bool8 StoreHandleString(Table& table, std::int32_t handle, std::uint8_t* buffer, std::int32_t maximum) noexcept
+{
+    if (buffer == nullptr)
+        return 0;
+    std::string text;
+    if (!WithPort(table, handle, false, [&text](auto& port) {
+            text = port.Describe();
+            return true;
+        }))
+        return 0;
+    const std::int32_t limit = std::clamp<std::int32_t>(maximum, 0, static_cast<std::int32_t>(kPStringMax));
+    StorePString(buffer, text, static_cast<std::size_t>(limit));
+    return 1;
 }
 
 }  // namespace portdriver::win32

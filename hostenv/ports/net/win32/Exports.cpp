@@ -3,14 +3,12 @@
 // answers.
 #include <winsock2.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "abi/PString.h"
 #include "abi/Stdcall.h"
 #include "hostenv/ports/common/win32/FailureReport.h"
 #include "hostenv/ports/common/win32/HostBytes.h"
@@ -215,18 +213,7 @@ void SP_STDCALL Close(std::int32_t handle)
 // buffer.
 Bool8 SP_STDCALL GetHandleString(std::int32_t handle, std::uint8_t* buffer, std::int32_t maximum)
 {
-    if (buffer == nullptr)
-        return 0;
-    // The host's buffer is written once the port is let go.
-    std::string text;
-    if (!WithPort(handle, false, [&text](Port& port) {
-            text = port.Describe();
-            return true;
-        }))
-        return 0;
-    const std::int32_t limit = std::clamp<std::int32_t>(maximum, 0, static_cast<std::int32_t>(kPStringMax));
-    StorePString(buffer, text, static_cast<std::size_t>(limit));
-    return 1;
+    return portdriver::win32::StoreHandleString(Ports(), handle, buffer, maximum);
 }
 
 // SetCheckDSR (NETPORT.@): a network connection has no modem lines; does nothing.

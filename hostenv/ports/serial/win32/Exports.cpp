@@ -2,13 +2,11 @@
 // catches everything: nothing leaves the DLL but its documented answers.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "abi/PString.h"
 #include "abi/Stdcall.h"
 #include "hostenv/ports/serial/core/PortSettings.h"
 #include "hostenv/ports/serial/core/Results.h"
@@ -191,18 +189,7 @@ void SP_STDCALL Close(std::int32_t handle)
 // 0, buffer untouched, for an unknown handle or a null buffer.
 Bool8 SP_STDCALL GetHandleString(std::int32_t handle, std::uint8_t* buffer, std::int32_t maximum)
 {
-    if (buffer == nullptr)
-        return 0;
-    // The host's buffer is written once the port is let go.
-    std::string text;
-    if (!WithPort(handle, false, [&text](Port& port) {
-            text = port.Describe();
-            return true;
-        }))
-        return 0;
-    const std::int32_t limit = std::clamp<std::int32_t>(maximum, 0, static_cast<std::int32_t>(kPStringMax));
-    StorePString(buffer, text, static_cast<std::size_t>(limit));
-    return 1;
+    return portdriver::win32::StoreHandleString(Ports(), handle, buffer, maximum);
 }
 
 // SetCheckDSR (SERIAL.@): output waits while DSR is off (on), or ignores DSR (off).

@@ -10,6 +10,7 @@
 #include "abi/portdriver.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
 #include "platform/SehGuard.h"
+#include "tests/support/NoAccessTail.h"
 
 namespace portdriver::testing {
 
@@ -68,18 +69,12 @@ void PortDriverTest::ExpectWorks(std::int32_t handle)
 
 void PortDriverTest::ExpectHostFaultsStrandNothing(std::int32_t handle, const std::function<std::int32_t()>& open)
 {
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
-    const DWORD page = system.dwPageSize;
-    auto* pages = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    ASSERT_NE(pages, nullptr);
-    DWORD previous = 0;
-    ASSERT_NE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &previous), FALSE);
-    std::uint8_t* tail = pages + page - 16;
+    const testing_support::NoAccessTail memory;
+    ASSERT_TRUE(memory.Made());
+    std::uint8_t* tail = memory.Last(16);
     std::memset(tail, 'x', 16);
     platform::SehRecord fault{};
     const bool printed = platform::SehGuarded([&] { Api().Print(handle, tail, 64); }, &fault);
-    VirtualFree(pages, 0, MEM_RELEASE);
     EXPECT_FALSE(printed) << "a buffer shorter than its length was printed";
     EXPECT_EQ(fault.Code, static_cast<std::uint32_t>(EXCEPTION_ACCESS_VIOLATION));
     ExpectWorks(handle);
