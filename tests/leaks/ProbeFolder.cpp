@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "tests/leaks/LoadedLibrary.h"
+#include "tests/leaks/SystemError.h"
 
 namespace leaks {
 
