@@ -6,10 +6,12 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/driver/ProbePrinterFixture.h"
+#include "tests/support/TestThread.h"
 
 using namespace testhost;
 
@@ -113,15 +115,6 @@ struct DriverFaultsFixture : ProbePrinterFixture {
     }
 };
 
-DWORD WINAPI RunFunction(void* body)
-{
-    (*static_cast<std::function<void()>*>(body))();
-    return 0;
-}
-
-// Runs body on an independent thread; the handle, joined by the caller.
-HANDLE StartThread(std::function<void()>& body) { return CreateThread(nullptr, 0, RunFunction, &body, 0, nullptr); }
-
 }  // namespace
 
 TEST_F(DriverFaultsFixture, AHostLibraryRaisingWhileAPrinterIsBusyCostsNoTaskItsPrinter)
@@ -197,12 +190,12 @@ TEST_F(DriverFaultsFixture, AHostLibraryRaisingWhileAPrinterIsBusyCostsNoTaskIts
         };
         std::function<void()> thirdBody = [&] { PrintAndNote("NOTE", third); };
 
-        HANDLE holderThread = nullptr;
+        std::optional<testing_support::TestThread> holderThread;
         std::int32_t holderTask = 0;
         if (fault.LockMode == Mode::Queue)
             holderTask = Tasks.Start("holder", holderBody);
         else
-            holderThread = StartThread(holderBody);
+            holderThread.emplace(holderBody);
         Sleep(kHolderStart);
         const std::int32_t waiterTask = Tasks.Start("waiter", waiterBody);
         Sleep(kHolderStart / 2);
@@ -210,9 +203,8 @@ TEST_F(DriverFaultsFixture, AHostLibraryRaisingWhileAPrinterIsBusyCostsNoTaskIts
         ASSERT_NE(waiterTask, 0);
         ASSERT_NE(thirdTask, 0);
 
-        if (holderThread != nullptr) {
-            EXPECT_EQ(WaitForSingleObject(holderThread, kJoinLimit), WAIT_OBJECT_0) << "the holder blocks";
-            CloseHandle(holderThread);
+        if (holderThread) {
+            EXPECT_TRUE(holderThread->JoinWithin(kJoinLimit)) << "the holder blocks";
         } else {
             EXPECT_TRUE(Tasks.Join(holderTask, kJoinLimit)) << "the holder blocks";
         }
@@ -267,10 +259,8 @@ TEST_F(DriverFaultsFixture, AHostBufferOrRecordShorterThanItsLengthCostsTheHostN
         EXPECT_EQ(caught.Record.Code, static_cast<std::uint32_t>(EXCEPTION_ACCESS_VIOLATION));
         // Another thread, and this one, print at once: the printer's lock was left.
         bool otherPrinted = false;
-        std::function<void()> other = [&] { otherPrinted = Print("NOTE"); };
-        HANDLE thread = StartThread(other);
-        ASSERT_EQ(WaitForSingleObject(thread, kJoinLimit), WAIT_OBJECT_0) << "another thread blocks on the printer";
-        CloseHandle(thread);
+        testing_support::TestThread other([&] { otherPrinted = Print("NOTE"); });
+        ASSERT_TRUE(other.JoinWithin(kJoinLimit)) << "another thread blocks on the printer";
         EXPECT_TRUE(otherPrinted);
         EXPECT_EQ(Status()[8], 1);
         EXPECT_EQ(Errors.ProtocolDepth(), 0);

@@ -3,11 +3,16 @@
 
 namespace leaks {
 
+namespace {
+
+// The file name of a path: what follows its last '\' or '/'.
 std::string FileNameOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+}  // namespace
 
 bool DriverSetup::Prepare(const std::string& dll, std::int32_t device, std::string* error)
 {

@@ -30,7 +30,4 @@ private:
     std::vector<std::unique_ptr<ScopedVariable>> variables_;  // put back before the folder goes
 };
 
-// The file name of a path: what follows its last '\' or '/'.
-std::string FileNameOf(const std::string& path);
-
 }  // namespace leaks

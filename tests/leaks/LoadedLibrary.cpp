@@ -1,18 +1,9 @@
-// Loading and freeing of the probe's libraries, and system error texts.
+// Loading and freeing of the probe's libraries.
 #include "tests/leaks/LoadedLibrary.h"
 
-namespace leaks {
+#include "tests/leaks/SystemError.h"
 
-std::string DescribeSystemError(DWORD error)
-{
-    char text[256] = {};
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                                   sizeof text, nullptr);
-    std::string words(text, n);
-    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' '))
-        words.pop_back();
-    return "system error " + std::to_string(error) + (words.empty() ? "" : ": " + words);
-}
+namespace leaks {
 
 bool LoadedLibrary::Load(const std::string& file, std::string* error)
 {

@@ -1,5 +1,4 @@
-// A library the probe loads with LoadLibraryA, freed when its owner ends, and the words for a
-// system error.  Windows code only.
+// A library the probe loads with LoadLibraryA, freed when its owner ends.  Windows code only.
 #pragma once
 
 #include <windows.h>
@@ -7,9 +6,6 @@
 #include <string>
 
 namespace leaks {
-
-// "system error 126: The specified module could not be found."
-std::string DescribeSystemError(DWORD error);
 
 class LoadedLibrary {
 public:
@@ -23,7 +19,6 @@ public:
     bool Load(const std::string& file, std::string* error);
     // FreeLibrary once; nothing when nothing is held.
     void Free() noexcept;
-    HMODULE Module() const noexcept { return module_; }
 
     // The export name as Fn; null with *error naming it when the library lacks it.
     template <class Fn>

@@ -3,28 +3,27 @@
 // only.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "tests/support/TempFolder.h"
 
 namespace leaks {
 
+// The folder goes, with everything in it, when its owner ends.
 class ProbeFolder {
 public:
-    ProbeFolder() = default;
-    // Removes the files in the folder and the folder itself.
-    ~ProbeFolder();
-    ProbeFolder(const ProbeFolder&) = delete;
-    ProbeFolder& operator=(const ProbeFolder&) = delete;
-
-    // Makes TEMP\leakprobe-PID; false with *error naming the folder and the system error.
+    // Makes TEMP\leakprobe-PID_N\; false with *error naming the system error.
     bool Create(std::string* error);
-    const std::string& Path() const noexcept { return path_; }
+    // The folder with its trailing '\' (after Create).
+    const std::string& Path() const noexcept { return folder_->Path(); }
     // The full path of a file in the folder.
-    std::string File(const std::string& name) const { return path_ + "\\" + name; }
+    std::string File(const std::string& name) const { return folder_->File(name); }
     // Writes text into the folder's file name; false with *error naming it and the system error.
     bool Write(const std::string& name, const std::string& text, std::string* error) const;
 
 private:
-    std::string path_;
+    std::optional<testing_support::TempFolder> folder_;
 };
 
 // An environment variable set (GetEnvironmentVariableA sees it) for the owner's lifetime, then

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/Win32Objects.h"
+
 namespace leaks {
 
 namespace {
@@ -15,24 +17,6 @@ namespace {
 // a row past the highest handle found are not handles.
 constexpr ULONG_PTR kHandleStep = 4;
 constexpr ULONG_PTR kHandleGap = 1024;
-
-
-class Toolhelp {
-public:
-    explicit Toolhelp(DWORD what) noexcept : snapshot_(CreateToolhelp32Snapshot(what, 0)) {}
-    ~Toolhelp()
-    {
-        if (snapshot_ != INVALID_HANDLE_VALUE)
-            CloseHandle(snapshot_);
-    }
-    Toolhelp(const Toolhelp&) = delete;
-    Toolhelp& operator=(const Toolhelp&) = delete;
-    HANDLE Get() const noexcept { return snapshot_; }
-    explicit operator bool() const noexcept { return snapshot_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE snapshot_;
-};
 
 class HeldHeap {
 public:
@@ -106,7 +90,8 @@ std::int64_t CountHandles()
 
 std::int64_t CountThreads()
 {
-    Toolhelp snapshot(TH32CS_SNAPTHREAD);
+    // A failed snapshot is INVALID_HANDLE_VALUE.
+    const platform::win32::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
     if (!snapshot)
         return kCounterUnknown;
     const DWORD self = GetCurrentProcessId();
@@ -117,22 +102,6 @@ std::int64_t CountThreads()
         if (entry.th32OwnerProcessID == self)
             ++count;
     return count;
-}
-
-std::int64_t CommittedPrivateBytes()
-{
-    std::int64_t bytes = 0;
-    const auto* address = static_cast<const char*>(nullptr);
-    MEMORY_BASIC_INFORMATION region{};
-    while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-            bytes += static_cast<std::int64_t>(region.RegionSize);
-        const auto* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
-        if (next <= address)
-            break;
-        address = next;
-    }
-    return bytes;
 }
 
 // The C runtime's malloc (msvcrt) keeps a heap of its own under Wine, so every heap is walked,
@@ -156,20 +125,22 @@ std::int64_t HeapBusyBytes()
 // The module snapshot of the tool-help functions reads the loader's lists through the Wine
 // server, which stops the process with ptrace for each read; the images are counted here
 // instead, in the same walk as the memory: one per allocation of type MEM_IMAGE.
-std::int64_t CountModules()
+AddressSpace WalkAddressSpace()
 {
-    std::int64_t images = 0;
+    AddressSpace space;
     const auto* address = static_cast<const char*>(nullptr);
     MEMORY_BASIC_INFORMATION region{};
     while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            space.PrivateBytes += static_cast<std::int64_t>(region.RegionSize);
         if (region.Type == MEM_IMAGE && region.BaseAddress == region.AllocationBase)
-            ++images;
+            ++space.Images;
         const auto* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
         if (next <= address)
             break;
         address = next;
     }
-    return images;
+    return space;
 }
 
 ProcessCounters TakeProcessCounters()
@@ -178,9 +149,10 @@ ProcessCounters TakeProcessCounters()
     counters.TlsSlots = CountTlsSlotsInUse();
     counters.Handles = CountHandles();
     counters.Threads = CountThreads();
-    counters.Modules = CountModules();
     counters.HeapBytes = HeapBusyBytes();
-    counters.PrivateBytes = CommittedPrivateBytes();
+    const AddressSpace space = WalkAddressSpace();
+    counters.PrivateBytes = space.PrivateBytes;
+    counters.Modules = space.Images;
     return counters;
 }
 

@@ -35,14 +35,16 @@ std::int64_t CountHandles();
 // Threads of the process, from a thread snapshot.
 std::int64_t CountThreads();
 
-// Committed private memory, summed over the address space.
-std::int64_t CommittedPrivateBytes();
-
 // Bytes in the busy blocks of every heap of the process.
 std::int64_t HeapBusyBytes();
 
-// Images mapped into the process (the executable and every loaded library).
-std::int64_t CountModules();
+// Committed private memory and the images mapped into the process (the executable and every
+// loaded library), from one walk over the address space.
+struct AddressSpace {
+    std::int64_t PrivateBytes = 0;
+    std::int64_t Images = 0;
+};
+AddressSpace WalkAddressSpace();
 
 // All of the above; the memory counters last, after the others have given back what they
 // allocated.

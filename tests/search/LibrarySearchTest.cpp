@@ -7,70 +7,42 @@
 
 #include <windows.h>
 
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/Win32Objects.h"
+#include "tests/support/TempFolder.h"
+
 namespace {
 
-// Deletes a folder with everything in it.
-void RemoveTree(const std::string& folder)
-{
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = found.cFileName;
-            if (name == "." || name == "..")
-                continue;
-            const std::string path = folder + "\\" + name;
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-                RemoveTree(path);
-            else
-                DeleteFileA(path.c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::ReadWholeFile;
+using testing_support::WriteWholeFile;
 
 // host\ (the host program and the two load-time imports of the driver), driver\ (the driver),
 // docs\ (the current directory), capture\ (the capture port's files); the parameter file binds
 // device 0 to capture.dll.
 struct SearchFixture : ::testing::Test {
-    std::string Base;
+    testing_support::TempFolder Temp{"sp298_search_"};
     std::string Host, Driver, Docs;
     std::map<std::string, std::string> Lines;  // what the host told: first word -> the rest
     std::vector<std::string> Notices;
 
     void SetUp() override
     {
-        char temp[MAX_PATH + 1] = {};
-        GetTempPathA(sizeof temp, temp);
-        Base = std::string(temp) + "sp298_search_" + std::to_string(GetCurrentProcessId());
-        RemoveTree(Base);
-        Host = Base + "\\host";
-        Driver = Base + "\\driver";
-        Docs = Base + "\\docs";
-        for (const std::string& folder : {Base, Host, Driver, Docs, Base + "\\capture"})
+        ASSERT_FALSE(Temp.Path().empty()) << "no folder under the temporary folder";
+        Host = Temp.File("host");
+        Driver = Temp.File("driver");
+        Docs = Temp.File("docs");
+        for (const std::string& folder : {Host, Driver, Docs, Temp.File("capture")})
             ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
         Put("search_host.exe", Host);
         Put("faultlib32.dll", Host);
         Put("TASKLIB32.DLL", Host);
         Put("sp298.dll", Driver);
-        std::ofstream(Base + "\\cfgstore.ini") << "[sp298.dll 0]\nport = capture.dll 0\n";
+        ASSERT_TRUE(WriteWholeFile(Temp.File("cfgstore.ini"), "[sp298.dll 0]\nport = capture.dll 0\n"));
     }
-    void TearDown() override { RemoveTree(Base); }
 
     // Copies a file from beside this test into a folder.
     void Put(const std::string& name, const std::string& folder)
@@ -82,9 +54,9 @@ struct SearchFixture : ::testing::Test {
     {
         std::string environment;
         auto add = [&](const std::string& entry) { environment += entry + '\0'; };
-        add("CFGSTORE_FILE=" + Base + "\\cfgstore.ini");
-        add("CAPTURE_FOLDER=" + Base + "\\capture");
-        add("MODREG_LOG=" + Base + "\\modreg.log");
+        add("CFGSTORE_FILE=" + Temp.File("cfgstore.ini"));
+        add("CAPTURE_FOLDER=" + Temp.File("capture"));
+        add("MODREG_LOG=" + Temp.File("modreg.log"));
         add("WINEDEBUG=-all");
         if (standardSearch)
             add("SP298_STANDARD_DLL_SEARCH=1");
@@ -94,23 +66,24 @@ struct SearchFixture : ::testing::Test {
         environment += '\0';
 
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        const std::string outPath = Base + "\\out.txt";
-        HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+        const std::string outPath = Temp.File("out.txt");
+        platform::win32::FileHandle out(
+            CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr));
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = out;
-        startup.hStdError = out;
+        startup.hStdOutput = out.Get();
+        startup.hStdError = out.Get();
         PROCESS_INFORMATION process{};
         std::string commandLine = "\"" + Host + "\\search_host.exe\" \"" + Driver + "\\sp298.dll\"";
         const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
                                             environment.data(), Docs.c_str(), &startup, &process);
         ASSERT_TRUE(started) << "the host does not start: " << GetLastError();
-        EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        CloseHandle(out);
-        std::istringstream text(ReadFile(outPath));
+        const platform::win32::KernelHandle host(process.hProcess);
+        const platform::win32::KernelHandle hostThread(process.hThread);
+        EXPECT_EQ(WaitForSingleObject(host.Get(), 30000), WAIT_OBJECT_0);
+        out.Reset();  // closed before the host's output is read
+        std::istringstream text(ReadWholeFile(outPath));
         for (std::string line; std::getline(text, line);) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
@@ -185,7 +158,7 @@ TEST_F(SearchFixture, TheOptInRestoresTheStandardSearchAndNamesEveryLoad)
     EXPECT_EQ(Notices, std::vector<std::string>{"Host DLL MODREG.DLL loaded by the standard search from " +
                                                 From(Docs, "MODREG.DLL")});
     // The registry loads the others and names them in its log.
-    const std::string log = ReadFile(Base + "\\modreg.log");
+    const std::string log = ReadWholeFile(Temp.File("modreg.log"));
     EXPECT_NE(log.find("CFGSTORE.DLL loaded by the standard search from " + From(Host, "CFGSTORE.DLL")),
               std::string::npos) << log;
     EXPECT_NE(log.find("capture.dll loaded by the standard search from " + From(Docs, "capture.dll")),
@@ -194,12 +167,12 @@ TEST_F(SearchFixture, TheOptInRestoresTheStandardSearchAndNamesEveryLoad)
 
 TEST_F(SearchFixture, APortBindingThatNamesAFolderLoadsFromThereOnly)
 {
-    const std::string ports = Base + "\\ports";
+    const std::string ports = Temp.File("ports");
     ASSERT_TRUE(CreateDirectoryA(ports.c_str(), nullptr));
     Put("CFGSTORE.DLL", Driver);
     Put("capture.dll", ports);
     Put("capture.dll", Host);
-    std::ofstream(Base + "\\cfgstore.ini") << "[sp298.dll 0]\nport = \"" << ports << "\\capture.dll\" 0\n";
+    ASSERT_TRUE(WriteWholeFile(Temp.File("cfgstore.ini"), "[sp298.dll 0]\nport = \"" + ports + "\\capture.dll\" 0\n"));
     RunHost(false);
     EXPECT_EQ(Lines["open"], "1");
     EXPECT_EQ(Lines["capture.dll"], From(ports, "capture.dll"));

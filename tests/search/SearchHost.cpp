@@ -9,23 +9,17 @@
 
 #include "abi/sp298.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
+#include "platform/LibrarySearch.h"
+#include "tests/support/HostModule.h"
 
 namespace {
 
-template <class Fn>
-Fn Find(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
+using testing_support::ResolveExport;
 
 std::string LoadedFrom(const char* name)
 {
     HMODULE module = GetModuleHandleA(name);
-    if (module == nullptr)
-        return "none";
-    char path[MAX_PATH * 2] = {};
-    GetModuleFileNameA(module, path, sizeof path);
-    return path;
+    return module == nullptr ? "none" : platform::ModuleFileName(module);
 }
 
 constexpr std::int32_t kStandardSearchNotice = 54;
@@ -41,13 +35,13 @@ int main(int argc, char** argv)
         std::printf("driver does not load %lu\n", GetLastError());
         return 3;
     }
-    const std::int32_t handle = Find<sp298::InitPrinterFn>(driver, "InitPrinter")(0);
+    const std::int32_t handle = ResolveExport<sp298::InitPrinterFn>(driver, "InitPrinter")(0);
     std::printf("open %d\n", handle);
     for (const char* name : {"MODREG.DLL", "CFGSTORE.DLL", "capture.dll"})
         std::printf("%s %s\n", name, LoadedFrom(name).c_str());
     HMODULE errors = GetModuleHandleA("faultlib32.dll");
-    const auto count = Find<faultlib::control::GetReportCountFn>(errors, faultlib::control::kGetReportCount);
-    const auto report = Find<faultlib::control::GetReportFn>(errors, faultlib::control::kGetReport);
+    const auto count = ResolveExport<faultlib::control::GetReportCountFn>(errors, faultlib::control::kGetReportCount);
+    const auto report = ResolveExport<faultlib::control::GetReportFn>(errors, faultlib::control::kGetReport);
     for (std::int32_t back = count() - 1; back >= 0; --back) {
         std::int32_t code = 0;
         std::uint8_t text[256] = {};
@@ -55,7 +49,7 @@ int main(int argc, char** argv)
             std::printf("notice %.*s\n", text[0], reinterpret_cast<const char*>(text + 1));
     }
     if (handle > 0)
-        Find<sp298::DoneFn>(driver, "Done")(handle);
+        ResolveExport<sp298::DoneFn>(driver, "Done")(handle);
     FreeLibrary(driver);
     std::fflush(stdout);
     return 0;

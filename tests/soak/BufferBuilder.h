@@ -59,10 +59,10 @@ public:
 
     ExpectedPrint Finish();
 
+private:
     // The byte the printer receives for a text byte of code page 1251; 0: dropped.
     static std::uint8_t Translate(std::uint8_t byte);
 
-private:
     void Command(std::uint8_t code, std::string_view argument, const std::string& expansion);
     void Emit(int mode, const std::string& bytes);
     void EndPass();

@@ -48,12 +48,12 @@ public:
             const HeldPrinter noEscape(host_, SoakHost::kSpareNoEscDevice);
             if (!context_.Found.Check(capture.Open() && noEscape.Open(), "c", "device numbers 4 and 5 do not open"))
                 return;
-            Measure("InitPrinter/Done of four printers", kPrinterWarmup, context_.Seconds * 0.4, true, openPrintClose);
+            Measure("InitPrinter/Done of four printers", kPrinterWarmup, context_.Seconds * 0.4, openPrintClose);
         }
         Measure("the same with no printer held aside (port drivers loaded and freed each cycle)", kPrinterWarmup,
-                context_.Seconds * 0.1, true, openPrintClose);
+                context_.Seconds * 0.1, openPrintClose);
         host_.Free();
-        Measure("loading and freeing sp298.dll with its host libraries", kLoadWarmup, context_.Seconds * 0.5, true,
+        Measure("loading and freeing sp298.dll with its host libraries", kLoadWarmup, context_.Seconds * 0.5,
                 [this] { return LoadPrintFree(); });
         std::string error;
         if (!host_.Load(error))
@@ -80,10 +80,10 @@ private:
     };
 
     // Runs warm-up cycles, then cycles for the given seconds (at least kMinCycles), with the
-    // counters taken in between; a cycle answers false when it could not be completed.  The
-    // growth is judged, or only shown.
+    // counters taken in between, and judges the growth; a cycle answers false when it could not
+    // be completed.
     template <class Cycle>
-    void Measure(const char* name, int warmup, double seconds, bool judged, Cycle cycle)
+    void Measure(const char* name, int warmup, double seconds, Cycle cycle)
     {
         context_.Dog.Beat(name);
         for (int i = 0; i < warmup; ++i)
@@ -100,7 +100,10 @@ private:
         }
         const double elapsed = clock.Seconds();
         const leaks::ProcessCounters after = leaks::TakeProcessCounters();
-        const std::string unknown = leaks::UnknownCounters(after) + leaks::UnknownCounters(before);
+        const std::string unknownAfter = leaks::UnknownCounters(after);
+        const std::string unknownBefore = leaks::UnknownCounters(before);
+        const std::string unknown =
+            unknownAfter + (unknownAfter.empty() || unknownBefore.empty() ? "" : ", ") + unknownBefore;
         if (!unknown.empty()) {
             context_.Found.Problem("c", std::string(name) + ": the system did not report " + unknown);
             return;
@@ -112,10 +115,7 @@ private:
         context_.Found.Figure("c", figure);
         context_.Found.Figure("c", "  " + leaks::DescribeGrowthPerCycle(growth));
         const leaks::Verdict verdict = leaks::Judge(growth, kMaxMemoryKb);
-        if (judged)
-            context_.Found.Check(verdict.Clean, "c", std::string(name) + ": " + verdict.Summary);
-        else
-            context_.Found.Figure("c", "  not judged: " + verdict.Summary);
+        context_.Found.Check(verdict.Clean, "c", std::string(name) + ": " + verdict.Summary);
     }
 
     bool OpenPrintClose()

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "abi/portdriver.h"
@@ -251,8 +252,7 @@ private:
     void CheckAllWritten(const std::string& where, const Table& table, const std::string& captured)
     {
         ExpectedStream expected;
-        expected.AddFiller(DrawerPulse());
-        int drawers = 0;
+        long drawers = 0;
         for (const PartyRecord& record : table.Records) {
             drawers += record.Drawers;
             for (const PrintRecord& print : record.Prints) {
@@ -262,13 +262,10 @@ private:
                     expected.Add(print.Id, print.Print.Bytes());
             }
         }
-        const StreamFindings found =
-            CheckStream(reinterpret_cast<const std::uint8_t*>(captured.data()), captured.size(), expected);
-        for (const std::string& problem : found.Problems)
+        const PortFindings found = CheckBuffersAndPulses(captured, std::move(expected), drawers);
+        for (const std::string& problem : found.Stream.Problems)
             context_.Found.Problem("b", where + ": " + problem);
-        context_.Found.Check(static_cast<int>(found.Fillers) == drawers, "b",
-                             where + ": " + std::to_string(found.Fillers) + " drawer pulses for " +
-                                 std::to_string(drawers) + " OpenDrawer calls");
+        context_.Found.Check(found.PulsesRight, "b", where + ": " + found.Pulses);
     }
 
     void CheckNoneWritten(const std::string& where, const Table& table, const std::string& captured)

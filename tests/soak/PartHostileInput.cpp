@@ -108,6 +108,11 @@ public:
         OddHandles();
         BadLengths();
         StatusSizes();
+        context_.Found.Figure("d", std::to_string(oddCalls_) + " calls with odd handles; " +
+                                       std::to_string(sizeof kLengthRows / sizeof kLengthRows[0]) +
+                                       " odd lengths through both print exports on two printers; " +
+                                       std::to_string(sizeof kStatusRows / sizeof kStatusRows[0]) +
+                                       " status record sizes, each filled with 00 and FF");
         OddDeviceNumbers();
         for (int printer = 0; printer < SoakHost::kPrinters; ++printer)
             Probe(printer, "at the end of the hostile input");
@@ -304,11 +309,6 @@ private:
         }
         for (int printer = 0; printer < SoakHost::kPrinters; ++printer)
             Probe(printer, "after calls with odd handles");
-        context_.Found.Figure("d", std::to_string(oddCalls_) + " calls with odd handles; " +
-                                       std::to_string(sizeof kLengthRows / sizeof kLengthRows[0]) +
-                                       " odd lengths through both print exports on two printers; " +
-                                       std::to_string(sizeof kStatusRows / sizeof kStatusRows[0]) +
-                                       " status record sizes, each filled with 00 and FF");
     }
 
     void BadLengths()
@@ -318,8 +318,7 @@ private:
             const SoakPrinter& target = Printer(printer);
             for (const LengthRow& row : kLengthRows) {
                 const std::string where = Where(printer) + ", " + row.Why;
-                const std::int32_t bytes = target.Capture->GetBytes(target.Port, nullptr, 0);
-                const std::int32_t lines = target.Capture->GetLogCount(target.Port);
+                const std::vector<std::int32_t> traces = PortTraces();
                 for (bool printing : {false, true}) {
                     const PrintAnswer answer = GuardedPrint(host_.Driver, target.Handle,
                                                             row.NullData ? nullptr : kSomeData, row.Length, printing);
@@ -330,9 +329,7 @@ private:
                                              where + ": " + (printing ? "Printing" : "PrintingWithRes") + " answered " +
                                                  (answer.Answer ? "true" : "false"));
                 }
-                context_.Found.Check(target.Capture->GetBytes(target.Port, nullptr, 0) == bytes &&
-                                         target.Capture->GetLogCount(target.Port) == lines,
-                                     "d", where + ": the print reached the port");
+                context_.Found.Check(PortTraces() == traces, "d", where + ": the print reached the port");
             }
             Probe(printer, "after null data and negative lengths");
         }

@@ -190,22 +190,18 @@ private:
             for (const Printed& printed : party.Done)
                 if (printed.Id.Printer == printer)
                     expected.Add(printed.Id, printed.Bytes);
-        expected.AddFiller(DrawerPulse());
         long drawers = 0;
         for (const Poller& poller : pollers)
             if (poller.Printer == printer)
                 drawers += poller.Drawers;
         const std::string bytes = target.Capture->Bytes(target.Port);
-        const StreamFindings found =
-            CheckStream(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), expected);
+        const PortFindings found = CheckBuffersAndPulses(bytes, std::move(expected), drawers);
         const std::string where = std::string(phase.Name) + ", printer " + std::to_string(printer) + " (" +
                                   target.Capture->FileName + " port " + std::to_string(target.Port) + ")";
-        for (const std::string& problem : found.Problems)
+        for (const std::string& problem : found.Stream.Problems)
             context_.Found.Problem("a", where + ": " + problem);
-        context_.Found.Held(found.Buffers);
-        context_.Found.Check(static_cast<long>(found.Fillers) == drawers, "a",
-                             where + ": " + std::to_string(found.Fillers) + " drawer pulses between the buffers for " +
-                                 std::to_string(drawers) + " OpenDrawer calls");
+        context_.Found.Held(found.Stream.Buffers);
+        context_.Found.Check(found.PulsesRight, "a", where + ": " + found.Pulses);
     }
 
     PartContext& context_;

@@ -69,20 +69,18 @@ bool SoakHost::Load(std::string& error)
         error = "faultlib32.dll or TASKLIB32.DLL does not load or lacks its control exports";
         return false;
     }
-    WaitSignal =
-        reinterpret_cast<tasklib::WaitSignalFn>(reinterpret_cast<void*>(GetProcAddress(Tasks.Module, "WaitSignal")));
-    PrintAllStacks = reinterpret_cast<tasklib::PrintAllStacksFn>(
-        reinterpret_cast<void*>(GetProcAddress(Tasks.Module, "PrintAllStacks")));
+    Tasks.Resolve(WaitSignal, "WaitSignal");
+    Tasks.Resolve(PrintAllStacks, "PrintAllStacks");
+    if (WaitSignal == nullptr || PrintAllStacks == nullptr) {
+        error = "TASKLIB32.DLL lacks WaitSignal or PrintAllStacks";
+        return false;
+    }
     if (!Capture.Load("capture.dll") || !CaptureNoEsc.Load("capturenoesc.dll")) {
         error = "capture.dll or capturenoesc.dll does not load or lacks its control exports";
         return false;
     }
     if (!Driver.Load("sp298.dll")) {
         error = "sp298.dll does not load or lacks an export (system error " + std::to_string(GetLastError()) + ")";
-        return false;
-    }
-    if (WaitSignal == nullptr || PrintAllStacks == nullptr) {
-        error = "TASKLIB32.DLL lacks WaitSignal or PrintAllStacks";
         return false;
     }
     // No error file: write failures are reported by the thousand.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "tests/soak/BufferBuilder.h"
 #include "tests/support/HexText.h"
 
 namespace soak {
@@ -215,6 +216,22 @@ private:
 StreamFindings CheckStream(const std::uint8_t* data, std::size_t size, const ExpectedStream& expected)
 {
     return Checker(data, size, expected).Run();
+}
+
+StreamFindings CheckStream(const std::string& bytes, const ExpectedStream& expected)
+{
+    return CheckStream(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), expected);
+}
+
+PortFindings CheckBuffersAndPulses(const std::string& bytes, ExpectedStream buffers, long drawerCalls)
+{
+    buffers.AddFiller(DrawerPulse());
+    PortFindings found;
+    found.Stream = CheckStream(bytes, buffers);
+    found.PulsesRight = static_cast<long>(found.Stream.Fillers) == drawerCalls;
+    found.Pulses = std::to_string(found.Stream.Fillers) + " drawer pulses between the buffers for " +
+                   std::to_string(drawerCalls) + " OpenDrawer calls";
+    return found;
 }
 
 std::string DescribeDifference(const std::string& captured, const std::string& due)

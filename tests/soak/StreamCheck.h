@@ -47,6 +47,18 @@ struct StreamFindings {
 };
 
 StreamFindings CheckStream(const std::uint8_t* data, std::size_t size, const ExpectedStream& expected);
+StreamFindings CheckStream(const std::string& bytes, const ExpectedStream& expected);
+
+// A port that got whole buffers, with one drawer pulse between two of them for each OpenDrawer
+// call made on it.
+struct PortFindings {
+    StreamFindings Stream;
+    bool PulsesRight = false;  // as many pulses as calls
+    std::string Pulses;        // "N drawer pulses between the buffers for M OpenDrawer calls"
+};
+
+// buffers: the buffers due on the port, without fillers (the drawer pulse is added here).
+PortFindings CheckBuffersAndPulses(const std::string& bytes, ExpectedStream buffers, long drawerCalls);
 
 // For bytes that must be exactly due: "" when they are, else where they first differ and the
 // bytes there on both sides.

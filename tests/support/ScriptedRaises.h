@@ -28,7 +28,6 @@ public:
         if (it == Armed.end() || it->second <= 0)
             return;
         --it->second;
-        ++Raised;
         throw diagnostics::ForeignException(Record());
     }
 
@@ -41,8 +40,6 @@ public:
         record.Parameters[0] = 0x57;
         return record;
     }
-
-    int Raised = 0;
 
 private:
     std::map<std::string, int> Armed;

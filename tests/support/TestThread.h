@@ -31,6 +31,16 @@ public:
         WaitForSingleObject(handle_.Get(), INFINITE);
         handle_.Reset();
     }
+    // Waits at most ms for the body to return: true when it did (the thread is joined), false
+    // when it still runs, never started or was joined before.  A body still running is waited
+    // for when the owner goes, as it may use the caller's locals.
+    bool JoinWithin(DWORD ms)
+    {
+        if (!handle_ || WaitForSingleObject(handle_.Get(), ms) != WAIT_OBJECT_0)
+            return false;
+        handle_.Reset();
+        return true;
+    }
 
 private:
     static DWORD WINAPI Run(void* self)

@@ -117,8 +117,7 @@ TEST(StreamCheckTest, FindsEveryWayABufferGoesWrong)
     const Stream stream = TwoParties();
     for (const SpoilCase& c : kCases) {
         const std::string bytes = c.Spoil(stream.Buffers);
-        const StreamFindings found =
-            CheckStream(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), stream.Expected);
+        const StreamFindings found = CheckStream(bytes, stream.Expected);
         EXPECT_EQ(found.Buffers, c.Buffers) << c.Name;
         if (*c.Problem == '\0') {
             EXPECT_TRUE(found.Problems.empty()) << c.Name << ": " << ::testing::PrintToString(found.Problems);
@@ -136,8 +135,7 @@ TEST(StreamCheckTest, ReportsABrokenBufferOnce)
     Stream stream = TwoParties();
     stream.Buffers[0].back() ^= 0x40;
     const std::string bytes = Join(stream.Buffers);
-    const StreamFindings found =
-        CheckStream(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), stream.Expected);
+    const StreamFindings found = CheckStream(bytes, stream.Expected);
     EXPECT_EQ(found.Problems.size(), 1u) << ::testing::PrintToString(found.Problems);
     EXPECT_EQ(found.Buffers, 5u);
 }
@@ -146,8 +144,7 @@ TEST(StreamCheckTest, CountsTheFillers)
 {
     const Stream stream = TwoParties();
     const std::string bytes = DrawerPulse() + Join(stream.Buffers) + DrawerPulse();
-    EXPECT_EQ(CheckStream(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), stream.Expected).Fillers,
-              2u);
+    EXPECT_EQ(CheckStream(bytes, stream.Expected).Fillers, 2u);
 }
 
 }  // namespace

@@ -13,9 +13,14 @@
 #include "abi/faultlib32.h"
 #include "hostenv/faultlib32/tests/win32/LoadedFaultlib.h"
 #include "hostenv/faultlib32/tests/win32/ScopedEnvironment.h"
-#include "hostenv/faultlib32/tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace faultlib::testing {
+
+using testing_support::FileExists;
+using testing_support::ReadWholeFile;
+using testing_support::TempFolder;
+using testing_support::WriteWholeFile;
 
 constexpr const char* kSettingsVariable = "FAULTLIB32_INI";
 constexpr const char* kErrorFileVariable = "FAULTLIB32_LOG";
@@ -40,7 +45,7 @@ protected:
     const Control& Ctl() const { return dll_->Ctl; }
     HMODULE Module() const { return dll_->Module(); }
 
-    TempFolder temp_;
+    TempFolder temp_{"faultlib32_test_"};
 
 private:
     std::unique_ptr<ScopedEnvironment> settingsVariable_;
