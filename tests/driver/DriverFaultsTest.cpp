@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/driver/ProbePrinterFixture.h"
+#include "tests/support/NoAccessTail.h"
 #include "tests/support/TestThread.h"
 
 using namespace testhost;
@@ -228,18 +229,12 @@ TEST_F(DriverFaultsFixture, AHostLibraryRaisingWhileAPrinterIsBusyCostsNoTaskIts
 
 TEST_F(DriverFaultsFixture, AHostBufferOrRecordShorterThanItsLengthCostsTheHostNoPrinter)
 {
-    // Two pages: the first readable and writable, the second no access, so the host's data ends
-    // exactly at the boundary.
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
-    const DWORD page = system.dwPageSize;
-    auto* pages = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, 2 * page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-    ASSERT_NE(pages, nullptr);
-    DWORD old = 0;
-    ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &old));
-    std::uint8_t* word = pages + page - 4;
+    // The host's data ends exactly where memory it may not touch begins.
+    const testing_support::NoAccessTail memory;
+    ASSERT_TRUE(memory.Made());
+    std::uint8_t* word = memory.Last(4);
     std::memcpy(word, "NOTE", 4);
-    auto* record = reinterpret_cast<StatusRecord*>(pages + page - 8);
+    auto* record = reinterpret_cast<StatusRecord*>(memory.Last(8));
     record->Size = 16;  // eight bytes more than there are
 
     struct Row {
@@ -266,5 +261,4 @@ TEST_F(DriverFaultsFixture, AHostBufferOrRecordShorterThanItsLengthCostsTheHostN
         EXPECT_EQ(Errors.ProtocolDepth(), 0);
     }
     EXPECT_TRUE(Driver.PrintingWithRes(Printer, word, 4)) << "the same buffer with its true length prints";
-    VirtualFree(pages, 0, MEM_RELEASE);
 }

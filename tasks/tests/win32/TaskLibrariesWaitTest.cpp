@@ -226,8 +226,9 @@ TEST_P(TaskLibrariesWaitTest, ThreadThatIsNoTaskGetsThePlainWait)
     EXPECT_EQ(answers.Woken, 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothTaskLibraries, TaskLibrariesWaitTest, ::testing::ValuesIn(kLibraries),
-                         [](const ::testing::TestParamInfo<LibraryCase>& info) { return std::string(info.param.Name); });
+std::string LibraryName(const ::testing::TestParamInfo<LibraryCase>& library) { return library.param.Name; }
+
+INSTANTIATE_TEST_SUITE_P(BothTaskLibraries, TaskLibrariesWaitTest, ::testing::ValuesIn(kLibraries), LibraryName);
 
 }  // namespace
 }  // namespace tasks::testing
