@@ -4,20 +4,13 @@
 #include <cstdio>
 
 #include "hostenv/cfgstore/core/IntegerText.h"
+#include "hostenv/common/LineText.h"
 
 namespace cfgstore {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+using hostenv::IsBlank;
+using hostenv::Trim;
 
 // Only a comment (or nothing) remains.
 bool OnlyComment(std::string_view rest, bool hashToo)

@@ -4,21 +4,18 @@
 #include <cctype>
 #include <limits>
 
+#include "hostenv/common/LineText.h"
+
 namespace faultlib::core {
 
 namespace {
 
 enum class Section { None, Main, Rules, Unknown };
 
-std::string_view Trim(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+// Blanks, and the carriage return of a line that ended in CR LF, the form feed and vertical tab.
+bool IsSpace(char c) { return hostenv::IsBlank(c) || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view Trim(std::string_view text) { return hostenv::Trim(text, IsSpace); }
 
 std::string_view Unquote(std::string_view value)
 {

@@ -60,7 +60,7 @@ Registry::Entry* Registry::FreedByName(const std::string& name)
 {
     const std::string key = LowerCase(name);
     for (const std::unique_ptr<Entry>& e : entries_)
-        if (e->Record.Count == 0 && LowerCase(e->Name) == key)
+        if (e->Record.Count == 0 && e->Key == key)
             return e.get();
     return nullptr;
 }
@@ -105,6 +105,7 @@ std::int32_t Registry::Register(const char* name, std::int32_t kind, std::int32_
             auto fresh = std::make_unique<Entry>();
             fresh->Id = static_cast<std::int32_t>(entries_.size() + 1);
             fresh->Name = name;
+            fresh->Key = LowerCase(name);
             fresh->Record.Module = module;
             StorePString(fresh->Record.Name, name);
             StorePString(fresh->Record.Description, role);
@@ -187,7 +188,7 @@ std::int32_t Registry::RegistrationCount(const char* name)
     const std::string wanted = LowerCase(name);
     std::int32_t count = 0;
     for (const std::unique_ptr<Entry>& e : entries_)
-        if (e->Record.Count > 0 && LowerCase(e->Name) == wanted)
+        if (e->Record.Count > 0 && e->Key == wanted)
             count += e->Record.Count;
     return count;
 }

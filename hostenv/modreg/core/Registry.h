@@ -61,6 +61,7 @@ private:
         DllInfoRecord Record{};
         std::int32_t Id = 0;
         std::string Name;  // in full
+        std::string Key;   // Name in lower case, what names are matched against
     };
     class Held;
 

@@ -5,17 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "hostenv/common/LineText.h"
+
 namespace capture {
 namespace {
 
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
+using hostenv::Trim;
 
 // The parts of text between separators, each trimmed.
 std::vector<std::string_view> Split(std::string_view text, char separator)

@@ -4,22 +4,16 @@
 #include <algorithm>
 #include <optional>
 
+#include "hostenv/common/LineText.h"
+
 namespace netport {
 
 namespace {
 
 constexpr const char* kKeys = "address, connect timeout, write timeout";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+using hostenv::IsBlank;
+using hostenv::Trim;
 
 // Lower case, blanks around and inside as one space: "Connect   Timeout" is "connect timeout".
 std::string NormalKey(std::string_view text)

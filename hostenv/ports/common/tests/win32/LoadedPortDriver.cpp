@@ -53,7 +53,7 @@ FaultlibControlApi ResolveFaultlibControl(HMODULE module, std::vector<std::strin
     return api;
 }
 
-LoadedPortDriver::LoadedPortDriver(const char* library, const char* noSettingsIni)
+LoadedPortDriver::LoadedPortDriver(const char* library, const char* noSettingsIni) : library_(library)
 {
     SetEnvironmentVariableA("FAULTLIB32_INI", noSettingsIni);
     SetEnvironmentVariableA("FAULTLIB32_LOG", "");

@@ -68,6 +68,8 @@ public:
     LoadedPortDriver(const LoadedPortDriver&) = delete;
     LoadedPortDriver& operator=(const LoadedPortDriver&) = delete;
 
+    // The file the driver was loaded from, as it was named.
+    const std::string& Library() const noexcept { return library_; }
     bool Complete() const noexcept { return missing_.empty(); }
     // What did not load (a library, with the system's error) or resolve (an export's name).
     const std::vector<std::string>& Missing() const noexcept { return missing_; }
@@ -75,6 +77,7 @@ public:
     const FaultlibControlApi& Faultlib() const noexcept { return faultlib_; }
 
 private:
+    std::string library_;
     PortDriverApi api_;
     FaultlibControlApi faultlib_;
     std::vector<std::string> missing_;

@@ -14,6 +14,9 @@
 #include <memory>
 #include <vector>
 
+#include "hostenv/ports/common/win32/Event.h"
+#include "hostenv/ports/common/win32/Win32Objects.h"
+
 namespace portdriver::win32 {
 namespace {
 
@@ -29,53 +32,32 @@ public:
         bool WaitForGo = false;  // the write waits for Go(), whatever wake event is set meanwhile
     };
 
-    ScriptedDevice() : go_(CreateEventA(nullptr, FALSE, FALSE, nullptr)), writing_(CreateEventA(nullptr, TRUE, FALSE, nullptr))
-    {
-        InitializeCriticalSection(&lock_);
-    }
-    ~ScriptedDevice()
-    {
-        CloseHandle(go_);
-        CloseHandle(writing_);
-        DeleteCriticalSection(&lock_);
-    }
-
     void Add(const Step& step)
     {
-        EnterCriticalSection(&lock_);
+        ScopedLock hold(lock_);
         steps_.push_back(step);
-        LeaveCriticalSection(&lock_);
     }
     // A step for every write from now on, once the script is used up.
     void Otherwise(const Step& step)
     {
-        EnterCriticalSection(&lock_);
+        ScopedLock hold(lock_);
         otherwise_ = step;
-        LeaveCriticalSection(&lock_);
     }
-    void Go() { SetEvent(go_); }
-    bool WaitUntilWriting(DWORD ms) { return WaitForSingleObject(writing_, ms) == WAIT_OBJECT_0; }
+    void Go() { go_.Set(); }
+    bool WaitUntilWriting(DWORD ms) { return WaitForSingleObject(writing_.Get(), ms) == WAIT_OBJECT_0; }
     std::vector<std::uint8_t> Taken()
     {
-        EnterCriticalSection(&lock_);
-        std::vector<std::uint8_t> copy = taken_;
-        LeaveCriticalSection(&lock_);
-        return copy;
+        ScopedLock hold(lock_);
+        return taken_;
     }
 
     Result Write(const std::uint8_t* data, DWORD length, const HANDLE* wake, DWORD wakeCount) noexcept override
     {
-        EnterCriticalSection(&lock_);
-        Step step = otherwise_;
-        if (!steps_.empty()) {
-            step = steps_.front();
-            steps_.pop_front();
-        }
-        LeaveCriticalSection(&lock_);
-        SetEvent(writing_);
+        const Step step = NextStep();
+        writing_.Set();
         Result result;
         if (step.WaitForGo) {
-            WaitForSingleObject(go_, INFINITE);
+            WaitForSingleObject(go_.Get(), INFINITE);
         } else if (step.PauseMs != 0) {
             HANDLE handles[3];
             DWORD count = 0;
@@ -88,7 +70,7 @@ public:
                 return result;
             }
         }
-        ResetEvent(writing_);
+        writing_.Reset();
         if (step.Error != 0) {
             result.Error = step.Error;
             return result;
@@ -96,20 +78,29 @@ public:
         result.Ok = true;
         result.Bytes = std::min(step.Take, length);
         result.TimedOut = step.TimedOut;
-        EnterCriticalSection(&lock_);
+        ScopedLock hold(lock_);
         taken_.insert(taken_.end(), data, data + result.Bytes);
-        LeaveCriticalSection(&lock_);
         return result;
     }
     void PurgeOutput() noexcept override {}
 
 private:
-    CRITICAL_SECTION lock_;
+    Step NextStep()
+    {
+        ScopedLock hold(lock_);
+        if (steps_.empty())
+            return otherwise_;
+        const Step step = steps_.front();
+        steps_.pop_front();
+        return step;
+    }
+
+    CriticalSection lock_;
     std::deque<Step> steps_;
     Step otherwise_{1u << 30, 0, false, 0, false};  // takes everything at once
     std::vector<std::uint8_t> taken_;
-    HANDLE go_;
-    HANDLE writing_;
+    Event go_{Event::Kind::Auto};
+    Event writing_{Event::Kind::Manual};
 };
 
 constexpr WriteTiming kTiming{1000, 300, 0};  // chunks of 1000 bytes, a write time-out of 300 ms

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "abi/PString.h"
 #include "abi/portdriver.h"
@@ -13,6 +14,75 @@
 #include "tests/support/NoAccessTail.h"
 
 namespace portdriver::testing {
+
+namespace {
+
+bool Poll(const std::function<bool()>& done, int ms)
+{
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(ms);
+    while (!done()) {
+        if (GetTickCount64() >= deadline)
+            return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+// A copy of a driver's file that a test loads and frees.  When it goes, whatever the test got
+// to: the port it opened is closed while its module is still there, the loads it made are
+// undone and the file is deleted.
+class DriverCopy {
+public:
+    explicit DriverCopy(const char* name) noexcept : name_(name) {}
+    ~DriverCopy()
+    {
+        if (handle_ >= 0 && GetModuleHandleA(name_) == portModule_) {
+            Load();  // held through the close
+            close_(handle_);
+        }
+        while (!loads_.empty())
+            Free();
+        Poll([&] { return GetModuleHandleA(name_) == nullptr; }, kCleanUpMs);
+        DeleteFileA(name_);
+    }
+    DriverCopy(const DriverCopy&) = delete;
+    DriverCopy& operator=(const DriverCopy&) = delete;
+
+    HMODULE Load()
+    {
+        const HMODULE module = LoadLibraryA(name_);
+        if (module != nullptr)
+            loads_.push_back(module);
+        return module;
+    }
+    // Undoes the latest load.
+    void Free() noexcept
+    {
+        if (loads_.empty())
+            return;
+        FreeLibrary(loads_.back());
+        loads_.pop_back();
+    }
+    // handle is open (when >= 0) in module, and close closes it.
+    void Opened(HMODULE module, std::int32_t handle, HandleFn close) noexcept
+    {
+        portModule_ = module;
+        handle_ = handle;
+        close_ = close;
+    }
+    void Closed() noexcept { handle_ = -1; }
+
+private:
+    static constexpr int kCleanUpMs = 2000;
+
+    const char* name_;
+    std::vector<HMODULE> loads_;
+    HMODULE portModule_ = nullptr;
+    std::int32_t handle_ = -1;
+    HandleFn close_ = nullptr;
+};
+
+}  // namespace
 
 Bytes EveryByteValue()
 {
@@ -93,6 +163,41 @@ void PortDriverTest::ExpectHostFaultsStrandNothing(std::int32_t handle, const st
     ExpectWorks(again);
 }
 
+void PortDriverTest::ExpectOpenPortKeepsTheLibraryLoaded(
+    const char* copyName, const std::function<std::int32_t(const PortDriverApi&)>& open)
+{
+    ASSERT_TRUE(CopyFileA(driver_.Library().c_str(), copyName, FALSE)) << "error " << GetLastError();
+    DriverCopy copy(copyName);
+    const HMODULE module = copy.Load();
+    ASSERT_NE(module, nullptr) << "error " << GetLastError();
+    const PortDriverApi api = ResolvePortDriver(module, nullptr);
+    ASSERT_TRUE(api.InitTwoWay != nullptr && api.Print != nullptr && api.Close != nullptr);
+    const std::int32_t handle = open(api);
+    copy.Opened(module, handle, api.Close);
+    ASSERT_GE(handle, 0);
+    if (HasFatalFailure())
+        return;
+
+    // The host lets the library go with the port open: the port's threads keep it loaded.
+    copy.Free();
+    ASSERT_EQ(GetModuleHandleA(copyName), module) << "unloaded under its open port";
+    Sleep(200);  // the threads keep running in it meanwhile
+
+    // Loaded again, it is the same library with the same port, still working.
+    ASSERT_EQ(copy.Load(), module);
+    const PortDriverApi again = ResolvePortDriver(module, nullptr);
+    ASSERT_TRUE(again.Print != nullptr && again.Close != nullptr);
+    const Bytes bytes = {'s', 't', 'i', 'l', 'l'};
+    again.Print(handle, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    EXPECT_EQ(ToHex(farEnd_.Read(bytes.size(), kPatienceMs)), ToHex(bytes));
+
+    again.Close(handle);
+    copy.Closed();
+    copy.Free();
+    EXPECT_TRUE(WaitFor([&] { return GetModuleHandleA(copyName) == nullptr; }))
+        << "the library stayed loaded after its last port closed";
+}
+
 bool PortDriverTest::LatestReport(std::int32_t& code, std::string& text)
 {
     std::uint8_t buffer[kPStringBufferSize] = {};
@@ -124,15 +229,6 @@ std::string PortDriverTest::HandleString(std::int32_t handle)
     return LoadPString(text);
 }
 
-bool PortDriverTest::WaitFor(const std::function<bool()>& done, int ms)
-{
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(ms);
-    while (!done()) {
-        if (GetTickCount64() >= deadline)
-            return false;
-        Sleep(10);
-    }
-    return true;
-}
+bool PortDriverTest::WaitFor(const std::function<bool()>& done, int ms) { return Poll(done, ms); }
 
 }  // namespace portdriver::testing

@@ -49,6 +49,14 @@ protected:
     // the error library raises out of (a null buffer): each reaches the caller as its
     // structured exception, the port goes on working, and after Close open() opens it again.
     void ExpectHostFaultsStrandNothing(std::int32_t handle, const std::function<std::int32_t()>& open);
+    // A host may let the driver go with a port open: the port keeps the library loaded and
+    // working until it is closed, then the library goes.  Shown on a copy of the driver's file
+    // named copyName, a module of its own apart from the one the other tests use; open opens a
+    // port with the copy's exports and answers its handle (it may stop the test with a fatal
+    // failure of its own).  On every path the copy's port is closed, the copy let go and its
+    // file deleted.
+    void ExpectOpenPortKeepsTheLibraryLoaded(const char* copyName,
+                                             const std::function<std::int32_t(const PortDriverApi&)>& open);
     // The latest report of the error library; false when there is none.
     bool LatestReport(std::int32_t& code, std::string& text);
     // The texts of the reports of one code made since the test began, oldest first.

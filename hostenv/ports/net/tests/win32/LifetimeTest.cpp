@@ -106,35 +106,15 @@ TEST_F(LifetimeTest, ManyOpensAndClosesLeaveNothingBehind)
     EXPECT_LE(NextHandleValue(), handle) << "handles left open";
 }
 
-// A copy of NETPORT.DLL under another name: a module of its own, apart from the one the other
-// tests use, that this test may load and free.
 TEST_F(LifetimeTest, AnOpenPortKeepsTheLibraryLoadedUntilClosed)
 {
-    constexpr const char* kCopy = "netport_unload_copy.dll";
-    ASSERT_TRUE(CopyFileA("NETPORT.DLL", kCopy, FALSE)) << "error " << GetLastError();
     Listening();
-    HMODULE module = LoadLibraryA(kCopy);
-    ASSERT_NE(module, nullptr);
-    const PortDriverApi copy = ResolvePortDriver(module, nullptr);
-    ASSERT_NE(copy.InitTwoWay, nullptr);
-    const std::int32_t handle = copy.InitTwoWay(0, 9600);
-    ASSERT_GE(handle, 0);
-    ASSERT_TRUE(Far().Accept(kPatienceMs));
-
-    // The host lets the library go with the port open: the port's threads keep it loaded.
-    FreeLibrary(module);
-    ASSERT_EQ(GetModuleHandleA(kCopy), module) << "unloaded under its open port";
-    Sleep(200);
-
-    ASSERT_EQ(LoadLibraryA(kCopy), module);
-    const Bytes bytes = {'s', 't', 'i', 'l', 'l'};
-    copy.Print(handle, bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    EXPECT_EQ(ToHex(Far().Read(bytes.size(), kPatienceMs)), ToHex(bytes));
-    copy.Close(handle);
-    FreeLibrary(module);
-    EXPECT_TRUE(WaitFor([&] { return GetModuleHandleA(kCopy) == nullptr; }))
-        << "the library stayed loaded after its last port closed";
-    DeleteFileA(kCopy);
+    ExpectOpenPortKeepsTheLibraryLoaded("netport_unload_copy.dll", [&](const PortDriverApi& copy) {
+        const std::int32_t handle = copy.InitTwoWay(0, 9600);
+        if (handle >= 0)  // a failure stops the test once the helper holds the port to close
+            [&] { ASSERT_TRUE(Far().Accept(kPatienceMs)); }();
+        return handle;
+    });
 }
 
 }  // namespace
