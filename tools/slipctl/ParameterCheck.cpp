@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "abi/PString.h"
+#include "format/CharacterSet.h"
+#include "format/SimplePrinter.h"
 #include "tools/slipctl/DriverReading.h"
 #include "tools/slipctl/HexTextReading.h"
 #include "tools/slipctl/NearestName.h"
@@ -28,7 +30,6 @@ enum Parameter : std::int32_t {
     kFormFeedOption = 9,
 };
 
-constexpr std::size_t kHeaderCapacity = 127;
 constexpr int kLargestSet = 255;
 
 const char* HexParameterName(std::int32_t number)
@@ -48,19 +49,19 @@ const char* HexParameterName(std::int32_t number)
 std::size_t HexCapacity(std::int32_t number)
 {
     if (number == kHeader)
-        return kHeaderCapacity;
-    return number == kSelect0 || number == kSelect1 ? kSelectCapacity : kListCapacity;
+        return format::kHeaderStringCapacity;
+    return number == kSelect0 || number == kSelect1 ? format::kSelectSequenceCapacity : format::kCharTableCapacity;
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string SetDescription(const CharacterSet& set)
 {
-    std::string text = set.UseCodePage ? "code page 1251 to 866"
-                       : set.From.empty() ? "unchanged"
-                                          : std::to_string(set.From.size()) + " characters exchanged";
-    if (!set.Select.empty())
-        text += ", selected by " + HexBytes(set.Select);
+    std::string text = set.UseCodePage != 0 ? "code page 1251 to 866"
+                       : set.FromChars.Empty() ? "unchanged"
+                                               : std::to_string(set.FromChars.Size()) + " characters exchanged";
+    if (!set.SelectSequence.Empty())
+        text += ", selected by " + HexBytes(set.SelectSequence.View());
     return text;
 }
 
@@ -198,18 +199,18 @@ private:
         const EntryLine* to0 = view_.FindEntry(index, kTo0);
         if (from0 != nullptr || to0 != nullptr) {
             const CharacterSet& set = reading.Sets.Set[0];
-            if (set.UseCodePage) {
+            if (set.UseCodePage != 0) {
                 const int line = std::max(from0 != nullptr ? from0->Line : 0, to0 != nullptr ? to0->Line : 0);
-                Add(line, "character set 0: parameters 4 and 5 decode to " + std::to_string(set.From.size()) + " and " +
-                              std::to_string(set.To.size()) +
+                Add(line, "character set 0: parameters 4 and 5 decode to " + std::to_string(set.FromChars.Size()) +
+                              " and " + std::to_string(set.ToChars.Size()) +
                               " bytes: the driver ignores both lists and keeps the code page translation");
             }
         }
         const EntryLine* from1 = view_.FindEntry(index, kFrom1);
         const CharacterSet& set1 = reading.Sets.Set[1];
-        if (from1 != nullptr && set1.From.size() > set1.To.size())
-            Add(from1->Line, "character set 1: the last " + std::to_string(set1.From.size() - set1.To.size()) + " of the " +
-                                 std::to_string(set1.From.size()) +
+        if (from1 != nullptr && set1.FromChars.Size() > set1.ToChars.Size())
+            Add(from1->Line, "character set 1: the last " + std::to_string(set1.FromChars.Size() - set1.ToChars.Size()) +
+                                 " of the " + std::to_string(set1.FromChars.Size()) +
                                  " characters of parameter 7 have no replacement in parameter 8: they print as '_' "
                                  "(control codes are dropped)");
     }
