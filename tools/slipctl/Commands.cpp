@@ -40,12 +40,6 @@ int Fail(int code, std::string message)
     return code;
 }
 
-std::string BaseName(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("\\/:");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // --config FILE: the parameter file of this run, by its full path, for CFGSTORE.DLL.
 bool UseConfig(const std::string& file, std::string* error)
 {
@@ -67,7 +61,7 @@ CharacterSets ActiveCharacterSets(const Options& options)
     if (!ReadWholeFile(CurrentParameterFile().Path, content))
         return DefaultCharacterSets();
     const ParameterFileView view = ReadParameterFileView(content);
-    return ReadDriverParameters(view.Parsed.Parameters, BaseName(options.Driver), options.Device).Sets;
+    return ReadDriverParameters(view.Parsed.Parameters, DriverParameterKey(options.Driver), options.Device).Sets;
 }
 
 // The print buffer of the command: the file's bytes, converted from the text notation with

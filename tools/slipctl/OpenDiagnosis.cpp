@@ -25,12 +25,6 @@ namespace {
 constexpr std::size_t kFaultsShown = 10;
 constexpr std::size_t kSectionsListed = 5;
 
-std::string BaseName(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string Hex(std::uint32_t value)
 {
     char text[16];
@@ -115,8 +109,9 @@ ParameterFileChoice CurrentParameterFile()
     const std::string executable = platform::ModuleFileName(nullptr);
     ParameterFileChoice choice;
     choice.Path = cfgstore::ParameterFilePath(setting, executable);
-    choice.Why = setting && !setting->empty() ? std::string("named by ") + cfgstore::kFileVariable
-                                              : "beside " + BaseName(executable) + "; name another with --config FILE";
+    choice.Why = setting && !setting->empty()
+                     ? std::string("named by ") + cfgstore::kFileVariable
+                     : "beside " + platform::FileNameOf(executable) + "; name another with --config FILE";
     return choice;
 }
 
@@ -133,7 +128,7 @@ bool ReadWholeFile(const std::string& path, std::string& text)
 
 std::string DiagnoseOpenFailure(platform::ModuleHandle driver, std::int32_t device, const ErrorLibraryReports& reports)
 {
-    const std::string driverName = BaseName(platform::ModuleFileName(driver));
+    const std::string driverName = platform::FileNameOf(platform::ModuleFileName(driver));
     std::string text = ParameterLibraryProblem(driver);
     if (!text.empty())
         return text + DescribeReports(reports);
