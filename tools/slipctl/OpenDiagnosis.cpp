@@ -25,13 +25,6 @@ namespace {
 constexpr std::size_t kFaultsShown = 10;
 constexpr std::size_t kSectionsListed = 5;
 
-std::string Hex(std::uint32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-    return text;
-}
-
 // The parameter library: the driver loads it once and keeps it.
 std::string ParameterLibraryProblem(platform::ModuleHandle driver)
 {
@@ -86,10 +79,10 @@ std::string PortDriver(platform::ModuleHandle driver, const std::string& driverN
     } else {
         std::int32_t answer = -1;
         platform::SehRecord raised{};
-        const std::string call = "  its InitPrinter(" + Hex(reading.PortWord) + ", " +
+        const std::string call = "  its InitPrinter(" + HexWord(reading.PortWord) + ", " +
                                  std::to_string(reading.Settings.LineSpeed) + " bit/s), asked again now, ";
         if (!platform::SehGuarded([&] { answer = open(reading.PortWord, reading.Settings.LineSpeed); }, &raised)) {
-            text += call + "raised the structured exception " + Hex(raised.Code) + "\n";
+            text += call + "raised the structured exception " + HexWord(raised.Code) + "\n";
         } else {
             text += call + DescribeOpenAnswer(reading.PortLibrary, reading.PortWord, reading.Settings.LineSpeed, answer) +
                     "\n";
@@ -167,7 +160,7 @@ std::string DiagnoseOpenFailure(platform::ModuleHandle driver, std::int32_t devi
     const DriverReading reading = ReadDriverParameters(view.Parsed.Parameters, driverName, device);
     const std::string portName = PortNameOf(reading.PortLibrary, reading.PortWord);
     text += ", port binding at line " + std::to_string(binding->Line) + ": " + reading.PortLibrary + " " +
-            Hex(reading.PortWord) + (portName.empty() ? "" : " (" + portName + ")") + "\n";
+            HexWord(reading.PortWord) + (portName.empty() ? "" : " (" + portName + ")") + "\n";
     return text + PortDriver(driver, driverName, reading) + DescribeReports(reports);
 }
 

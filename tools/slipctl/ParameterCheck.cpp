@@ -5,8 +5,11 @@
 #include <cstdio>
 
 #include "abi/PString.h"
+#include "abi/cfgstore.h"
+#include "driver/DeviceDefaults.h"
 #include "format/CharacterSet.h"
 #include "format/SimplePrinter.h"
+#include "model/EpsonSettings.h"
 #include "tools/slipctl/DriverReading.h"
 #include "tools/slipctl/HexTextReading.h"
 #include "tools/slipctl/NearestName.h"
@@ -16,19 +19,8 @@
 namespace slipctl {
 namespace {
 
-enum Parameter : std::int32_t {
-    kPort = -1,
-    kLineSpeed = 0,
-    kHeader = 1,
-    kPrintModeBase = 2,
-    kSelect0 = 3,
-    kFrom0 = 4,
-    kTo0 = 5,
-    kSelect1 = 6,
-    kFrom1 = 7,
-    kTo1 = 8,
-    kFormFeedOption = 9,
-};
+using namespace model::parameter;
+constexpr std::int32_t kPort = cfgstore::kPortBindingNumber;
 
 constexpr int kLargestSet = 255;
 
@@ -124,7 +116,8 @@ private:
                                 "and the line speed becomes " + std::to_string(reading.Settings.LineSpeed) + " bit/s");
             else if (entry.Value.Int < 0 || entry.Value.Int > 4)
                 Add(entry.Line, "parameter 0 = " + std::to_string(entry.Value.Int) +
-                                    " is not a line speed index 0 to 4: the driver keeps 4800 bit/s "
+                                    " is not a line speed index 0 to 4: the driver keeps " +
+                                    std::to_string(driver::kDefaultLineSpeed) + " bit/s "
                                     "(0 = 1200, 1 = 2400, 2 = 4800, 3 = 9600, 4 = 19200 bit/s: 9600 bit/s is 3)");
             return;
         case kPrintModeBase:
@@ -163,9 +156,7 @@ private:
                                 "): the printer does not open");
         const auto word = static_cast<std::uint32_t>(entry.Value.Int);
         if (IsSerialLibrary(library) && word > 0xFFu) {
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(word));
-            Add(entry.Line, "SERIAL.DLL reads only the low byte of the port word: " + std::string(hex) + " means " +
+            Add(entry.Line, "SERIAL.DLL reads only the low byte of the port word: " + HexWord(word) + " means " +
                                 SerialPortName(word));
         }
     }
@@ -219,9 +210,7 @@ private:
     {
         std::string port = "no port";
         if (reading.Bound) {
-            char word[16];
-            std::snprintf(word, sizeof word, "0x%X", static_cast<unsigned>(reading.PortWord));
-            port = "port " + reading.PortLibrary + " " + word;
+            port = "port " + reading.PortLibrary + " " + HexWord(reading.PortWord);
             const std::string portName = PortNameOf(reading.PortLibrary, reading.PortWord);
             if (!portName.empty())
                 port += " (" + portName + ")";
