@@ -2,11 +2,13 @@
 #include "tools/slipctl/CheckCommand.h"
 
 #include <cstdio>
+#include <optional>
 
+#include "hostenv/common/win32/TextFiles.h"
 #include "tools/slipctl/DriverLibrary.h"
 #include "tools/slipctl/ExitCodes.h"
 #include "tools/slipctl/LibraryLoadDiagnosis.h"
-#include "tools/slipctl/OpenDiagnosis.h"
+#include "tools/slipctl/ParameterFileChoice.h"
 #include "tools/slipctl/ParameterCheck.h"
 
 namespace slipctl {
@@ -15,8 +17,9 @@ int RunCheck(const Options& options)
 {
     const ParameterFileChoice choice = CurrentParameterFile();
     const std::string file = options.File.empty() ? choice.Path : options.File;
-    std::string text;
-    if (!platform::FileExists(file) || !ReadWholeFile(file, text)) {
+    const std::optional<std::string> text =
+        platform::FileExists(file) ? hostenv::win32::TextFiles().Read(file) : std::nullopt;
+    if (!text) {
         std::fprintf(stderr, "slipctl: cannot read the parameter file %s%s\n", file.c_str(),
                      options.File.empty() ? (" (" + choice.Why + ")").c_str() : "");
         return kExitBadInput;
@@ -39,7 +42,7 @@ int RunCheck(const Options& options)
     };
     context.PortLibraryPlaces = "looked for " + DescribeSearchPlaces(folders, context.DriverName);
 
-    const CheckReport report = CheckParameterFile(text, context);
+    const CheckReport report = CheckParameterFile(*text, context);
     for (const CheckFinding& finding : report.Findings)
         std::printf("%s:%d: %s\n", file.c_str(), finding.Line, finding.Text.c_str());
     if (report.Findings.empty())

@@ -5,11 +5,13 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "abi/portdriver.h"
 #include "hostenv/cfgstore/core/ParameterStore.h"
+#include "hostenv/common/win32/TextFiles.h"
 #include "tools/slipctl/CheckCommand.h"
 #include "tools/slipctl/DriverCall.h"
 #include "tools/slipctl/DriverLibrary.h"
@@ -19,6 +21,7 @@
 #include "tools/slipctl/InputFile.h"
 #include "tools/slipctl/OpenDiagnosis.h"
 #include "tools/slipctl/OutputWait.h"
+#include "tools/slipctl/ParameterFileChoice.h"
 #include "tools/slipctl/ParameterFileView.h"
 #include "tools/slipctl/PrinterSession.h"
 #include "tools/slipctl/StatusWords.h"
@@ -57,10 +60,10 @@ bool UseConfig(const std::string& file, std::string* error)
 // The character sets the driver will use for the device, when the parameter file says.
 CharacterSets ActiveCharacterSets(const Options& options)
 {
-    std::string content;
-    if (!ReadWholeFile(CurrentParameterFile().Path, content))
+    const std::optional<std::string> content = hostenv::win32::TextFiles().Read(CurrentParameterFile().Path);
+    if (!content)
         return DefaultCharacterSets();
-    const ParameterFileView view = ReadParameterFileView(content);
+    const ParameterFileView view = ReadParameterFileView(*content);
     return ReadDriverParameters(view.Parsed.Parameters, DriverParameterKey(options.Driver), options.Device).Sets;
 }
 

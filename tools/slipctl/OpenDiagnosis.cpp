@@ -3,19 +3,17 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "abi/portdriver.h"
 #include "hostenv/cfgstore/core/ParameterStore.h"
-#include "hostenv/common/win32/HostProcess.h"
+#include "hostenv/common/win32/TextFiles.h"
 #include "platform/SehGuard.h"
 #include "tools/slipctl/DriverReading.h"
 #include "tools/slipctl/LibraryLoadDiagnosis.h"
 #include "tools/slipctl/NearestName.h"
+#include "tools/slipctl/ParameterFileChoice.h"
 #include "tools/slipctl/ParameterFileView.h"
 #include "tools/slipctl/PortWords.h"
 
@@ -96,29 +94,6 @@ std::string PortDriver(platform::ModuleHandle driver, const std::string& driverN
 
 }  // namespace
 
-ParameterFileChoice CurrentParameterFile()
-{
-    const std::optional<std::string> setting = hostenv::win32::EnvironmentValue(cfgstore::kFileVariable);
-    const std::string executable = platform::ModuleFileName(nullptr);
-    ParameterFileChoice choice;
-    choice.Path = cfgstore::ParameterFilePath(setting, executable);
-    choice.Why = setting && !setting->empty()
-                     ? std::string("named by ") + cfgstore::kFileVariable
-                     : "beside " + platform::FileNameOf(executable) + "; name another with --config FILE";
-    return choice;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& text)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
-    return !file.bad();
-}
-
 std::string DiagnoseOpenFailure(platform::ModuleHandle driver, std::int32_t device, const ErrorLibraryReports& reports)
 {
     const std::string driverName = platform::FileNameOf(platform::ModuleFileName(driver));
@@ -128,17 +103,16 @@ std::string DiagnoseOpenFailure(platform::ModuleHandle driver, std::int32_t devi
 
     const ParameterFileChoice file = CurrentParameterFile();
     text += "  parameter file: " + file.Path + " (" + file.Why + ")\n";
-    std::string content;
-    const DWORD attributes = GetFileAttributesA(file.Path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (!platform::FileExists(file.Path)) {
         text += "  it does not exist, so no port is bound: write one (samples/cfgstore.ini shows how)\n";
         return text + DescribeReports(reports);
     }
-    if (!ReadWholeFile(file.Path, content)) {
+    const std::optional<std::string> content = hostenv::win32::TextFiles().Read(file.Path);
+    if (!content) {
         text += "  it cannot be read\n";
         return text + DescribeReports(reports);
     }
-    const ParameterFileView view = ReadParameterFileView(content);
+    const ParameterFileView view = ReadParameterFileView(*content);
     for (std::size_t i = 0; i < view.Parsed.Faults.size() && i < kFaultsShown; ++i) {
         const cfgstore::LineFault& fault = view.Parsed.Faults[i];
         text += "  " + file.Path + ":" + std::to_string(fault.Line) + ": " + fault.Reason +
