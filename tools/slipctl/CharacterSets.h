@@ -26,6 +26,9 @@ CharacterSets DefaultCharacterSets();
 CharacterSets CharacterSetsFrom(const std::string* const parameters[6]);
 
 // A text byte as the printer receives it through the set; 0 means the driver drops it.
-inline std::uint8_t Translate(const CharacterSet& set, std::uint8_t byte) { return driver::TranslateTextByte(set, byte); }
+inline std::uint8_t Translate(const CharacterSet& set, std::uint8_t byte)
+{
+    return driver::TranslateTextByte(set, byte);
+}
 
 }  // namespace slipctl

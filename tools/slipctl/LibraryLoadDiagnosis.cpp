@@ -63,7 +63,8 @@ void MissingImports(const std::string& path, int depth, std::vector<std::string>
 
 std::string DescribeSearchPlaces(const platform::LibraryFolders& folders, const std::string& loaderName)
 {
-    std::string text = "beside " + platform::FileNameOf(platform::ModuleFileName(nullptr)) + " (" + folders.HostExecutable + ")";
+    std::string text =
+        "beside " + platform::FileNameOf(platform::ModuleFileName(nullptr)) + " (" + folders.HostExecutable + ")";
     if (!folders.OwnModule.empty() && folders.OwnModule != folders.HostExecutable)
         text += ", beside " + loaderName + " (" + folders.OwnModule + ")";
     return text + " or in the system folder";

@@ -200,8 +200,9 @@ private:
         const EntryLine* from1 = view_.FindEntry(index, kFrom1);
         const CharacterSet& set1 = reading.Sets.Set[1];
         if (from1 != nullptr && set1.FromChars.Size() > set1.ToChars.Size())
-            Add(from1->Line, "character set 1: the last " + std::to_string(set1.FromChars.Size() - set1.ToChars.Size()) +
-                                 " of the " + std::to_string(set1.FromChars.Size()) +
+            Add(from1->Line, "character set 1: the last " +
+                                 std::to_string(set1.FromChars.Size() - set1.ToChars.Size()) + " of the " +
+                                 std::to_string(set1.FromChars.Size()) +
                                  " characters of parameter 7 have no replacement in parameter 8: they print as '_' "
                                  "(control codes are dropped)");
     }
