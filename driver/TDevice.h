@@ -99,14 +99,9 @@ public:
     // Not used by the system.  TDevice: false.
     virtual bool ReservedQuery(std::int32_t value);
 
-    // Reads the parameters first, first + 1, first + 2 into character set 0 and first + 3 to
-    // first + 5 into character set 1 (LoadTranslationTable); character set 0 falls back to the
-    // code page when its two lists differ in length.
+    // Reads the parameters first to first + 5 into the two character sets, each as hexadecimal
+    // byte text (driver::LoadCharacterSets, CharacterSetRule.h).
     void LoadTranslationTables(std::int32_t first);
-    // Parameter number: SelectSequence; number + 1: FromChars; number + 2: ToChars; each as
-    // hexadecimal byte text, cut to the field's capacity; a list that is configured switches
-    // the set off the code page.  An absent parameter leaves its field as it was.
-    void LoadTranslationTable(std::int32_t number, format::tCharacterSet& set);
 
     // Runs HandleInputByte for one byte of input inside the error library's no-OS bracket; an
     // exception raised in it is dropped.

@@ -10,8 +10,6 @@
 namespace model {
 namespace {
 
-constexpr std::int32_t kFirstCharacterSetParameter = 3;
-
 std::string Description() { return kEpsonDescription; }
 std::int32_t PrinterType() { return kEpsonPrinterType; }
 
@@ -48,7 +46,7 @@ void tEpsonPrinter::LoadSettings()
             return true;
         }};
     const EpsonSettings settings =
-        ReadEpsonSettings(parameters, LineSpeed, [this] { LoadTranslationTables(kFirstCharacterSetParameter); });
+        ReadEpsonSettings(parameters, LineSpeed, [this] { LoadTranslationTables(parameter::kFirstCharacterSet); });
     LineSpeed = settings.LineSpeed;
     PrintModeBase = settings.PrintModeBase;
     HeaderString.Store(settings.HeaderString);

@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::array<std::uint32_t, 5> kLineSpeeds = {1200, 2400, 4800, 9600, 19200};
 
-enum Parameter : std::int32_t { kLineSpeed = 0, kHeader = 1, kPrintMode = 2, kFormFeedOption = 9 };
-
 }  // namespace
 
 EpsonSettings ReadEpsonSettings(const ParameterSource& parameters, std::uint32_t deviceLineSpeed,
@@ -22,18 +20,18 @@ EpsonSettings ReadEpsonSettings(const ParameterSource& parameters, std::uint32_t
     EpsonSettings settings{deviceLineSpeed, 1, std::string(), 0};
     std::int32_t value = 0;
 
-    if (parameters.Int(kLineSpeed, value)) {
+    if (parameters.Int(parameter::kLineSpeed, value)) {
         if (value >= 0 && value < static_cast<std::int32_t>(kLineSpeeds.size()))
             settings.LineSpeed = kLineSpeeds[static_cast<std::size_t>(value)];
     } else {
         settings.LineSpeed = kLineSpeedWhenAbsent;
     }
 
-    if (parameters.Int(kPrintMode, value))
+    if (parameters.Int(parameter::kPrintModeBase, value))
         settings.PrintModeBase = value == 1 ? 1 : 0;
 
     std::string header;
-    if (parameters.Text(kHeader, header)) {
+    if (parameters.Text(parameter::kHeader, header)) {
         settings.HeaderString = format::DecodeHexText(header).substr(0, format::kHeaderStringCapacity);
     } else {
         settings.HeaderString = std::string{static_cast<char>(sp298::kEsc), static_cast<char>(sp298::kPrintMode),
@@ -43,7 +41,7 @@ EpsonSettings ReadEpsonSettings(const ParameterSource& parameters, std::uint32_t
     if (loadCharacterSets)
         loadCharacterSets();
 
-    if (parameters.Int(kFormFeedOption, value))
+    if (parameters.Int(parameter::kFormFeedOption, value))
         settings.FormFeedOption = value == 1 ? 1 : 0;
     return settings;
 }

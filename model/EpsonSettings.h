@@ -22,6 +22,24 @@ struct ParameterSource {
     std::function<bool(std::int32_t number, std::string& text)> Text;
 };
 
+// The SP-298's numbered parameters (the port binding, -1, is the device's: cfgstore's
+// kPortBindingNumber).
+namespace parameter {
+enum Number : std::int32_t {
+    kLineSpeed = 0,       // line speed index 0 to 4
+    kHeader = 1,          // header, hexadecimal byte text
+    kPrintModeBase = 2,   // print mode base, 0 or 1
+    kSelect0 = 3,         // character set 0: select, from, to (hexadecimal byte text)
+    kFrom0 = 4,
+    kTo0 = 5,
+    kSelect1 = 6,         // character set 1: the same
+    kFrom1 = 7,
+    kTo1 = 8,
+    kFormFeedOption = 9,  // end-of-form option, 0 or 1
+};
+constexpr std::int32_t kFirstCharacterSet = kSelect0;
+}  // namespace parameter
+
 constexpr std::uint32_t kLineSpeedWhenAbsent = 9600;
 
 // Reads parameters 0, 2 and 1 in this order (2 before 1: the default header uses the print mode

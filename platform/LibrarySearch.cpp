@@ -24,6 +24,12 @@ std::string FolderOf(std::string_view fileName)
     return slash == std::string_view::npos ? std::string() : std::string(fileName.substr(0, slash));
 }
 
+std::string FileNameOf(std::string_view path)
+{
+    const std::size_t separator = path.find_last_of("\\/:");
+    return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
+}
+
 std::vector<std::string> LibraryCandidates(std::string_view name, const LibraryFolders& folders)
 {
     std::vector<std::string> candidates;

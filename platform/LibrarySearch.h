@@ -33,6 +33,10 @@ bool NameHasFolder(std::string_view name);
 // The folder part of a full file name, without its trailing backslash ("" when there is none).
 std::string FolderOf(std::string_view fileName);
 
+// The file name part of a path, after its last backslash, slash or drive colon (the whole path
+// when it has none): what the driver keys its parameters by, taken from its module's full name.
+std::string FileNameOf(std::string_view path);
+
 // The full file names a library name is tried at, in order: the name itself when it holds a
 // folder; otherwise the name in each known folder of the search, a folder named twice tried
 // once.
@@ -50,6 +54,19 @@ struct LoadedLibrary {
     ModuleHandle Module = nullptr;
     bool ByStandardSearch = false;  // the opt-in was on: the system searched
 };
+
+// The folders of the search for a library that loader loads (null: the host executable).
+LibraryFolders SearchFolders(ModuleHandle loader);
+
+// The Windows system folder, without a trailing backslash ("" when the system gives none).
+std::string SystemFolder();
+
+// True when path names a file (not a folder) that is there.
+bool FileExists(const std::string& path);
+
+// The file the search in folders takes for name: the first of LibraryCandidates that is there
+// ("" when none is).
+std::string FindLibraryFile(std::string_view name, const LibraryFolders& folders);
 
 // Loads name by the rule above.  On failure the module is null and the thread's last error is
 // the system's error for the first candidate that exists (ERROR_MOD_NOT_FOUND, 126, when none

@@ -1,11 +1,10 @@
-// Windows half of LibrarySearch.h: the folders of the search, and the loading itself.  Only
-// system calls here; the order is LibraryCandidates'.
+// Windows half of LibrarySearch.h: the folders of the search, the file it finds, and the
+// loading itself.  Only system calls here; the order is LibraryCandidates'.
 #include "platform/LibrarySearch.h"
 
 #include <windows.h>
 
 namespace platform {
-namespace {
 
 std::string SystemFolder()
 {
@@ -20,7 +19,19 @@ bool FileExists(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-}  // namespace
+LibraryFolders SearchFolders(ModuleHandle loader)
+{
+    return LibraryFolders{FolderOf(ModuleFileName(nullptr)), FolderOf(ModuleFileName(loader)), SystemFolder()};
+}
+
+std::string FindLibraryFile(std::string_view name, const LibraryFolders& folders)
+{
+    // The first file that is there is the library, as with the system's own search.
+    for (const std::string& candidate : LibraryCandidates(name, folders))
+        if (FileExists(candidate))
+            return candidate;
+    return std::string();
+}
 
 bool StandardSearchRequested()
 {
@@ -41,13 +52,10 @@ LoadedLibrary LoadLibraryByRule(const char* name, ModuleHandle loader)
         loaded.Module = LoadLibraryA(name);
         return loaded;
     }
-    const LibraryFolders folders{FolderOf(ModuleFileName(nullptr)), FolderOf(ModuleFileName(loader)), SystemFolder()};
-    for (const std::string& candidate : LibraryCandidates(name, folders)) {
-        // The first file that is there is the library, as with the system's own search; its
-        // own imports are then looked for beside it first.
-        if (!FileExists(candidate))
-            continue;
-        loaded.Module = LoadLibraryExA(candidate.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    const std::string file = FindLibraryFile(name, SearchFolders(loader));
+    if (!file.empty()) {
+        // The library's own imports are looked for beside it first.
+        loaded.Module = LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         return loaded;
     }
     SetLastError(ERROR_MOD_NOT_FOUND);

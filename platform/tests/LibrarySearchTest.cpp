@@ -38,6 +38,18 @@ TEST(LibrarySearch, ABareNameIsTriedInTheThreeFoldersAndNowhereElse)
         EXPECT_EQ(LibraryCandidates(row.Name, row.Folders), row.Tried) << row.Why;
 }
 
+TEST(LibrarySearch, FileNameOfAPath)
+{
+    struct Row {
+        const char* Path;
+        const char* Name;
+    };
+    for (const Row row : {Row{"C:\\Pos\\sp298.dll", "sp298.dll"}, Row{"C:/Pos/sp298.dll", "sp298.dll"},
+                          Row{"C:sp298.dll", "sp298.dll"}, Row{"sp298.dll", "sp298.dll"}, Row{"C:\\Pos\\", ""},
+                          Row{"", ""}})
+        EXPECT_EQ(platform::FileNameOf(row.Path), row.Name) << row.Path;
+}
+
 TEST(LibrarySearch, FolderOfAFileNameAndTheOptIn)
 {
     EXPECT_EQ(platform::FolderOf("C:\\Pos\\host.exe"), "C:\\Pos");

@@ -1,22 +1,21 @@
 // The printer's two character sets as the driver sets them up from parameters 3 to 8, and the
-// translation of one text byte with them (the driver's rule, driver/Translation.cpp, on the
-// built-in code page 1251 to 866 conversion of driver/BuiltInTranslate.h).
+// translation of one text byte with them: the driver's own rule (driver/CharacterSetRule.h, on
+// the built-in code page 1251 to 866 conversion of driver/BuiltInTranslate.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "driver/CharacterSetRule.h"
+
 namespace slipctl {
 
-struct CharacterSet {
-    bool UseCodePage = false;  // translate with the built-in conversion, else with the lists
-    std::string Select;        // what selects the set (at most 25 bytes)
-    std::string From;          // bytes to exchange (at most 127) ...
-    std::string To;            // ... for the bytes at the same place (at most 127)
-};
+// UseCodePage: translate with the built-in conversion, else with FromChars and ToChars;
+// SelectSequence: what selects the set.
+using CharacterSet = format::tCharacterSet;
 
 struct CharacterSets {
-    CharacterSet Set[2];
+    driver::CharacterSetPair Set{};
 };
 
 // The sets with no parameter given: set 0 on the code page, set 1 leaving every byte alone.
@@ -27,9 +26,9 @@ CharacterSets DefaultCharacterSets();
 CharacterSets CharacterSetsFrom(const std::string* const parameters[6]);
 
 // A text byte as the printer receives it through the set; 0 means the driver drops it.
-std::uint8_t Translate(const CharacterSet& set, std::uint8_t byte);
-
-constexpr std::size_t kSelectCapacity = 25;
-constexpr std::size_t kListCapacity = 127;
+inline std::uint8_t Translate(const CharacterSet& set, std::uint8_t byte)
+{
+    return driver::TranslateTextByte(set, byte);
+}
 
 }  // namespace slipctl

@@ -1,38 +1,25 @@
 // Checking a parameter file where the driver and its port drivers are.
 #include "tools/slipctl/CheckCommand.h"
 
-#include <windows.h>
-
 #include <cstdio>
+#include <optional>
 
+#include "hostenv/common/win32/TextFiles.h"
+#include "tools/slipctl/DriverLibrary.h"
 #include "tools/slipctl/ExitCodes.h"
 #include "tools/slipctl/LibraryLoadDiagnosis.h"
-#include "tools/slipctl/OpenDiagnosis.h"
+#include "tools/slipctl/ParameterFileChoice.h"
 #include "tools/slipctl/ParameterCheck.h"
 
 namespace slipctl {
-namespace {
-
-bool FileExists(const std::string& path)
-{
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-std::string BaseName(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("\\/:");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 int RunCheck(const Options& options)
 {
     const ParameterFileChoice choice = CurrentParameterFile();
     const std::string file = options.File.empty() ? choice.Path : options.File;
-    std::string text;
-    if (!FileExists(file) || !ReadWholeFile(file, text)) {
+    const std::optional<std::string> text =
+        platform::FileExists(file) ? hostenv::win32::TextFiles().Read(file) : std::nullopt;
+    if (!text) {
         std::fprintf(stderr, "slipctl: cannot read the parameter file %s%s\n", file.c_str(),
                      options.File.empty() ? (" (" + choice.Why + ")").c_str() : "");
         return kExitBadInput;
@@ -40,18 +27,22 @@ int RunCheck(const Options& options)
 
     // The driver's folder as the driver would be loaded (beside slipctl unless --driver names
     // a folder); the port drivers are looked for as the driver looks for them.
-    platform::LibraryFolders folders = SearchFolders(nullptr);
-    const std::string driverFile = FindLibraryFile(options.Driver, folders);
+    platform::LibraryFolders folders = platform::SearchFolders(nullptr);
+    const std::string driverFile = platform::FindLibraryFile(options.Driver, folders);
     if (!driverFile.empty())
         folders.OwnModule = platform::FolderOf(driverFile);
     CheckContext context;
-    context.DriverName = BaseName(options.Driver);
+    context.DriverName = DriverParameterKey(options.Driver);
     if (!driverFile.empty())
-        context.DriverFileExists = [&](const std::string& name) { return FileExists(folders.OwnModule + "\\" + name); };
-    context.PortLibraryExists = [&](const std::string& name) { return !FindLibraryFile(name, folders).empty(); };
+        context.DriverFileExists = [&](const std::string& name) {
+            return platform::FileExists(folders.OwnModule + "\\" + name);
+        };
+    context.PortLibraryExists = [&](const std::string& name) {
+        return !platform::FindLibraryFile(name, folders).empty();
+    };
     context.PortLibraryPlaces = "looked for " + DescribeSearchPlaces(folders, context.DriverName);
 
-    const CheckReport report = CheckParameterFile(text, context);
+    const CheckReport report = CheckParameterFile(*text, context);
     for (const CheckFinding& finding : report.Findings)
         std::printf("%s:%d: %s\n", file.c_str(), finding.Line, finding.Text.c_str());
     if (report.Findings.empty())

@@ -5,11 +5,13 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "abi/portdriver.h"
 #include "hostenv/cfgstore/core/ParameterStore.h"
+#include "hostenv/common/win32/TextFiles.h"
 #include "tools/slipctl/CheckCommand.h"
 #include "tools/slipctl/DriverCall.h"
 #include "tools/slipctl/DriverLibrary.h"
@@ -19,6 +21,7 @@
 #include "tools/slipctl/InputFile.h"
 #include "tools/slipctl/OpenDiagnosis.h"
 #include "tools/slipctl/OutputWait.h"
+#include "tools/slipctl/ParameterFileChoice.h"
 #include "tools/slipctl/ParameterFileView.h"
 #include "tools/slipctl/PrinterSession.h"
 #include "tools/slipctl/StatusWords.h"
@@ -40,12 +43,6 @@ int Fail(int code, std::string message)
     return code;
 }
 
-std::string BaseName(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("\\/:");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // --config FILE: the parameter file of this run, by its full path, for CFGSTORE.DLL.
 bool UseConfig(const std::string& file, std::string* error)
 {
@@ -63,11 +60,11 @@ bool UseConfig(const std::string& file, std::string* error)
 // The character sets the driver will use for the device, when the parameter file says.
 CharacterSets ActiveCharacterSets(const Options& options)
 {
-    std::string content;
-    if (!ReadWholeFile(CurrentParameterFile().Path, content))
+    const std::optional<std::string> content = hostenv::win32::TextFiles().Read(CurrentParameterFile().Path);
+    if (!content)
         return DefaultCharacterSets();
-    const ParameterFileView view = ReadParameterFileView(content);
-    return ReadDriverParameters(view.Parsed.Parameters, BaseName(options.Driver), options.Device).Sets;
+    const ParameterFileView view = ReadParameterFileView(*content);
+    return ReadDriverParameters(view.Parsed.Parameters, DriverParameterKey(options.Driver), options.Device).Sets;
 }
 
 // The print buffer of the command: the file's bytes, converted from the text notation with

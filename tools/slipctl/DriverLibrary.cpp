@@ -19,6 +19,19 @@ bool Resolve(HMODULE module, const char* name, Fn& fn, std::string* error)
 
 }  // namespace
 
+std::string DriverParameterKey(const std::string& name)
+{
+    if (!platform::StandardSearchRequested()) {
+        const std::string file = platform::FindLibraryFile(name, platform::SearchFolders(nullptr));
+        if (!file.empty())
+            return platform::FileNameOf(file);
+    }
+    std::string key = platform::FileNameOf(name);
+    if (key.find('.') == std::string::npos)
+        key += ".dll";
+    return key;
+}
+
 DriverLibrary::~DriverLibrary()
 {
     if (module_ != nullptr)

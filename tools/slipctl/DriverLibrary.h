@@ -10,6 +10,12 @@
 
 namespace slipctl {
 
+// The key of the driver's parameters when it is loaded from name: the driver's own file name
+// (config/SelfName.h), that of the file the search rule loads; with the standard search, or
+// when no file is found, the name's own, with ".dll" added when it has no extension (as the
+// system adds it).
+std::string DriverParameterKey(const std::string& name);
+
 class DriverLibrary {
 public:
     DriverLibrary() = default;

@@ -5,15 +5,13 @@
 #include <optional>
 
 #include "abi/PString.h"
+#include "abi/cfgstore.h"
 #include "driver/DeviceDefaults.h"
 #include "format/Commands.h"
 #include "hostenv/cfgstore/core/Delivery.h"
 
 namespace slipctl {
 namespace {
-
-constexpr std::int32_t kPortBinding = -1;
-constexpr std::int32_t kFirstCharacterSetParameter = 3;
 
 // One parameter as GetParamValue delivers it to the driver: integer and text (at most 255).
 bool Deliver(const cfgstore::ParameterTable& table, std::string_view key, std::int32_t set, std::int32_t number,
@@ -36,7 +34,7 @@ DriverReading ReadDriverParameters(const cfgstore::ParameterTable& table, std::s
     DriverReading reading;
     std::int32_t word = 0;
     std::string text;
-    if (Deliver(table, driverName, set, kPortBinding, word, text)) {
+    if (Deliver(table, driverName, set, cfgstore::kPortBindingNumber, word, text)) {
         reading.Bound = true;
         reading.PortLibrary = text;
         reading.PortWord = static_cast<std::uint32_t>(word);
@@ -55,7 +53,7 @@ DriverReading ReadDriverParameters(const cfgstore::ParameterTable& table, std::s
         const std::string* present[6] = {};
         for (int i = 0; i < 6; ++i) {
             std::string value;
-            if (source.Text(kFirstCharacterSetParameter + i, value)) {
+            if (source.Text(model::parameter::kFirstCharacterSet + i, value)) {
                 decoded[i] = format::DecodeHexText(value);
                 present[i] = &*decoded[i];
             }
@@ -63,6 +61,13 @@ DriverReading ReadDriverParameters(const cfgstore::ParameterTable& table, std::s
         reading.Sets = CharacterSetsFrom(present);
     });
     return reading;
+}
+
+std::string HexWord(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+    return text;
 }
 
 std::string HexBytes(std::string_view bytes)

@@ -25,6 +25,9 @@ struct DriverReading {
 DriverReading ReadDriverParameters(const cfgstore::ParameterTable& table, std::string_view driverName,
                                    std::int32_t set);
 
+// "0x1F": a port word or a code in hexadecimal.
+std::string HexWord(std::uint32_t value);
+
 // "1B 21 01"; "nothing" for no bytes.
 std::string HexBytes(std::string_view bytes);
 

@@ -16,7 +16,7 @@ enum ExitCode : int {
     kExitInternal = 9,        // slipctl itself failed (out of memory)
 };
 
-// One line per exit code, for the help text and the README.
+// The exit codes in words, for the help text.
 constexpr const char* kExitCodeText =
     "Exit codes: 0 ok; 1 wrong command line; 2 driver or host library missing; 3 printer does\n"
     "  not open; 4 print failed or output still pending after --wait; 5 raised report from the\n"

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "tools/slipctl/PeImports.h"
@@ -15,30 +14,11 @@ namespace {
 constexpr std::size_t kLargestImage = 64u * 1024u * 1024u;
 constexpr int kImportDepth = 3;
 
-bool FileExists(const std::string& path)
-{
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-std::string SystemFolder()
-{
-    char buffer[MAX_PATH + 1] = {};
-    const UINT n = GetSystemDirectoryA(buffer, sizeof buffer);
-    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
-}
-
 std::string WindowsFolder()
 {
     char buffer[MAX_PATH + 1] = {};
     const UINT n = GetWindowsDirectoryA(buffer, sizeof buffer);
     return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
-}
-
-std::string BaseName(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool ReadImage(const std::string& path, std::string& bytes)
@@ -68,11 +48,12 @@ void MissingImports(const std::string& path, int depth, std::vector<std::string>
     const std::string folder = platform::FolderOf(path);
     for (const std::string& name : imports) {
         const std::string beside = folder + "\\" + name;
-        if (FileExists(beside)) {
+        if (platform::FileExists(beside)) {
             MissingImports(beside, depth - 1, missing);
             continue;
         }
-        if (FileExists(SystemFolder() + "\\" + name) || FileExists(WindowsFolder() + "\\" + name))
+        if (platform::FileExists(platform::SystemFolder() + "\\" + name) ||
+            platform::FileExists(WindowsFolder() + "\\" + name))
             continue;
         missing.push_back(name + ", which " + path + " imports, is neither beside it nor in the system folder");
     }
@@ -80,23 +61,10 @@ void MissingImports(const std::string& path, int depth, std::vector<std::string>
 
 }  // namespace
 
-platform::LibraryFolders SearchFolders(platform::ModuleHandle loader)
-{
-    return platform::LibraryFolders{platform::FolderOf(platform::ModuleFileName(nullptr)),
-                                    platform::FolderOf(platform::ModuleFileName(loader)), SystemFolder()};
-}
-
-std::string FindLibraryFile(const std::string& name, const platform::LibraryFolders& folders)
-{
-    for (const std::string& candidate : platform::LibraryCandidates(name, folders))
-        if (FileExists(candidate))
-            return candidate;
-    return std::string();
-}
-
 std::string DescribeSearchPlaces(const platform::LibraryFolders& folders, const std::string& loaderName)
 {
-    std::string text = "beside " + BaseName(platform::ModuleFileName(nullptr)) + " (" + folders.HostExecutable + ")";
+    std::string text =
+        "beside " + platform::FileNameOf(platform::ModuleFileName(nullptr)) + " (" + folders.HostExecutable + ")";
     if (!folders.OwnModule.empty() && folders.OwnModule != folders.HostExecutable)
         text += ", beside " + loaderName + " (" + folders.OwnModule + ")";
     return text + " or in the system folder";
@@ -107,10 +75,11 @@ std::string ExplainLoadFailure(const std::string& name, platform::ModuleHandle l
     const std::string error = " (system error " + std::to_string(systemError) + ")";
     if (platform::StandardSearchRequested())
         return name + " does not load by the system's standard search" + error;
-    const std::string file = FindLibraryFile(name, SearchFolders(loader));
+    const platform::LibraryFolders folders = platform::SearchFolders(loader);
+    const std::string file = platform::FindLibraryFile(name, folders);
     if (file.empty()) {
         std::string places;
-        for (const std::string& candidate : platform::LibraryCandidates(name, SearchFolders(loader)))
+        for (const std::string& candidate : platform::LibraryCandidates(name, folders))
             places += (places.empty() ? "" : ", ") + candidate;
         return name + " is not found; looked for " + places;
     }

@@ -9,12 +9,6 @@
 
 namespace slipctl {
 
-// The places of the search for a name without a folder, as LoadLibraryByRule tries them.
-platform::LibraryFolders SearchFolders(platform::ModuleHandle loader);
-
-// The file the search in folders takes for name; "" when none of its places holds one.
-std::string FindLibraryFile(const std::string& name, const platform::LibraryFolders& folders);
-
 // "where port drivers are looked for" in words: "beside slipctl.exe (C:\x), beside sp298.dll (...)
 // or in the system folder".
 std::string DescribeSearchPlaces(const platform::LibraryFolders& folders, const std::string& loaderName);

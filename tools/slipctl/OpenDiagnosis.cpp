@@ -3,19 +3,17 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "abi/portdriver.h"
 #include "hostenv/cfgstore/core/ParameterStore.h"
-#include "hostenv/common/win32/HostProcess.h"
+#include "hostenv/common/win32/TextFiles.h"
 #include "platform/SehGuard.h"
 #include "tools/slipctl/DriverReading.h"
 #include "tools/slipctl/LibraryLoadDiagnosis.h"
 #include "tools/slipctl/NearestName.h"
+#include "tools/slipctl/ParameterFileChoice.h"
 #include "tools/slipctl/ParameterFileView.h"
 #include "tools/slipctl/PortWords.h"
 
@@ -24,19 +22,6 @@ namespace {
 
 constexpr std::size_t kFaultsShown = 10;
 constexpr std::size_t kSectionsListed = 5;
-
-std::string BaseName(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Hex(std::uint32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-    return text;
-}
 
 // The parameter library: the driver loads it once and keeps it.
 std::string ParameterLibraryProblem(platform::ModuleHandle driver)
@@ -92,10 +77,10 @@ std::string PortDriver(platform::ModuleHandle driver, const std::string& driverN
     } else {
         std::int32_t answer = -1;
         platform::SehRecord raised{};
-        const std::string call = "  its InitPrinter(" + Hex(reading.PortWord) + ", " +
+        const std::string call = "  its InitPrinter(" + HexWord(reading.PortWord) + ", " +
                                  std::to_string(reading.Settings.LineSpeed) + " bit/s), asked again now, ";
         if (!platform::SehGuarded([&] { answer = open(reading.PortWord, reading.Settings.LineSpeed); }, &raised)) {
-            text += call + "raised the structured exception " + Hex(raised.Code) + "\n";
+            text += call + "raised the structured exception " + HexWord(raised.Code) + "\n";
         } else {
             text += call + DescribeOpenAnswer(reading.PortLibrary, reading.PortWord, reading.Settings.LineSpeed, answer) +
                     "\n";
@@ -109,48 +94,25 @@ std::string PortDriver(platform::ModuleHandle driver, const std::string& driverN
 
 }  // namespace
 
-ParameterFileChoice CurrentParameterFile()
-{
-    const std::optional<std::string> setting = hostenv::win32::EnvironmentValue(cfgstore::kFileVariable);
-    const std::string executable = platform::ModuleFileName(nullptr);
-    ParameterFileChoice choice;
-    choice.Path = cfgstore::ParameterFilePath(setting, executable);
-    choice.Why = setting && !setting->empty() ? std::string("named by ") + cfgstore::kFileVariable
-                                              : "beside " + BaseName(executable) + "; name another with --config FILE";
-    return choice;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& text)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
-    return !file.bad();
-}
-
 std::string DiagnoseOpenFailure(platform::ModuleHandle driver, std::int32_t device, const ErrorLibraryReports& reports)
 {
-    const std::string driverName = BaseName(platform::ModuleFileName(driver));
+    const std::string driverName = platform::FileNameOf(platform::ModuleFileName(driver));
     std::string text = ParameterLibraryProblem(driver);
     if (!text.empty())
         return text + DescribeReports(reports);
 
     const ParameterFileChoice file = CurrentParameterFile();
     text += "  parameter file: " + file.Path + " (" + file.Why + ")\n";
-    std::string content;
-    const DWORD attributes = GetFileAttributesA(file.Path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (!platform::FileExists(file.Path)) {
         text += "  it does not exist, so no port is bound: write one (samples/cfgstore.ini shows how)\n";
         return text + DescribeReports(reports);
     }
-    if (!ReadWholeFile(file.Path, content)) {
+    const std::optional<std::string> content = hostenv::win32::TextFiles().Read(file.Path);
+    if (!content) {
         text += "  it cannot be read\n";
         return text + DescribeReports(reports);
     }
-    const ParameterFileView view = ReadParameterFileView(content);
+    const ParameterFileView view = ReadParameterFileView(*content);
     for (std::size_t i = 0; i < view.Parsed.Faults.size() && i < kFaultsShown; ++i) {
         const cfgstore::LineFault& fault = view.Parsed.Faults[i];
         text += "  " + file.Path + ":" + std::to_string(fault.Line) + ": " + fault.Reason +
@@ -172,7 +134,7 @@ std::string DiagnoseOpenFailure(platform::ModuleHandle driver, std::int32_t devi
     const DriverReading reading = ReadDriverParameters(view.Parsed.Parameters, driverName, device);
     const std::string portName = PortNameOf(reading.PortLibrary, reading.PortWord);
     text += ", port binding at line " + std::to_string(binding->Line) + ": " + reading.PortLibrary + " " +
-            Hex(reading.PortWord) + (portName.empty() ? "" : " (" + portName + ")") + "\n";
+            HexWord(reading.PortWord) + (portName.empty() ? "" : " (" + portName + ")") + "\n";
     return text + PortDriver(driver, driverName, reading) + DescribeReports(reports);
 }
 

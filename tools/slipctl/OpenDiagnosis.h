@@ -15,14 +15,4 @@ namespace slipctl {
 // The lines of the diagnosis, each ending with a line end, indented under the failure line.
 std::string DiagnoseOpenFailure(platform::ModuleHandle driver, std::int32_t device, const ErrorLibraryReports& reports);
 
-// The parameter file the stand-in CFGSTORE.DLL reads for this process, and why that one.
-struct ParameterFileChoice {
-    std::string Path;
-    std::string Why;  // "named by CFGSTORE_FILE" or "beside slipctl.exe"
-};
-ParameterFileChoice CurrentParameterFile();
-
-// The whole file; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& text);
-
 }  // namespace slipctl

@@ -1,6 +1,8 @@
 // Waiting for the printer to take its output.
 #include "tools/slipctl/OutputWait.h"
 
+#include "tools/slipctl/CommandLine.h"
+
 namespace slipctl {
 
 std::int32_t DefaultWaitSeconds(std::size_t printedBytes)
@@ -8,7 +10,7 @@ std::int32_t DefaultWaitSeconds(std::size_t printedBytes)
     constexpr std::int32_t kBaseSeconds = 60;
     constexpr std::size_t kBytesPerSecond = 1000;
     const std::size_t extra = printedBytes / kBytesPerSecond;
-    constexpr std::size_t kMostExtra = 86400 - kBaseSeconds;
+    constexpr std::size_t kMostExtra = kMaxWaitSeconds - kBaseSeconds;
     return kBaseSeconds + static_cast<std::int32_t>(extra < kMostExtra ? extra : kMostExtra);
 }
 

@@ -5,6 +5,11 @@
 #include <cstdio>
 
 #include "abi/PString.h"
+#include "abi/cfgstore.h"
+#include "driver/DeviceDefaults.h"
+#include "format/CharacterSet.h"
+#include "format/SimplePrinter.h"
+#include "model/EpsonSettings.h"
 #include "tools/slipctl/DriverReading.h"
 #include "tools/slipctl/HexTextReading.h"
 #include "tools/slipctl/NearestName.h"
@@ -14,21 +19,9 @@
 namespace slipctl {
 namespace {
 
-enum Parameter : std::int32_t {
-    kPort = -1,
-    kLineSpeed = 0,
-    kHeader = 1,
-    kPrintModeBase = 2,
-    kSelect0 = 3,
-    kFrom0 = 4,
-    kTo0 = 5,
-    kSelect1 = 6,
-    kFrom1 = 7,
-    kTo1 = 8,
-    kFormFeedOption = 9,
-};
+using namespace model::parameter;
+constexpr std::int32_t kPort = cfgstore::kPortBindingNumber;
 
-constexpr std::size_t kHeaderCapacity = 127;
 constexpr int kLargestSet = 255;
 
 const char* HexParameterName(std::int32_t number)
@@ -48,19 +41,19 @@ const char* HexParameterName(std::int32_t number)
 std::size_t HexCapacity(std::int32_t number)
 {
     if (number == kHeader)
-        return kHeaderCapacity;
-    return number == kSelect0 || number == kSelect1 ? kSelectCapacity : kListCapacity;
+        return format::kHeaderStringCapacity;
+    return number == kSelect0 || number == kSelect1 ? format::kSelectSequenceCapacity : format::kCharTableCapacity;
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string SetDescription(const CharacterSet& set)
 {
-    std::string text = set.UseCodePage ? "code page 1251 to 866"
-                       : set.From.empty() ? "unchanged"
-                                          : std::to_string(set.From.size()) + " characters exchanged";
-    if (!set.Select.empty())
-        text += ", selected by " + HexBytes(set.Select);
+    std::string text = set.UseCodePage != 0 ? "code page 1251 to 866"
+                       : set.FromChars.Empty() ? "unchanged"
+                                               : std::to_string(set.FromChars.Size()) + " characters exchanged";
+    if (!set.SelectSequence.Empty())
+        text += ", selected by " + HexBytes(set.SelectSequence.View());
     return text;
 }
 
@@ -123,7 +116,8 @@ private:
                                 "and the line speed becomes " + std::to_string(reading.Settings.LineSpeed) + " bit/s");
             else if (entry.Value.Int < 0 || entry.Value.Int > 4)
                 Add(entry.Line, "parameter 0 = " + std::to_string(entry.Value.Int) +
-                                    " is not a line speed index 0 to 4: the driver keeps 4800 bit/s "
+                                    " is not a line speed index 0 to 4: the driver keeps " +
+                                    std::to_string(driver::kDefaultLineSpeed) + " bit/s "
                                     "(0 = 1200, 1 = 2400, 2 = 4800, 3 = 9600, 4 = 19200 bit/s: 9600 bit/s is 3)");
             return;
         case kPrintModeBase:
@@ -162,9 +156,7 @@ private:
                                 "): the printer does not open");
         const auto word = static_cast<std::uint32_t>(entry.Value.Int);
         if (IsSerialLibrary(library) && word > 0xFFu) {
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(word));
-            Add(entry.Line, "SERIAL.DLL reads only the low byte of the port word: " + std::string(hex) + " means " +
+            Add(entry.Line, "SERIAL.DLL reads only the low byte of the port word: " + HexWord(word) + " means " +
                                 SerialPortName(word));
         }
     }
@@ -198,18 +190,19 @@ private:
         const EntryLine* to0 = view_.FindEntry(index, kTo0);
         if (from0 != nullptr || to0 != nullptr) {
             const CharacterSet& set = reading.Sets.Set[0];
-            if (set.UseCodePage) {
+            if (set.UseCodePage != 0) {
                 const int line = std::max(from0 != nullptr ? from0->Line : 0, to0 != nullptr ? to0->Line : 0);
-                Add(line, "character set 0: parameters 4 and 5 decode to " + std::to_string(set.From.size()) + " and " +
-                              std::to_string(set.To.size()) +
+                Add(line, "character set 0: parameters 4 and 5 decode to " + std::to_string(set.FromChars.Size()) +
+                              " and " + std::to_string(set.ToChars.Size()) +
                               " bytes: the driver ignores both lists and keeps the code page translation");
             }
         }
         const EntryLine* from1 = view_.FindEntry(index, kFrom1);
         const CharacterSet& set1 = reading.Sets.Set[1];
-        if (from1 != nullptr && set1.From.size() > set1.To.size())
-            Add(from1->Line, "character set 1: the last " + std::to_string(set1.From.size() - set1.To.size()) + " of the " +
-                                 std::to_string(set1.From.size()) +
+        if (from1 != nullptr && set1.FromChars.Size() > set1.ToChars.Size())
+            Add(from1->Line, "character set 1: the last " +
+                                 std::to_string(set1.FromChars.Size() - set1.ToChars.Size()) + " of the " +
+                                 std::to_string(set1.FromChars.Size()) +
                                  " characters of parameter 7 have no replacement in parameter 8: they print as '_' "
                                  "(control codes are dropped)");
     }
@@ -218,9 +211,7 @@ private:
     {
         std::string port = "no port";
         if (reading.Bound) {
-            char word[16];
-            std::snprintf(word, sizeof word, "0x%X", static_cast<unsigned>(reading.PortWord));
-            port = "port " + reading.PortLibrary + " " + word;
+            port = "port " + reading.PortLibrary + " " + HexWord(reading.PortWord);
             const std::string portName = PortNameOf(reading.PortLibrary, reading.PortWord);
             if (!portName.empty())
                 port += " (" + portName + ")";

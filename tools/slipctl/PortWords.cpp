@@ -4,15 +4,10 @@
 #include "abi/portdriver.h"
 #include "hostenv/ports/net/core/Results.h"
 #include "hostenv/ports/serial/core/Results.h"
+#include "platform/LibrarySearch.h"
 
 namespace slipctl {
 namespace {
-
-std::string_view BaseName(std::string_view path)
-{
-    const std::size_t slash = path.find_last_of("\\/:");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
 
 bool SameName(std::string_view name, std::string_view lowerCase)
 {
@@ -75,7 +70,7 @@ std::string NetAnswer(std::uint32_t portWord, std::int32_t answer)
 
 PortLibrary PortLibraryOf(std::string_view library)
 {
-    const std::string_view name = BaseName(library);
+    const std::string name = platform::FileNameOf(library);
     if (SameName(name, "serial.dll"))
         return PortLibrary::Serial;
     if (SameName(name, "netport.dll"))

@@ -4,7 +4,6 @@
 
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,12 +46,35 @@ int RunFile(const Options& options)
         std::cerr << "slipview: " << error << "\n";
         return kExitInput;
     }
-    if (options.Transcript) {
-        WriteTranscript(bytes, std::cout);
-        std::cout.flush();
-        if (!std::cout) {
-            std::cerr << "slipview: cannot write the transcript\n";
-            return kExitOutput;
+    // With --out one decoding writes the transcript (with --transcript; else into a stream
+    // without a buffer, which keeps nothing) and draws the slips; the folder's problem is told
+    // after the picture of --png, as without it.
+    std::unique_ptr<SlipPictures> pictures;
+    std::string picturesError;
+    bool picturesUnprepared = false;
+    bool picturesFailed = false;
+    if (!options.OutDir.empty()) {
+        pictures = std::make_unique<SlipPictures>(options.OutDir);
+        picturesUnprepared = !pictures->Prepare(picturesError);
+        if (picturesUnprepared)
+            pictures.reset();
+    }
+    if (options.Transcript || pictures) {
+        std::ostream noTranscript(nullptr);
+        if (pictures) {
+            std::ostream& transcript = options.Transcript ? std::cout : noTranscript;
+            SlipSession session(transcript, PictureWriter(*pictures, picturesFailed));
+            session.Feed(bytes);
+            session.End();
+        } else {
+            WriteTranscript(bytes, std::cout);
+        }
+        if (options.Transcript) {
+            std::cout.flush();
+            if (!std::cout) {
+                std::cerr << "slipview: cannot write the transcript\n";
+                return kExitOutput;
+            }
         }
     }
     if (!options.PngPath.empty()) {
@@ -69,20 +91,12 @@ int RunFile(const Options& options)
             return kExitPicture;
         }
     }
-    if (!options.OutDir.empty()) {
-        SlipPictures pictures(options.OutDir);
-        if (!pictures.Prepare(error)) {
-            std::cerr << "slipview: " << error << "\n";
-            return kExitPicture;
-        }
-        bool failed = false;
-        std::ostringstream unused;
-        SlipSession session(unused, PictureWriter(pictures, failed));
-        session.Feed(bytes);
-        session.End();
-        if (failed)
-            return kExitPicture;
+    if (picturesUnprepared) {
+        std::cerr << "slipview: " << picturesError << "\n";
+        return kExitPicture;
     }
+    if (picturesFailed)
+        return kExitPicture;
     return kExitOk;
 }
 

@@ -177,6 +177,21 @@ TEST_F(SlipctlFixture, TextThatPrintsAsOtherCharactersIsPrintedWithAWarningForEa
     EXPECT_EQ(Captured(), "6F 6B 0A AB 41 BB 0A");
 }
 
+TEST_F(SlipctlFixture, TheWarningsReadTheCharacterSetsOfTheSectionTheDriverReads)
+{
+    // Character set 0 exchanges '\xAB' for '"': the driver's section is keyed by its file name,
+    // sp298.dll, also when --driver names it without the extension (the system's standard
+    // search adds it).
+    Bind(std::string(kCapture) + "4 = AB\n5 = 22\n");
+    const std::string file = Write("slip.txt", "\xC2\xAB" "A\n");  // «A
+    SetEnvironmentVariableA("SP298_STANDARD_DLL_SEARCH", "1");
+    const Outcome run = Slipctl("--driver sp298 print --text \"" + file + "\"");
+    SetEnvironmentVariableA("SP298_STANDARD_DLL_SEARCH", nullptr);
+    EXPECT_EQ(run.ExitCode, 0u) << run.Err;
+    EXPECT_EQ(run.Err.find("warning: '\xC2\xAB'"), std::string::npos) << run.Err;
+    EXPECT_EQ(Captured(), "22 41 0A");
+}
+
 TEST_F(SlipctlFixture, ATextCharacterOutside1251IsAnErrorWithItsLineAndColumnAndPrintsNothing)
 {
     const std::string file = Write("slip.txt", "ok\nab\xE2\x82\xB4");  // U+20B4 hryvnia sign
