@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 #include "hostenv/faultlib32/FaultlibControl.h"
 #include "hostenv/ports/capture/CaptureControl.h"
@@ -11,13 +12,14 @@
 
 namespace bench {
 
-BenchHost::BenchHost(const std::string& portDriver, const std::vector<std::string>& driverFiles)
+BenchHost::BenchHost(const std::string& portDriver, const std::vector<std::string>& driverFiles,
+                     const std::string& folder)
 {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    const std::string folder = std::string(temp) + "sp298-bench";
-    CreateDirectoryA(folder.c_str(), nullptr);
-    const std::string file = folder + "\\cfgstore.ini";
+    const std::string path = std::string(temp) + folder;
+    CreateDirectoryA(path.c_str(), nullptr);
+    const std::string file = path + "\\cfgstore.ini";
     {
         // Each driver file reads its own section; each prints to a port of its own.
         std::ofstream ini(file);
@@ -28,10 +30,8 @@ BenchHost::BenchHost(const std::string& portDriver, const std::vector<std::strin
 
     Errors = LoadLibraryA("faultlib32.dll");
     Port = LoadLibraryA(portDriver.c_str());
-    Empty = LoadLibraryA("benchempty.dll");
-    EmptyCall = Find<void(SP_STDCALL*)(std::int32_t, void*)>(Empty, "EmptyStatus");
-    if (Errors == nullptr || Port == nullptr || EmptyCall == nullptr) {
-        std::fprintf(stderr, "faultlib32.dll, %s or benchempty.dll does not load\n", portDriver.c_str());
+    if (Errors == nullptr || Port == nullptr) {
+        std::fprintf(stderr, "faultlib32.dll or %s does not load\n", portDriver.c_str());
         Fine = false;
         return;
     }
@@ -39,9 +39,11 @@ BenchHost::BenchHost(const std::string& portDriver, const std::vector<std::strin
     if (const auto setFile = Find<faultlib::control::SetErrorFileFn>(Errors, faultlib::control::kSetErrorFile))
         setFile("");
     if (const auto setFolder = Find<capture::control::SetFolderFn>(Port, capture::control::kSetFolder))
-        setFolder(folder.c_str());
-    for (const std::string& name : driverFiles)
-        Loaded.push_back(Driver{name, nullptr, nullptr, nullptr, nullptr, 0});
+        setFolder(path.c_str());
+    for (const std::string& name : driverFiles) {
+        Loaded.emplace_back();
+        Loaded.back().File = name;
+    }
 }
 
 BenchHost::~BenchHost()
@@ -60,12 +62,27 @@ BenchHost::~BenchHost()
             FreeLibrary(module);
 }
 
-void BenchHost::BecomeTask()
+HMODULE BenchHost::TaskLibrary()
 {
     if (Tasks == nullptr)
         Tasks = LoadLibraryA("TASKLIB32.DLL");
-    if (const auto adopt = Find<tasklib::control::TaskAdoptThreadFn>(Tasks, tasklib::control::kTaskAdoptThread))
+    return Tasks;
+}
+
+void BenchHost::BecomeTask()
+{
+    if (const auto adopt = Find<tasklib::control::TaskAdoptThreadFn>(TaskLibrary(), tasklib::control::kTaskAdoptThread))
         Adopted = adopt("bench") != 0;
+}
+
+bool BenchHost::LoadEmptyCall()
+{
+    if (Empty == nullptr)
+        Empty = LoadLibraryA("benchempty.dll");
+    EmptyCall = Find<void(SP_STDCALL*)(std::int32_t, void*)>(Empty, "EmptyStatus");
+    if (EmptyCall == nullptr)
+        std::fprintf(stderr, "benchempty.dll does not load\n");
+    return EmptyCall != nullptr;
 }
 
 bool BenchHost::OpenPrinters()
@@ -79,6 +96,7 @@ bool BenchHost::OpenPrinters()
         driver.Print = Find<sp298::PrintingWithResFn>(driver.Module, "PrintingWithRes");
         driver.GetStatus = Find<sp298::GetStatusFn>(driver.Module, "GetStatus");
         driver.Done = Find<sp298::DoneFn>(driver.Module, "Done");
+        driver.OpenDrawer = Find<sp298::OpenDrawerFn>(driver.Module, "OpenDrawer");
         const auto init = Find<sp298::InitPrinterFn>(driver.Module, "InitPrinter");
         driver.Printer = init != nullptr ? init(0) : 0;
         if (driver.Printer < 1) {
@@ -112,6 +130,25 @@ void BenchHost::SwitchToMutexMode()
     }
 }
 
+std::vector<double> BenchHost::MeasureBesideEmptyCall(int rounds, int emptyCalls,
+                                                     const std::function<double(const Driver&)>& measureDriver)
+{
+    StatusRecord scratch{};
+    return InterleavedMedians(Loaded.size() + 1, rounds, [&](std::size_t item) {
+        if (item == 0)
+            return MedianNanoseconds([&] { EmptyCall(99, &scratch); }, 3, emptyCalls);
+        return measureDriver(Loaded[item - 1]);
+    });
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 double MedianNanoseconds(const std::function<void()>& call, int rounds, int callsPerRound)
 {
     LARGE_INTEGER frequency;
@@ -126,8 +163,7 @@ double MedianNanoseconds(const std::function<void()>& call, int rounds, int call
         perCall.push_back(static_cast<double>(end.QuadPart - start.QuadPart) * 1e9 /
                           static_cast<double>(frequency.QuadPart) / callsPerRound);
     }
-    std::sort(perCall.begin(), perCall.end());
-    return perCall[perCall.size() / 2];
+    return Median(std::move(perCall));
 }
 
 std::vector<double> InterleavedMedians(std::size_t count, int rounds, const std::function<double(std::size_t)>& measure)
@@ -137,10 +173,8 @@ std::vector<double> InterleavedMedians(std::size_t count, int rounds, const std:
         for (std::size_t i = 0; i < count; ++i)
             values[i].push_back(measure(i));
     std::vector<double> medians;
-    for (std::vector<double>& v : values) {
-        std::sort(v.begin(), v.end());
-        medians.push_back(v[v.size() / 2]);
-    }
+    for (std::vector<double>& v : values)
+        medians.push_back(Median(std::move(v)));
     return medians;
 }
 

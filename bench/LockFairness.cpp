@@ -12,12 +12,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "abi/sp298.h"
-#include "hostenv/faultlib32/FaultlibControl.h"
+#include "bench/BenchHost.h"
 #include "hostenv/ports/capture/CaptureControl.h"
 #include "hostenv/tasklib32/TaskControl.h"
 #include "tests/soak/NumberedPrint.h"
@@ -25,25 +23,11 @@
 
 namespace {
 
-template <class Fn>
-Fn Find(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 struct Settings {
     int Tasks = 10;
     int Threads = 10;
     int Prints = 2000;
     int Pollers = 4;
-};
-
-struct Driver {
-    sp298::InitPrinterFn InitPrinter = nullptr;
-    sp298::DoneFn Done = nullptr;
-    sp298::PrintingWithResFn Print = nullptr;
-    sp298::GetStatusFn GetStatus = nullptr;
-    sp298::OpenDrawerFn OpenDrawer = nullptr;
 };
 
 double Now()
@@ -61,8 +45,7 @@ double Now()
 // One printing party: a task or a thread, its name letter and number, its buffers (numbered
 // tag lines, made before the run) and its waits.
 struct Printer {
-    const Driver* Exports = nullptr;
-    std::int32_t Handle = 0;
+    const bench::Driver* Exports = nullptr;
     char Kind = 'T';
     int Number = 0;
     std::vector<std::string> Lines;
@@ -76,7 +59,7 @@ struct Printer {
         Waits.reserve(Lines.size());
         for (const std::string& line : Lines) {
             const double start = Now();
-            if (Exports->Print(Handle, reinterpret_cast<const std::uint8_t*>(line.data()),
+            if (Exports->Print(Exports->Printer, reinterpret_cast<const std::uint8_t*>(line.data()),
                                static_cast<std::int32_t>(line.size())) == 0)
                 ++Failed;
             Waits.push_back(Now() - start);
@@ -92,8 +75,7 @@ DWORD WINAPI ThreadBody(void* party)
 }
 
 struct Poller {
-    const Driver* Exports = nullptr;
-    std::int32_t Handle = 0;
+    const bench::Driver* Exports = nullptr;
     std::atomic<bool>* Stop = nullptr;
     long Calls = 0;
 };
@@ -104,9 +86,9 @@ DWORD WINAPI PollerBody(void* raw)
     while (!poller->Stop->load()) {
         StatusRecord status{};
         status.Size = sizeof status;
-        poller->Exports->GetStatus(poller->Handle, &status);
+        poller->Exports->GetStatus(poller->Exports->Printer, &status);
         if (++poller->Calls % 8 == 0)
-            poller->Exports->OpenDrawer(poller->Handle);
+            poller->Exports->OpenDrawer(poller->Exports->Printer);
     }
     return 0;
 }
@@ -121,14 +103,6 @@ std::vector<std::string> CheckStream(const std::vector<std::uint8_t>& bytes, con
             expected.Add(party.Id(static_cast<int>(i)), party.Lines[i]);
     expected.AddFiller(soak::DrawerPulse());
     return soak::CheckStream(bytes.data(), bytes.size(), expected).Problems;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 int ParseArguments(int argc, char** argv, Settings& settings)
@@ -162,43 +136,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: lock_fairness [--tasks N] [--threads N] [--prints N] [--pollers N]\n");
         return 2;
     }
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    const std::string folder = std::string(temp) + "sp298-fairness";
-    CreateDirectoryA(folder.c_str(), nullptr);
-    const std::string file = folder + "\\cfgstore.ini";
-    std::ofstream(file) << "[sp298.dll 0]\nport = capturenoesc.dll 0\n";
-    SetEnvironmentVariableA("CFGSTORE_FILE", file.c_str());
-
-    HMODULE errors = LoadLibraryA("faultlib32.dll");
-    HMODULE tasks = LoadLibraryA("TASKLIB32.DLL");
-    HMODULE capture = LoadLibraryA("capturenoesc.dll");
-    HMODULE library = LoadLibraryA("sp298.dll");
-    if (errors == nullptr || tasks == nullptr || capture == nullptr || library == nullptr) {
-        std::fprintf(stderr, "a library does not load (system error %lu)\n", GetLastError());
+    bench::BenchHost host("capturenoesc.dll", {"sp298.dll"}, "sp298-fairness");
+    if (!host.Ok() || !host.OpenPrinters())
         return 2;
-    }
-    Find<faultlib::control::SetErrorFileFn>(errors, faultlib::control::kSetErrorFile)("");
-    Find<capture::control::SetFolderFn>(capture, capture::control::kSetFolder)(folder.c_str());
-    const auto createTask = Find<tasklib::control::TaskCreateFn>(tasks, tasklib::control::kTaskCreate);
-    const auto joinTask = Find<tasklib::control::TaskJoinFn>(tasks, tasklib::control::kTaskJoin);
-    const auto getBytes = Find<capture::control::GetBytesFn>(capture, capture::control::kGetBytes);
-    Driver driver;
-    driver.InitPrinter = Find<sp298::InitPrinterFn>(library, "InitPrinter");
-    driver.Done = Find<sp298::DoneFn>(library, "Done");
-    driver.Print = Find<sp298::PrintingWithResFn>(library, "PrintingWithRes");
-    driver.GetStatus = Find<sp298::GetStatusFn>(library, "GetStatus");
-    driver.OpenDrawer = Find<sp298::OpenDrawerFn>(library, "OpenDrawer");
-    const std::int32_t handle = driver.InitPrinter(0);
-    if (handle < 1 || createTask == nullptr || joinTask == nullptr || getBytes == nullptr) {
-        std::fprintf(stderr, "the printer does not open\n");
+    const bench::Driver& driver = host.Drivers().front();
+    const HMODULE tasks = host.TaskLibrary();
+    const auto createTask = bench::Find<tasklib::control::TaskCreateFn>(tasks, tasklib::control::kTaskCreate);
+    const auto joinTask = bench::Find<tasklib::control::TaskJoinFn>(tasks, tasklib::control::kTaskJoin);
+    const auto getBytes = bench::Find<capture::control::GetBytesFn>(host.PortDriver(), capture::control::kGetBytes);
+    if (createTask == nullptr || joinTask == nullptr || getBytes == nullptr) {
+        std::fprintf(stderr, "TASKLIB32.DLL or capturenoesc.dll lacks a control this run needs\n");
         return 2;
     }
 
     std::vector<Printer> parties(static_cast<std::size_t>(settings.Tasks + settings.Threads));
     for (std::size_t i = 0; i < parties.size(); ++i) {
         const bool task = static_cast<int>(i) < settings.Tasks;
-        parties[i] = Printer{&driver, handle, task ? 'T' : 'H', task ? static_cast<int>(i) : static_cast<int>(i) - settings.Tasks,
+        parties[i] = Printer{&driver, task ? 'T' : 'H', task ? static_cast<int>(i) : static_cast<int>(i) - settings.Tasks,
                              {}, 0, {}};
         for (int n = 0; n < settings.Prints; ++n)
             parties[i].Lines.push_back(soak::MakeTagLine(parties[i].Id(n)).Input);
@@ -207,7 +161,7 @@ int main(int argc, char** argv)
     std::vector<Poller> pollers(static_cast<std::size_t>(settings.Pollers));
     std::vector<HANDLE> pollerThreads;
     for (Poller& poller : pollers) {
-        poller = Poller{&driver, handle, &stop, 0};
+        poller = Poller{&driver, &stop, 0};
         pollerThreads.push_back(CreateThread(nullptr, 0, PollerBody, &poller, 0, nullptr));
     }
 
@@ -238,8 +192,6 @@ int main(int argc, char** argv)
 
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(getBytes(0, nullptr, 0)));
     getBytes(0, bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    driver.Done(handle);
-    FreeLibrary(library);
 
     int failed = 0;
     std::vector<double> taskWorst;
@@ -253,19 +205,19 @@ int main(int argc, char** argv)
         failed += party.Failed;
         const double worst = party.Waits.empty() ? 0 : *std::max_element(party.Waits.begin(), party.Waits.end());
         if (party.Kind == 'T') {
-            std::printf("task %2d: worst %8.2f ms, median %6.3f ms\n", party.Number, worst, Median(party.Waits));
+            std::printf("task %2d: worst %8.2f ms, median %6.3f ms\n", party.Number, worst, bench::Median(party.Waits));
             taskWorst.push_back(worst);
-            taskMedian.push_back(Median(party.Waits));
+            taskMedian.push_back(bench::Median(party.Waits));
         } else {
             threadWaits.insert(threadWaits.end(), party.Waits.begin(), party.Waits.end());
         }
     }
     if (!taskWorst.empty())
         std::printf("tasks: worst wait %.2f ms, median of the medians %.3f ms\n",
-                    *std::max_element(taskWorst.begin(), taskWorst.end()), Median(taskMedian));
+                    *std::max_element(taskWorst.begin(), taskWorst.end()), bench::Median(taskMedian));
     if (!threadWaits.empty())
         std::printf("threads: worst wait %.2f ms, median %.3f ms\n",
-                    *std::max_element(threadWaits.begin(), threadWaits.end()), Median(threadWaits));
+                    *std::max_element(threadWaits.begin(), threadWaits.end()), bench::Median(threadWaits));
 
     const std::vector<std::string> problems = CheckStream(bytes, parties);
     for (const std::string& problem : problems)

@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     if (files.empty())
         files.push_back("sp298.dll");
     bench::BenchHost host(port, files);
-    if (!host.Ok())
+    if (!host.Ok() || !host.LoadEmptyCall())
         return 2;
     host.BecomeTask();
     if (!host.OpenPrinters())
@@ -53,14 +53,9 @@ int main(int argc, char** argv)
     const Slip slips[] = {{"sample slip, 18 bytes", kSampleSlip, static_cast<std::int32_t>(sizeof kSampleSlip)},
                           {"receipt, 2.5 KB", reinterpret_cast<const std::uint8_t*>(longSlip.data()),
                            static_cast<std::int32_t>(longSlip.size())}};
-    auto empty = host.EmptyCall;
-    StatusRecord scratch{};
     // Per slip: item 0 the empty call, item i + 1 driver i.
     auto measure = [&](const Slip& slip) {
-        return bench::InterleavedMedians(drivers.size() + 1, kRounds, [&](std::size_t item) {
-            if (item == 0)
-                return bench::MedianNanoseconds([&] { empty(99, &scratch); }, 3, kCalls * 10);
-            const bench::Driver& d = drivers[item - 1];
+        return host.MeasureBesideEmptyCall(kRounds, kCalls * 10, [&](const bench::Driver& d) {
             return bench::MedianNanoseconds([&] { d.Print(d.Printer, slip.Data, slip.Size); }, 3, kCalls);
         });
     };

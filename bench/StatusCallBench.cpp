@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     if (files.empty())
         files.push_back("sp298.dll");
     bench::BenchHost host("benchempty.dll", files);
-    if (!host.Ok())
+    if (!host.Ok() || !host.LoadEmptyCall())
         return 2;
     host.BecomeTask();
     if (!host.OpenPrinters())
@@ -87,25 +87,15 @@ int main(int argc, char** argv)
                                                                        faultlib::control::kSetRule))
         setRule(3654, faultlib::control::kRuleIgnore);
 
-    auto empty = host.EmptyCall;
-    StatusRecord scratch{};
-    // Item 0 is the empty call, item i + 1 driver i.
-    auto measure = [&](int calls, auto&& driverCall) {
-        return bench::InterleavedMedians(drivers.size() + 1, kRounds, [&](std::size_t item) {
-            if (item == 0)
-                return bench::MedianNanoseconds([&] { empty(99, &scratch); }, 3, calls);
-            return driverCall(drivers[item - 1], calls);
-        });
-    };
-    const std::vector<double> open =
-        measure(kQueueCalls, [](const bench::Driver& d, int calls) { return StatusCall(d, d.Printer, calls); });
-    const std::vector<double> invalid =
-        measure(kQueueCalls, [](const bench::Driver& d, int calls) { return StatusCall(d, 99, calls); });
+    const std::vector<double> open = host.MeasureBesideEmptyCall(
+        kRounds, kQueueCalls, [](const bench::Driver& d) { return StatusCall(d, d.Printer, kQueueCalls); });
+    const std::vector<double> invalid = host.MeasureBesideEmptyCall(
+        kRounds, kQueueCalls, [](const bench::Driver& d) { return StatusCall(d, 99, kQueueCalls); });
     host.SwitchToMutexMode();
-    const std::vector<double> mutex =
-        measure(kMutexCalls, [](const bench::Driver& d, int calls) { return StatusCall(d, d.Printer, calls); });
-    const std::vector<double> contended =
-        measure(kMutexCalls, [](const bench::Driver& d, int calls) { return ContendedStatusCall(d, calls); });
+    const std::vector<double> mutex = host.MeasureBesideEmptyCall(
+        kRounds, kMutexCalls, [](const bench::Driver& d) { return StatusCall(d, d.Printer, kMutexCalls); });
+    const std::vector<double> contended = host.MeasureBesideEmptyCall(
+        kRounds, kMutexCalls, [](const bench::Driver& d) { return ContendedStatusCall(d, kMutexCalls); });
 
     std::printf("GetStatus, median of %d rounds; ratios to an empty stdcall call into a DLL (%.1f ns) and to %s\n",
                 kRounds, open[0], drivers.front().File.c_str());

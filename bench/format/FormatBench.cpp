@@ -5,12 +5,12 @@
 //   kind 0  receipt, the formatter's base translation (every byte as it is)
 //   kind 1  receipt, the SP-298 as shipped (code page 1251 to 866, its own command bytes)
 //   kind 2  dense input, the SP-298 as shipped
-// Sizes 4 KB and 1 MB for every kind, and for kinds 1 and 2 also 64 KB, 4 MB and 16 MB: the
-// growth table, cost per byte against the cost per byte at 4 KB.  After each benchmark one
-// more Print counts its heap allocations (a printer that has printed a buffer of the size
-// before).  The summary at the end gives every figure as a ratio, the allocations of a print
-// and of a status call through the driver's entry points, and the heap a fresh printer holds at
-// most while it prints 16 MB of dense input.
+// Sizes 4 KB and 1 MB.  After each benchmark one more Print counts its heap allocations (a
+// printer that has printed a buffer of the size before).  The summary at the end gives every
+// figure as a ratio, the allocations of a print and of a status call through the driver's entry
+// points, and the heap a printer holds at most on its second print of 16 MB of dense input.
+// How the cost per byte grows up to 16 MB, and the peak memory of a fresh printer's first
+// print of 16 MB, are format_growth_bench's (GrowthBench.cpp), which also runs under Wine.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -36,9 +36,7 @@ enum Kind { kBaseReceipt = 0, kShippedReceipt = 1, kShippedDense = 2 };
 const char* const kKindNames[] = {"receipt, base translation", "receipt, SP-298 translation", "dense, SP-298"};
 
 constexpr std::int64_t k4K = 4096;
-constexpr std::int64_t k64K = 64 << 10;
 constexpr std::int64_t k1M = 1 << 20;
-constexpr std::int64_t k4M = 4 << 20;
 constexpr std::int64_t k16M = 16 << 20;
 
 const std::string& Buffer(int kind, std::int64_t size)
@@ -96,46 +94,29 @@ void BM_Memcpy(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-const std::int64_t kGrowthSizes[] = {k4K, k64K, k1M, k4M, k16M};
-
 void PrintArguments(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"kind", "escape", "size"});
-    for (const std::int64_t escape : {0, 1}) {
-        b->Args({kBaseReceipt, escape, k4K});
-        b->Args({kBaseReceipt, escape, k1M});
-        for (const int kind : {kShippedReceipt, kShippedDense})
-            for (const std::int64_t size : kGrowthSizes)
+    for (const std::int64_t escape : {0, 1})
+        for (const int kind : {kBaseReceipt, kShippedReceipt, kShippedDense})
+            for (const std::int64_t size : {k4K, k1M})
                 b->Args({kind, escape, size});
-    }
 }
 
-BENCHMARK(BM_Memcpy)->Arg(k4K)->Arg(k64K)->Arg(k1M)->Arg(k4M)->Arg(k16M);
+BENCHMARK(BM_Memcpy)->Arg(k4K)->Arg(k1M);
 BENCHMARK(BM_Print)->Apply(PrintArguments);
 
-// The heap a fresh printer holds at most while it prints a buffer once, above what was held
-// before; and the same on its second print.
-struct HeapPeak {
-    double First;
-    double Second;
-};
-
-HeapPeak MeasureHeapPeak(int kind, bool escape, std::int64_t size)
+// The heap a printer holds at most on its second print of a buffer, above what it held after
+// the first: what a printer that keeps its room asks for again.
+double SecondPrintHeapPeak(int kind, bool escape, std::int64_t size)
 {
     const std::string& buffer = Buffer(kind, size);
-    HeapPeak peak{};
-    {
-        const std::uint64_t base = format_bench::HeapBytes();
-        format_bench::ResetHeapPeak();
-        const std::unique_ptr<format::TSimplePrinter> printer = MakePrinter(kind, escape);
-        PrintBuffer(*printer, buffer);
-        peak.First = static_cast<double>(format_bench::HeapPeakBytes() - base);
-        const std::uint64_t held = format_bench::HeapBytes();
-        format_bench::ResetHeapPeak();
-        PrintBuffer(*printer, buffer);
-        peak.Second = static_cast<double>(format_bench::HeapPeakBytes() - held);
-    }
-    return peak;
+    const std::unique_ptr<format::TSimplePrinter> printer = MakePrinter(kind, escape);
+    PrintBuffer(*printer, buffer);
+    const std::uint64_t held = format_bench::HeapBytes();
+    format_bench::ResetHeapPeak();
+    PrintBuffer(*printer, buffer);
+    return static_cast<double>(format_bench::HeapPeakBytes() - held);
 }
 
 // The console report, plus the summary of ratios.
@@ -176,20 +157,6 @@ public:
             std::printf("%-28s %-7s %8s %10.1f %11.1f %9.0f %8.3f\n", kKindNames[kind], escape ? "escape" : "memory",
                         SizeName(size).c_str(), print.Rate, ratio, print.Allocs, 1e3 / print.Rate);
         }
-        std::printf("\ngrowth: cost per byte against the cost per byte at 4 KB\n");
-        for (const int kind : {kShippedReceipt, kShippedDense})
-            for (const int escape : {0, 1}) {
-                const auto small = Prints.find({kind, escape, k4K});
-                if (small == Prints.end())
-                    continue;
-                std::printf("%-28s %-7s", kKindNames[kind], escape ? "escape" : "memory");
-                for (const std::int64_t size : kGrowthSizes) {
-                    const auto at = Prints.find({kind, escape, size});
-                    if (at != Prints.end())
-                        std::printf("  %s %.2f", SizeName(size).c_str(), small->second.Rate / at->second.Rate);
-                }
-                std::printf("\n");
-            }
         std::printf("\nheap allocations through the entry points (native), a printer that has printed the buffer before\n");
         for (const int escape : {0, 1}) {
             const format_bench::EntryAllocations counted =
@@ -197,12 +164,12 @@ public:
             std::printf("%-7s PrintingWithRes of a 4 KB receipt %.0f, GetStatus %.0f\n", escape ? "escape" : "memory",
                         counted.Print, counted.Status);
         }
-        std::printf("\nheap held at most while printing 16 MB of dense input (a fresh printer, then its second print)\n");
+        std::printf("\nheap held at most on a printer's second print of 16 MB of dense input"
+                    " (a fresh printer's first print: format_growth_bench --peak)\n");
         for (const int escape : {0, 1}) {
-            const HeapPeak peak = MeasureHeapPeak(kShippedDense, escape != 0, k16M);
-            std::printf("%-7s first print %8.1f MB (%5.2f x the input), second print %8.1f MB (%5.2f x)\n",
-                        escape ? "escape" : "memory", peak.First / 1e6, peak.First / double(k16M), peak.Second / 1e6,
-                        peak.Second / double(k16M));
+            const double second = SecondPrintHeapPeak(kShippedDense, escape != 0, k16M);
+            std::printf("%-7s second print %8.1f MB (%5.2f x the input)\n", escape ? "escape" : "memory", second / 1e6,
+                        second / double(k16M));
         }
     }
 
