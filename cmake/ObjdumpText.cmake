@@ -20,6 +20,21 @@ function(objdump_text objdump option file out)
     set(${out}_error "" PARENT_SCOPE)
 endfunction()
 
+# objdump_table(TEXT HEADING OUT): the part of an objdump text from HEADING to the next blank
+# line ("" when HEADING is not there).
+function(objdump_table text heading out)
+    set(part "")
+    string(FIND "${text}" "${heading}" at)
+    if(at GREATER_EQUAL 0)
+        string(SUBSTRING "${text}" ${at} -1 part)
+        string(FIND "${part}" "\n\n" end)
+        if(end GREATER_EQUAL 0)
+            string(SUBSTRING "${part}" 0 ${end} part)
+        endif()
+    endif()
+    set(${out} "${part}" PARENT_SCOPE)
+endfunction()
+
 # objdump_named_exports(PRIVATE OUT): the exports of the name table of an `objdump -p` text, as
 # "Name:ordinal".  The table lists each name under its ordinal less the ordinal base
 # ("<   3> Name"); newer objdump versions add "+base<   4> hint" before the name.
@@ -30,13 +45,8 @@ function(objdump_named_exports private out)
     if(base STREQUAL "")
         set(base 0)
     endif()
-    string(FIND "${private}" "<Ordinal/Name Pointer> Table" at)
-    if(at GREATER_EQUAL 0)
-        string(SUBSTRING "${private}" ${at} -1 names_part)
-        string(FIND "${names_part}" "\n\n" end)
-        if(end GREATER_EQUAL 0)
-            string(SUBSTRING "${names_part}" 0 ${end} names_part)
-        endif()
+    objdump_table("${private}" "<Ordinal/Name Pointer> Table" names_part)
+    if(NOT names_part STREQUAL "")
         string(REGEX MATCHALL "\n\t< *[0-9]+> [^\n]+" lines "${names_part}")
         foreach(line IN LISTS lines)
             if(line MATCHES "^\n\t< *([0-9]+)> \\+base< *([0-9]+)> [0-9a-fA-F]+ (.+)$")
