@@ -23,10 +23,10 @@ namespace diagnostics {
 
 struct LeavingException {
     bool Foreign = false;
-    StructuredExceptionRecord Record;   // Foreign: the library's exception
-    std::exception_ptr Object;          // otherwise: the driver exception that leaves (null: the fallback)
-    IExceptionInfo* Info = nullptr;     // its interface (the fallback's when Object is null)
-    std::uintptr_t Address = 0;         // where it was raised (0: not known)
+    StructuredExceptionRecord Record{};  // Foreign: the library's exception
+    std::exception_ptr Object;           // otherwise: the driver exception that leaves (null: the fallback)
+    IExceptionInfo* Info = nullptr;      // its interface (the fallback's when Object is null)
+    std::uintptr_t Address = 0;          // where it was raised (0: not known)
 };
 
 // The decision for exception; fallback is the out-of-memory exception made at start-up.

@@ -33,12 +33,14 @@ namespace platform {
 
 // The part of a Windows EXCEPTION_RECORD that a caller needs, copied out of the system's
 // record (which does not outlive the exception).
+// No member initialisers: a guard on a hot path declares one per call and it is written only
+// when an exception comes; write SehRecord record{} where a zeroed one is wanted.
 struct SehRecord {
-    std::uint32_t Code = 0;              // ExceptionCode, e.g. 0xC0000005 for an access violation
-    std::uint32_t Flags = 0;             // ExceptionFlags, 1 = EXCEPTION_NONCONTINUABLE
-    std::uintptr_t Address = 0;          // where the exception was raised
-    std::uint32_t ParameterCount = 0;    // 0..15
-    std::uintptr_t Parameters[15] = {};  // ExceptionInformation; unused slots are 0
+    std::uint32_t Code;             // ExceptionCode, e.g. 0xC0000005 for an access violation
+    std::uint32_t Flags;            // ExceptionFlags, 1 = EXCEPTION_NONCONTINUABLE
+    std::uintptr_t Address;         // where the exception was raised
+    std::uint32_t ParameterCount;   // 0..15
+    std::uintptr_t Parameters[15];  // ExceptionInformation; unused slots are 0
 };
 
 constexpr std::uint32_t kSehMaxParameters = 15;

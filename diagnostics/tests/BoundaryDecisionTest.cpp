@@ -33,7 +33,7 @@ struct Fallback {
 TEST(BoundaryDecision, EachKindOfExceptionLeavesAsItShould)
 {
     Fallback fallback;
-    StructuredExceptionRecord record;
+    StructuredExceptionRecord record{};
     record.Code = 0xE0001234u;
     record.Flags = 1;
     record.ParameterCount = 2;

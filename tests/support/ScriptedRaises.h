@@ -33,7 +33,7 @@ public:
 
     static diagnostics::StructuredExceptionRecord Record()
     {
-        diagnostics::StructuredExceptionRecord record;
+        diagnostics::StructuredExceptionRecord record{};
         record.Code = kCode;
         record.Flags = 1;
         record.ParameterCount = 1;
