@@ -45,6 +45,8 @@ constexpr std::uint32_t kLineSpeedWhenAbsent = 9600;
 // Reads parameters 0, 2 and 1 in this order (2 before 1: the default header uses the print mode
 // base), then runs loadCharacterSets (the device's tables from parameters 3 to 8), then reads
 // parameter 9.  deviceLineSpeed is the device's default, kept for a parameter 0 outside 0 to 4.
+// An integer parameter that is present but no number (the reader answers true and leaves the
+// integer as it was) means the same as an absent one.
 EpsonSettings ReadEpsonSettings(const ParameterSource& parameters, std::uint32_t deviceLineSpeed,
                                 const std::function<void()>& loadCharacterSets = {});
 

@@ -2,6 +2,7 @@
 // whole prints, and its settings.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -142,6 +143,9 @@ TEST(EpsonCommands, ModesAcrossBuffersAndOnANewPrinter)
 
 TEST(EpsonSettings, ParametersAndTheirDefaults)
 {
+    // A row's integer that is present but no number: the reader answers true and writes nothing,
+    // as the parameter library does.
+    constexpr std::int32_t kNoNumber = std::numeric_limits<std::int32_t>::min();
     struct Row {
         const char* Why;
         std::map<std::int32_t, std::int32_t> Ints;
@@ -164,6 +168,12 @@ TEST(EpsonSettings, ParametersAndTheirDefaults)
         {"empty header", {}, {{1, ""}}, 9600, 1, "", 0},
         {"form feed option 1", {{9, 1}}, {}, 9600, 1, "1B 21 01", 1},
         {"form feed option 2", {{9, 2}}, {}, 9600, 1, "1B 21 01", 0},
+        // A value that is no number leaves the integer untouched and means the parameter's
+        // default, whatever the parameter read before it gave.
+        {"speed that is no number", {{0, kNoNumber}}, {}, 9600, 1, "1B 21 01", 0},
+        {"print mode that is no number after speed 1", {{0, 1}, {2, kNoNumber}}, {}, 2400, 1, "1B 21 01", 0},
+        {"print mode that is no number after speed 3", {{0, 3}, {2, kNoNumber}}, {}, 9600, 1, "1B 21 01", 0},
+        {"form feed that is no number after print mode 1", {{2, 1}, {9, kNoNumber}}, {}, 9600, 1, "1B 21 01", 0},
     };
     for (const Row& row : rows) {
         std::vector<std::int32_t> order;
@@ -173,7 +183,8 @@ TEST(EpsonSettings, ParametersAndTheirDefaults)
                 auto it = row.Ints.find(n);
                 if (it == row.Ints.end())
                     return false;
-                v = it->second;
+                if (it->second != kNoNumber)
+                    v = it->second;
                 return true;
             },
             [&](std::int32_t n, std::string& t) {

@@ -136,6 +136,10 @@ TEST_F(SlipFixture, SettingsAndCommandsOfTheModel)
         {"default header with parameter 2 = 2", "2 = 2\n", "\x1B" "1", "1B 21 00"},
         {"end of form with parameter 9", "9 = 1\n", "\x1B" "9", "1B 46 01 0C 1B 71"},
         {"end of form by default", "", "\x1B" "7", "1B 46 00 0C 1B 71"},
+        // A value that is no number means the parameter's default, whatever came before it.
+        {"parameter 2 as text after line speed 1", "0 = 1\n2 = abc\n", "\x1B" "1", "1B 21 01"},
+        {"parameter 2 as text after line speed 3", "0 = 3\n2 = abc\n", "\x1B" "1", "1B 21 01"},
+        {"parameter 9 as text after print mode base 1", "2 = 1\n9 = abc\n", "\x1B" "9", "1B 46 00 0C 1B 71"},
         {"'P' above 255 feeds 255 lines", "", "\x1B" "P300\x1B" "x", "1B 64 FF"},
         {"'P' below 0 feeds nothing", "", "\x1B" "P-1\x1B" "x", ""},
         {"'V' pin 1", "", "\x1B" "V1\x1B" "x", "1B 70 01 30 EF"},
@@ -157,7 +161,8 @@ TEST_F(SlipFixture, SettingsAndCommandsOfTheModel)
 TEST_F(SlipFixture, LineSpeedFromParameterZero)
 {
     struct Row { const char* Parameters; const char* Speed; };
-    for (const Row row : {Row{"", "9600"}, Row{"0 = 0\n", "1200"}, Row{"0 = 4\n", "19200"}, Row{"0 = 7\n", "4800"}}) {
+    for (const Row row : {Row{"", "9600"}, Row{"0 = 0\n", "1200"}, Row{"0 = 4\n", "19200"}, Row{"0 = 7\n", "4800"},
+                          Row{"0 = abc\n", "9600"}}) {
         TearDown();
         SetUp();
         Open("capturenoesc.dll", row.Parameters);

@@ -112,7 +112,7 @@ private:
             return;
         case kLineSpeed:
             if (!entry.Value.HasInt)
-                Add(entry.Line, "parameter 0 = " + Quoted(text) + " is not a number: the driver keeps the integer it had, "
+                Add(entry.Line, "parameter 0 = " + Quoted(text) + " is not a number: the driver reads it as absent, "
                                 "and the line speed becomes " + std::to_string(reading.Settings.LineSpeed) + " bit/s");
             else if (entry.Value.Int < 0 || entry.Value.Int > 4)
                 Add(entry.Line, "parameter 0 = " + std::to_string(entry.Value.Int) +
@@ -127,7 +127,7 @@ private:
                 entry.Number == kPrintModeBase ? reading.Settings.PrintModeBase : reading.Settings.FormFeedOption;
             const std::string head = "parameter " + std::to_string(entry.Number) + " = ";
             if (!entry.Value.HasInt)
-                Add(entry.Line, head + Quoted(text) + " is not a number: the driver keeps the integer it had, and " +
+                Add(entry.Line, head + Quoted(text) + " is not a number: the driver reads it as absent, and " +
                                     what + " becomes " + std::to_string(becomes));
             else if (entry.Value.Int != 0 && entry.Value.Int != 1)
                 Add(entry.Line, head + std::to_string(entry.Value.Int) + ": only 1 gives 1, so " + what + " becomes 0");

@@ -55,7 +55,8 @@ TEST(ParameterCheck, EachMistakeWithItsLine)
         // from the parameter library's README: 9600 is a speed, not an index
         {"a line speed given in bit/s", std::string(kBinding) + "0 = 9600\n", 3, "3 = 9600"},
         {"a line speed index out of range", std::string(kBinding) + "0 = -1\n", 3, "keeps 4800 bit/s"},
-        {"a line speed that is no number", std::string(kBinding) + "0 = 96OO\n", 3, "line speed becomes 1200 bit/s"},
+        {"a line speed that is no number", std::string(kBinding) + "0 = 96OO\n", 3,
+         "reads it as absent, and the line speed becomes 9600 bit/s"},
         {"a header that stops decoding", std::string(kBinding) + "1 = 1B 4G\n", 3,
          "stops decoding at \"4G\": it becomes 1B, ending in a lone ESC"},
         // 255 characters: 127 values of two digits and one of one
@@ -63,7 +64,11 @@ TEST(ParameterCheck, EachMistakeWithItsLine)
          "decodes to 128 bytes: the driver keeps the first 127"},
         {"a text parameter over 255 characters", std::string(kBinding) + "1 = \"" + repeated + "\"\n", 3,
          "is 300 characters long: the driver reads only the first 255"},
-        {"a print mode base that is no number", std::string(kBinding) + "2 = one\n", 3, "print mode base becomes 0"},
+        {"a print mode base that is no number", std::string(kBinding) + "2 = one\n", 3, "print mode base becomes 1"},
+        {"a print mode base that is no number after line speed 3", std::string(kBinding) + "0 = 3\n2 = one\n", 4,
+         "print mode base becomes 1"},
+        {"an end-of-form option that is no number after print mode base 1",
+         std::string(kBinding) + "2 = 1\n9 = yes\n", 4, "end-of-form option becomes 0"},
         {"a print mode base other than 0 and 1", std::string(kBinding) + "2 = 3\n", 3, "only 1 gives 1"},
         {"an end-of-form option other than 0 and 1", std::string(kBinding) + "9 = 2\n", 3, "end-of-form option becomes 0"},
         {"a parameter the driver does not read", std::string(kBinding) + "10 = 1\n", 3, "no such parameter"},
