@@ -239,6 +239,7 @@ TEST_F(SearchFixture, APortBindingWithARelativeFolderIsTakenFromTheHostsFolderTh
         const char* Current;
         std::vector<const char*> Copies;
         const char* Loaded;
+        bool Registry = false;  // the module registry beside the driver loads the port driver
     };
     const Row rows[] = {
         {"beside the host, a planted one under the current directory", "sub\\capture.dll 0", "docs",
@@ -253,6 +254,10 @@ TEST_F(SearchFixture, APortBindingWithARelativeFolderIsTakenFromTheHostsFolderTh
          "host\\sub\\capture.dll"},
         {"up from the host's folder", "..\\ports\\capture.dll 0", "docs\\inner",
          {"ports\\capture.dll", "docs\\ports\\capture.dll"}, "ports\\capture.dll"},
+        {"loaded by the registry", "sub\\capture.dll 0", "docs", {"host\\sub\\capture.dll", "docs\\sub\\capture.dll"},
+         "host\\sub\\capture.dll", true},
+        {"loaded by the registry, beside it only", "sub\\capture.dll 0", "docs",
+         {"driver\\sub\\capture.dll", "docs\\sub\\capture.dll"}, "driver\\sub\\capture.dll", true},
     };
     Put("CFGSTORE.DLL", Driver);
     for (const Row& row : rows) {
@@ -265,8 +270,11 @@ TEST_F(SearchFixture, APortBindingWithARelativeFolderIsTakenFromTheHostsFolderTh
             copies.push_back(std::make_unique<PlacedCopy>("capture.dll", Temp.File(copy)));
             ASSERT_TRUE(copies.back()->Placed()) << copy;
         }
+        if (row.Registry)
+            copies.push_back(std::make_unique<PlacedCopy>("MODREG.DLL", From(Driver, "MODREG.DLL")));
         RunHost(false);
         EXPECT_EQ(Lines["open"], "1");
+        EXPECT_EQ(Lines["MODREG.DLL"], row.Registry ? From(Driver, "MODREG.DLL") : "none");
         EXPECT_EQ(Lines["capture.dll"], Temp.File(row.Loaded));
     }
 }
