@@ -19,9 +19,18 @@ bool FileExists(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+std::string WindowsFolder()
+{
+    char buffer[MAX_PATH + 1] = {};
+    const UINT n = GetSystemWindowsDirectoryA(buffer, sizeof buffer);
+    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
 LibraryFolders SearchFolders(ModuleHandle loader)
 {
-    return LibraryFolders{FolderOf(ModuleFileName(nullptr)), FolderOf(ModuleFileName(loader)), SystemFolder()};
+    const std::string windows = WindowsFolder();
+    return LibraryFolders{FolderOf(ModuleFileName(nullptr)), FolderOf(ModuleFileName(loader)), SystemFolder(),
+                          SixteenBitSystemFolder(windows), windows};
 }
 
 std::string FindLibraryFile(std::string_view name, const LibraryFolders& folders)
@@ -54,7 +63,8 @@ LoadedLibrary LoadLibraryByRule(const char* name, ModuleHandle loader)
     }
     const std::string file = FindLibraryFile(name, SearchFolders(loader));
     if (!file.empty()) {
-        // The library's own imports are looked for beside it first.
+        // A full path always (LibraryCandidates), so the altered search is defined: the
+        // library's own imports are looked for beside it first.
         loaded.Module = LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         return loaded;
     }

@@ -1,7 +1,8 @@
 // A host for the library search test: loads the driver from the path it is given, opens the
 // printer of device 0 and tells, one line each, where the libraries the driver loaded came
-// from and the standard-search notices the error library holds.
-//   search_host DRIVER_PATH   ->  "open H", "MODREG.DLL <path or none>", ..., "notice TEXT"
+// from (the three it loads by name, then any further names given) and the standard-search
+// notices the error library holds.
+//   search_host DRIVER_PATH [LIBRARY...]  ->  "open H", "MODREG.DLL <path or none>", ..., "notice TEXT"
 #include <windows.h>
 
 #include <cstdio>
@@ -28,7 +29,7 @@ constexpr std::int32_t kStandardSearchNotice = 54;
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc < 2)
         return 2;
     HMODULE driver = LoadLibraryA(argv[1]);
     if (driver == nullptr) {
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
     std::printf("open %d\n", handle);
     for (const char* name : {"MODREG.DLL", "CFGSTORE.DLL", "capture.dll"})
         std::printf("%s %s\n", name, LoadedFrom(name).c_str());
+    for (int more = 2; more < argc; ++more)
+        std::printf("%s %s\n", argv[more], LoadedFrom(argv[more]).c_str());
     HMODULE errors = GetModuleHandleA("faultlib32.dll");
     const auto count = ResolveExport<faultlib::control::GetReportCountFn>(errors, faultlib::control::kGetReportCount);
     const auto report = ResolveExport<faultlib::control::GetReportFn>(errors, faultlib::control::kGetReport);

@@ -14,13 +14,6 @@ namespace {
 constexpr std::size_t kLargestImage = 64u * 1024u * 1024u;
 constexpr int kImportDepth = 3;
 
-std::string WindowsFolder()
-{
-    char buffer[MAX_PATH + 1] = {};
-    const UINT n = GetWindowsDirectoryA(buffer, sizeof buffer);
-    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
-}
-
 bool ReadImage(const std::string& path, std::string& bytes)
 {
     std::ifstream file(path, std::ios::binary);
@@ -52,8 +45,10 @@ void MissingImports(const std::string& path, int depth, std::vector<std::string>
             MissingImports(beside, depth - 1, missing);
             continue;
         }
+        const std::string windows = platform::WindowsFolder();
         if (platform::FileExists(platform::SystemFolder() + "\\" + name) ||
-            platform::FileExists(WindowsFolder() + "\\" + name))
+            platform::FileExists(platform::SixteenBitSystemFolder(windows) + "\\" + name) ||
+            platform::FileExists(windows + "\\" + name))
             continue;
         missing.push_back(name + ", which " + path + " imports, is neither beside it nor in the system folder");
     }
@@ -67,7 +62,8 @@ std::string DescribeSearchPlaces(const platform::LibraryFolders& folders, const 
         "beside " + platform::FileNameOf(platform::ModuleFileName(nullptr)) + " (" + folders.HostExecutable + ")";
     if (!folders.OwnModule.empty() && folders.OwnModule != folders.HostExecutable)
         text += ", beside " + loaderName + " (" + folders.OwnModule + ")";
-    return text + " or in the system folder";
+    return text + " or in the system's folders (" + folders.System + ", " + folders.SixteenBitSystem + ", " +
+           folders.Windows + ")";
 }
 
 std::string ExplainLoadFailure(const std::string& name, platform::ModuleHandle loader, unsigned long systemError)

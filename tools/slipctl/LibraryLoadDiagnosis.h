@@ -10,7 +10,7 @@
 namespace slipctl {
 
 // "where port drivers are looked for" in words: "beside slipctl.exe (C:\x), beside sp298.dll (...)
-// or in the system folder".
+// or in the system's folders (system32, System, Windows)".
 std::string DescribeSearchPlaces(const platform::LibraryFolders& folders, const std::string& loaderName);
 
 // What went wrong when LoadLibraryByRule(name, loader) failed with systemError.
