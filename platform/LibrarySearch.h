@@ -100,6 +100,12 @@ std::string FindLibraryFile(std::string_view name, const LibraryFolders& folders
 // does), as LoadLibraryA would leave it.
 LoadedLibrary LoadLibraryByRule(const char* name, ModuleHandle loader);
 
+// A library name that a person typed (a command-line argument), taken as a shell takes it: a
+// relative name with a folder becomes its full path from the current directory; a bare name
+// (looked for by the rule above) and a full path stay as they are.  Only for names typed by
+// the person running the program, never for names from a host's configuration.
+std::string TypedLibraryName(const std::string& name);
+
 // Whether the process opted in to the standard search.
 bool StandardSearchRequested();
 

@@ -26,6 +26,15 @@ std::string WindowsFolder()
     return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
 }
 
+std::string TypedLibraryName(const std::string& name)
+{
+    if (!NameHasFolder(name) || IsFullPath(name))
+        return name;
+    char buffer[MAX_PATH + 1] = {};
+    const DWORD n = GetFullPathNameA(name.c_str(), sizeof buffer, buffer, nullptr);
+    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : name;
+}
+
 LibraryFolders SearchFolders(ModuleHandle loader)
 {
     const std::string windows = WindowsFolder();

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "abi/sp298.h"
 #include "platform/LibrarySearch.h"
@@ -12,7 +13,9 @@
 
 int main(int argc, char** argv)
 {
-    const char* file = argc > 1 ? argv[1] : "sp298.dll";
+    // A relative folder on the command line is the current one, as in any shell.
+    const std::string typed = platform::TypedLibraryName(argc > 1 ? argv[1] : "sp298.dll");
+    const char* file = typed.c_str();
     const int device = argc > 2 ? std::atoi(argv[2]) : 0;
     // Found as a host finds it: beside this program, or where the name says.
     HMODULE driver = static_cast<HMODULE>(platform::LoadLibraryByRule(file, nullptr).Module);

@@ -9,6 +9,7 @@
 #include <exception>
 #include <new>
 
+#include "platform/LibrarySearch.h"
 #include "tools/slipctl/CommandLine.h"
 #include "tools/slipctl/Commands.h"
 #include "tools/slipctl/ExitCodes.h"
@@ -23,7 +24,10 @@ int main(int argc, char** argv)
             std::fputs(parsed.Err.c_str(), stderr);
             return parsed.ExitCode;
         }
-        return slipctl::RunCommand(parsed.Opts);
+        // --driver names a file as the shell sees it: a relative folder is the current one.
+        slipctl::Options options = parsed.Opts;
+        options.Driver = platform::TypedLibraryName(options.Driver);
+        return slipctl::RunCommand(options);
     } catch (const std::bad_alloc&) {
         std::fputs("slipctl: out of memory\n", stderr);
     } catch (const std::exception& e) {

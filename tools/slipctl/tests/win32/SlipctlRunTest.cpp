@@ -92,12 +92,15 @@ struct SlipctlFixture : ::testing::Test {
         std::ofstream(path, std::ios::binary) << content;
         return path;
     }
-    // Runs slipctl.exe (beside this test, or the one given, in its own folder) with the
-    // arguments, its output into files.
-    Outcome Slipctl(const std::string& arguments, const std::string& program = "slipctl.exe")
+    // Runs slipctl.exe (beside this test, or the one given, in its own folder unless another
+    // current folder is given) with the arguments, its output into files.
+    Outcome Slipctl(const std::string& arguments, const std::string& program = "slipctl.exe",
+                    const std::string& currentFolder = {})
     {
         const std::size_t slash = program.find_last_of('\\');
-        const std::string folder = slash == std::string::npos ? std::string() : program.substr(0, slash);
+        const std::string folder = !currentFolder.empty()      ? currentFolder
+                                   : slash == std::string::npos ? std::string()
+                                                                : program.substr(0, slash);
         Outcome run;
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         const std::string outPath = Folder + "\\out.txt";
@@ -190,6 +193,19 @@ TEST_F(SlipctlFixture, TheWarningsReadTheCharacterSetsOfTheSectionTheDriverReads
     EXPECT_EQ(run.ExitCode, 0u) << run.Err;
     EXPECT_EQ(run.Err.find("warning: '\xC2\xAB'"), std::string::npos) << run.Err;
     EXPECT_EQ(Captured(), "22 41 0A");
+}
+
+TEST_F(SlipctlFixture, ADriverNamedWithARelativeFolderIsTakenFromTheCurrentFolder)
+{
+    // What a person types is read as the shell reads it; the host configuration's relative
+    // folders are the host's (the library search tests).
+    const std::string drivers = Folder + "\\drivers";
+    CreateDirectoryA(drivers.c_str(), nullptr);
+    for (const char* name : {"sp298.dll", "faultlib32.dll", "TASKLIB32.DLL"})
+        ASSERT_TRUE(CopyFileA((TestsFolder() + "\\" + name).c_str(), (drivers + "\\" + name).c_str(), FALSE)) << name;
+    const Outcome run = Slipctl("--driver drivers\\sp298.dll version", "slipctl.exe", Folder);
+    EXPECT_EQ(run.ExitCode, 0u) << run.Err;
+    EXPECT_NE(run.Out.find(drivers), std::string::npos) << run.Out;
 }
 
 TEST_F(SlipctlFixture, ATextCharacterOutside1251IsAnErrorWithItsLineAndColumnAndPrintsNothing)
