@@ -98,7 +98,9 @@ TEST_F(Sp298FailedWriteFixture, AFailedWriteIsThePrintsLastOutputWhereverItComes
         port.Entry<control::SetWriteFailuresFn>(control::kSetWriteFailures)(index, row.Failures);
 
         FailLater later{&port, index, logLines + row.FailLaterAfter};
-        HANDLE watcher = row.FailLaterAfter > 0 ? CreateThread(nullptr, 0, FailWhenLogged, &later, 0, nullptr) : nullptr;
+        HANDLE watcher = nullptr;
+        if (row.FailLaterAfter > 0)
+            watcher = CreateThread(nullptr, 0, FailWhenLogged, &later, 0, nullptr);
         const bool answer = Print(row.Escape ? escape : plain, kTwoPasses);
         if (watcher != nullptr) {
             WaitForSingleObject(watcher, INFINITE);

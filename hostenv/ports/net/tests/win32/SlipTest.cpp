@@ -134,8 +134,8 @@ struct PrintOnThread {
 DWORD WINAPI PrintSlipOnThread(void* parameter)
 {
     auto* print = static_cast<PrintOnThread*>(parameter);
-    print->Answer =
-        print->Driver->PrintingWithRes(print->Printer, print->Slip->data(), static_cast<std::int32_t>(print->Slip->size())) != 0;
+    const auto length = static_cast<std::int32_t>(print->Slip->size());
+    print->Answer = print->Driver->PrintingWithRes(print->Printer, print->Slip->data(), length) != 0;
     return 0;
 }
 
@@ -162,7 +162,8 @@ TEST_F(SlipTest, AConnectionLostInTheMiddleOfASlipGetsOnlyTheReprint)
         EXPECT_TRUE(Far().Abort());
         WaitForSingleObject(printing, INFINITE);
         CloseHandle(printing);
-        EXPECT_EQ(ToHex(taken), ToHex(Bytes(kSampleBytes.begin(), kSampleBytes.begin() + static_cast<std::ptrdiff_t>(row.ResetAfter))));
+        const Bytes firstBytes(kSampleBytes.begin(), kSampleBytes.begin() + static_cast<std::ptrdiff_t>(row.ResetAfter));
+        EXPECT_EQ(ToHex(taken), ToHex(firstBytes));
         EXPECT_FALSE(print.Answer) << "the print whose second pass was told of the loss fails";
 
         EXPECT_TRUE(Driver.PrintingWithRes(Printer, slip.data(), static_cast<std::int32_t>(slip.size())) != 0)
