@@ -63,54 +63,56 @@ void TSimplePrinter::ReleaseFormatterRoomAbove(std::size_t bytes)
 }
 
 // Each chunk is sent inside the error library's protocol-stack bracket.  The queue is the
-// printer's, so its room is reused from pass to pass and from print to print.
+// printer's, so its room is reused from pass to pass and from print to print.  A failed write
+// ends the print at once: what is left of the buffer would otherwise reach a printer that
+// lost the start of it (a network port sends it on a new connection before the host's
+// reprint), or each chunk would wait out a port's write time-out of its own.
 bool TSimplePrinter::PrintThroughChunks(const std::uint8_t* data, std::int32_t size, tPrintBuffers& queue)
 {
     const diagnostics::ErrorLibrary library = diagnostics::ErrLib();
     std::int32_t position = 0;
-    bool passSent = true;
     do {
         std::int32_t pause = 0;
         FormatBuffer(data, size, queue, position, pause);
-        passSent = true;
         const std::uint8_t* bytes = nullptr;
         std::int32_t length = 0;
         std::int32_t mode = kPlainMode;
         while (queue.Total() > 0 && queue.TakeFirst(bytes, length, mode)) {
             // The bracket on the library the print found when it began: one look-up per print.
             const diagnostics::ProtocolStackBracket bracket(library);
-            const bool sent = mode != kPlainMode ? OutputEscape(bytes, length, mode) : OutputBytes(bytes, length);
-            passSent = passSent && sent;
+            if (!(mode != kPlainMode ? OutputEscape(bytes, length, mode) : OutputBytes(bytes, length)))
+                return false;
         }
         if (pause > 0)
             Delay(pause);
-    } while (passSent && position < size);
-    return passSent;
+    } while (position < size);
+    return true;
 }
 
 // One bracket per pass, also for a pass without output.  The pass's output goes out straight
-// from the queue's block.
+// from the queue's block.  A failed write ends the print at once, without the pass's pause.
 bool TSimplePrinter::PrintThroughMemory(const std::uint8_t* data, std::int32_t size, tPrintBuffers& room)
 {
     const diagnostics::ErrorLibrary library = diagnostics::ErrLib();
     std::int32_t position = 0;
-    bool passSent = true;
     do {
         const std::uint8_t* block = nullptr;
         std::int32_t length = 0;
         std::int32_t pause = 0;
         RenderToMemory(data, size, room, block, length, position, pause);
-        passSent = true;
+        bool sent = true;
         {
             // The bracket on the library the print found when it began: one look-up per print.
             const diagnostics::ProtocolStackBracket bracket(library);
             if (length > 0 && block != nullptr)
-                passSent = OutputBytes(block, length);
+                sent = OutputBytes(block, length);
         }
+        if (!sent)
+            return false;
         if (pause > 0)
             Delay(pause);
-    } while (passSent && position < size);
-    return passSent;
+    } while (position < size);
+    return true;
 }
 
 }  // namespace format

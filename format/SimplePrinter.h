@@ -83,8 +83,8 @@ public:
     // output byte, because their answers depend on more than the byte and the character sets.
     // Base: false.
     virtual bool PerByteOperations() const;
-    // Prints a host print buffer pass by pass, pausing where a 'W' command asks.  Every chunk
-    // of a pass is sent even after one fails, but a pass with a failed chunk is the last one.
+    // Prints a host print buffer pass by pass, pausing where a 'W' command asks.  A failed
+    // write ends the print at once: nothing more of the buffer is sent and no pause is taken.
     // Answers whether every chunk was sent.  A negative size, or a null data with a positive
     // size, answers false without output; size 0 answers true without output.
     virtual bool Print(const std::uint8_t* data, std::int32_t size);

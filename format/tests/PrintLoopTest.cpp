@@ -72,32 +72,35 @@ TEST_F(PrintLoopTest, PassStopsAtTheClosingEscape)
 struct FailureCase {
     const char* Name;
     bool Escape;
-    std::set<int> Failing;
+    std::set<int> Failing;  // the output calls (1-based) that answer false
     bool Result;
+    int OutputCalls;
     Events Expected;
 };
 
-// Two passes: "AB" ESC '9' "CD", a 5 ms pause, then ESC '9' "EF".  Every chunk of a pass is
-// sent, but a pass with any failed chunk is the last.
+// Two passes: "AB" ESC '9' "CD", a 5 ms pause, then ESC '9' "EF": five writes on the escape
+// path, two on the memory path.  The first failed write is the last output of the print and
+// no pause follows it.
 const FailureCase kFailureCases[] = {
-    {"all sent", true, {}, true,
+    {"all sent", true, {}, true, 5,
      {"[", "out AB", "]", "[", "esc1 \x0c", "]", "[", "out CD", "]", "delay 5", "[", "esc1 \x0c", "]", "[", "out EF", "]"}},
-    {"first chunk fails, last succeeds", true, {1}, false,
-     {"[", "out AB", "]", "[", "esc1 \x0c", "]", "[", "out CD", "]", "delay 5"}},
-    {"middle chunk fails", true, {2}, false,
-     {"[", "out AB", "]", "[", "esc1 \x0c", "]", "[", "out CD", "]", "delay 5"}},
-    {"last chunk of the first pass fails", true, {3}, false,
-     {"[", "out AB", "]", "[", "esc1 \x0c", "]", "[", "out CD", "]", "delay 5"}},
-    {"first chunk of the last pass fails", true, {4}, false,
+    {"write 1 (first chunk of the first pass) fails", true, {1}, false, 1, {"[", "out AB", "]"}},
+    {"write 2 (middle chunk) fails", true, {2}, false, 2, {"[", "out AB", "]", "[", "esc1 \x0c", "]"}},
+    {"write 3 (last chunk of the first pass) fails", true, {3}, false, 3,
+     {"[", "out AB", "]", "[", "esc1 \x0c", "]", "[", "out CD", "]"}},
+    {"write 4 (first chunk of the last pass) fails", true, {4}, false, 4,
+     {"[", "out AB", "]", "[", "esc1 \x0c", "]", "[", "out CD", "]", "delay 5", "[", "esc1 \x0c", "]"}},
+    {"write 5 (the last chunk) fails", true, {5}, false, 5,
      {"[", "out AB", "]", "[", "esc1 \x0c", "]", "[", "out CD", "]", "delay 5", "[", "esc1 \x0c", "]", "[", "out EF", "]"}},
-    {"memory path, all sent", false, {}, true,
+    {"every write fails", true, {1, 2, 3, 4, 5}, false, 1, {"[", "out AB", "]"}},
+    {"memory path, all sent", false, {}, true, 2, {"[", "out AB\x0c" "CD", "]", "delay 5", "[", "out \x0c" "EF", "]"}},
+    {"memory path, write 1 (the first pass) fails", false, {1}, false, 1, {"[", "out AB\x0c" "CD", "]"}},
+    {"memory path, write 2 (the last pass) fails", false, {2}, false, 2,
      {"[", "out AB\x0c" "CD", "]", "delay 5", "[", "out \x0c" "EF", "]"}},
-    {"memory path, first pass fails", false, {1}, false, {"[", "out AB\x0c" "CD", "]", "delay 5"}},
-    {"memory path, last pass fails", false, {2}, false,
-     {"[", "out AB\x0c" "CD", "]", "delay 5", "[", "out \x0c" "EF", "]"}},
+    {"memory path, every write fails", false, {1, 2}, false, 1, {"[", "out AB\x0c" "CD", "]"}},
 };
 
-TEST_F(PrintLoopTest, FailedOutputEndsPrintingAfterThePass)
+TEST_F(PrintLoopTest, AFailedWriteEndsThePrintAtOnce)
 {
     for (const FailureCase& c : kFailureCases) {
         Printer.Events.clear();
@@ -105,7 +108,25 @@ TEST_F(PrintLoopTest, FailedOutputEndsPrintingAfterThePass)
         Printer.Escape = c.Escape;
         Printer.FailingOutputs = c.Failing;
         EXPECT_EQ(PrintText(Printer, "AB" ESC "9" "CD" ESC "W5" ESC "9EF"), c.Result) << c.Name;
+        EXPECT_EQ(Printer.OutputCalls, c.OutputCalls) << c.Name;
         EXPECT_EQ(Printer.Events, c.Expected) << c.Name;
+        EXPECT_EQ(Log.Depth(), 0) << c.Name;
+    }
+}
+
+// A print that failed leaves nothing behind: the next print on the same printer starts with
+// an empty queue and sends exactly its own buffer.
+TEST_F(PrintLoopTest, APrintAfterAFailedOneSendsOnlyItsOwnBuffer)
+{
+    for (const bool escape : {false, true}) {
+        Printer.Events.clear();
+        Printer.OutputCalls = 0;
+        Printer.Escape = escape;
+        Printer.FailingOutputs = {1};
+        EXPECT_FALSE(PrintText(Printer, "AB" ESC "9" "CD"));
+        Printer.Events.clear();
+        EXPECT_TRUE(PrintText(Printer, "EF"));
+        EXPECT_EQ(Printer.Events, (Events{"[", "out EF", "]"})) << (escape ? "escape path" : "memory path");
     }
 }
 

@@ -16,19 +16,15 @@ PortOutcome FailingPort::Print(const ExpectedPrint& print)
 {
     PortOutcome outcome;
     for (const auto& pass : print.Passes) {
-        bool passSent = true;
         for (const std::string& write : pass) {
             ++outcome.Writes;
             if (NextWriteFails()) {
                 ++outcome.FailedWrites;
-                passSent = false;
-            } else {
-                outcome.Captured += write;
+                outcome.Answer = false;
+                return outcome;
             }
+            outcome.Captured += write;
         }
-        outcome.Answer = passSent;
-        if (!passSent)
-            break;
     }
     return outcome;
 }

@@ -1,6 +1,6 @@
 // What the capture port makes of prints while its next writes are set to fail: which writes it
-// refuses, what it keeps, and what each print answers.  The driver sends every write of a pass;
-// a pass with a refused write is its print's last, and the print answers false.
+// refuses, what it keeps, and what each print answers.  A refused write ends its print at once:
+// the driver sends nothing more of it, and the print answers false.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // The reference print loop: on the escape path every chunk of a pass goes out in its own
 // protocol-stack bracket; on the memory path the pass's chunks are copied into one block that
-// goes out in one bracket.
+// goes out in one bracket.  On both, a failed write ends the print at once.
 #include <memory>
 
 #include "diagnostics/ErrorLibrary.h"
@@ -14,30 +14,28 @@ using format::TSimplePrinter;
 bool PrintThroughChunks(TSimplePrinter& printer, const std::uint8_t* data, std::int32_t size)
 {
     std::int32_t position = 0;
-    bool passSent = true;
     do {
         tReferenceChunks chunks;
         std::int32_t pause = 0;
         FormatPass(printer, data, size, chunks, position, pause);
-        passSent = true;
         for (const tReferenceChunk& chunk : chunks) {
             const diagnostics::ProtocolStackBracket bracket;
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(chunk.Text.data());
             const auto length = static_cast<std::int32_t>(chunk.Text.size());
             const bool sent = chunk.Mode != format::kPlainMode ? printer.OutputEscape(bytes, length, chunk.Mode)
                                                                : printer.OutputBytes(bytes, length);
-            passSent = passSent && sent;
+            if (!sent)
+                return false;
         }
         if (pause > 0)
             printer.Delay(pause);
-    } while (passSent && position < size);
-    return passSent;
+    } while (position < size);
+    return true;
 }
 
 bool PrintThroughMemory(TSimplePrinter& printer, const std::uint8_t* data, std::int32_t size)
 {
     std::int32_t position = 0;
-    bool passSent = true;
     do {
         tReferenceChunks chunks;
         std::int32_t pause = 0;
@@ -45,17 +43,19 @@ bool PrintThroughMemory(TSimplePrinter& printer, const std::uint8_t* data, std::
         std::string block;
         for (const tReferenceChunk& chunk : chunks)
             block += chunk.Text;
-        passSent = true;
+        bool sent = true;
         {
             const diagnostics::ProtocolStackBracket bracket;
             if (!block.empty())
-                passSent = printer.OutputBytes(reinterpret_cast<const std::uint8_t*>(block.data()),
-                                               static_cast<std::int32_t>(block.size()));
+                sent = printer.OutputBytes(reinterpret_cast<const std::uint8_t*>(block.data()),
+                                           static_cast<std::int32_t>(block.size()));
         }
+        if (!sent)
+            return false;
         if (pause > 0)
             printer.Delay(pause);
-    } while (passSent && position < size);
-    return passSent;
+    } while (position < size);
+    return true;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// What the soak expects of prints while the port refuses its next writes: every write of a
-// pass is sent, a pass with a refused write ends its print, which answers false; the refusals
-// run on into the next prints until they are used up.
+// What the soak expects of prints while the port refuses its next writes: a refused write ends
+// its print at once, which answers false; the refusals run on into the next prints until they
+// are used up, one a print.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,10 +39,10 @@ struct FailureCase {
 
 const FailureCase kCases[] = {
     {"no failures", 0, {true}, {{0, 1, 2, 3}}, 0},
-    {"every write fails: the second pass is not sent", FailingPort::kEveryWrite, {false, false}, {{}, {}}, 6},
-    {"the first write fails: the rest of its pass is still sent", 1, {false, true}, {{1, 2}, {0, 1, 2, 3}}, 1},
-    {"the whole first pass fails", 3, {false, true}, {{}, {0, 1, 2, 3}}, 3},
-    {"refusals left over fail the next print", 5, {false, false, true}, {{}, {2}, {0, 1, 2, 3}}, 5},
+    {"every write fails: each print stops at its first", FailingPort::kEveryWrite, {false, false}, {{}, {}}, 2},
+    {"the first write fails: nothing more of its print is sent", 1, {false, true}, {{}, {0, 1, 2, 3}}, 1},
+    {"refusals left over fail the next prints, one a print", 3, {false, false, false, true},
+     {{}, {}, {}, {0, 1, 2, 3}}, 3},
 };
 
 TEST(FailingPortTest, RefusesTheNextWritesInOrder)

@@ -1,7 +1,8 @@
 // The whole sample slip through the real sp298.dll into a printer on the loopback interface,
 // on both of the driver's output paths: commands through PrintEscapeSeq (NETPORT.DLL) and
 // everything through Print (netportnoesc.dll, the same driver without PrintEscapeSeq); the
-// status the driver reads, and a host's reprint after the printer closed.  Windows tests only.
+// status the driver reads, and a host's reprint after the printer closed or the connection
+// broke in the middle of a slip.  Windows tests only.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -88,20 +89,13 @@ TEST_F(SlipTest, TheSampleSlipArrivesWholeOnBothOutputPaths)
     }
 }
 
-// The driver sends every chunk of a pass even after one of them failed.  Through the memory
-// path a pass is one Print, so the Print told of the loss is the whole slip and the reprint
-// arrives alone.  Through the escape path the pass is five Prints: the first is told, the
-// second connects again, and the rest of the failed slip goes out before the reprint.
+// The print after the loss is told of it by its first write and ends there, on both paths:
+// nothing of it goes out on the new connection, which carries exactly the reprint.
 TEST_F(SlipTest, AHostsReprintWorksWithoutClosingThePrinter)
 {
-    struct Row {
-        const char* PortDriver;
-        std::size_t FirstChunk;  // the bytes of the Print that is told of the loss
-    };
-    const Row rows[] = {{"netportnoesc.dll", kSampleBytes.size()}, {"NETPORT.DLL", 3}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.PortDriver);
-        OpenPrinter(row.PortDriver);
+    for (const char* portDriver : {"netportnoesc.dll", "NETPORT.DLL"}) {
+        SCOPED_TRACE(portDriver);
+        OpenPrinter(portDriver);
         EXPECT_TRUE(PrintSlip());
         EXPECT_EQ(ToHex(Far().Read(kSampleBytes.size(), kPatienceMs)), ToHex(kSampleBytes));
 
@@ -110,10 +104,73 @@ TEST_F(SlipTest, AHostsReprintWorksWithoutClosingThePrinter)
         EXPECT_FALSE(PrintSlip()) << "the print after the loss fails, so the host knows";
         EXPECT_TRUE(PrintSlip()) << "the reprint connects again";
         ASSERT_TRUE(Far().Accept(kPatienceMs));
-        Bytes expected(kSampleBytes.begin() + static_cast<std::ptrdiff_t>(row.FirstChunk), kSampleBytes.end());
-        expected.insert(expected.end(), kSampleBytes.begin(), kSampleBytes.end());
-        EXPECT_EQ(ToHex(Far().Read(expected.size() + 1, 1000)), ToHex(expected));
+        EXPECT_EQ(ToHex(Far().Read(kSampleBytes.size() + 1, 1000)), ToHex(kSampleBytes));
         EXPECT_EQ(Status().NotReady, 0);
+        Driver.Done(Printer);
+        Printer = 0;
+        Driver.Free();
+    }
+}
+
+// The sample slip with a pause after its first line: ESC 'W' 500 ends the first pass at the ESC
+// of ESC '5', which begins the second pass.  The printer receives the sample bytes; the first
+// kFirstPassBytes of them are the first pass's.
+Bytes PausedSlip()
+{
+    Bytes slip = kSampleSlip;
+    const Bytes pause = {0x1B, 'W', '5', '0', '0'};
+    slip.insert(slip.begin() + 6, pause.begin(), pause.end());
+    return slip;
+}
+constexpr std::size_t kFirstPassBytes = 7;
+
+struct PrintOnThread {
+    const testhost::DriverExports* Driver;
+    std::int32_t Printer;
+    const Bytes* Slip;
+    bool Answer = false;
+};
+
+DWORD WINAPI PrintSlipOnThread(void* parameter)
+{
+    auto* print = static_cast<PrintOnThread*>(parameter);
+    const auto length = static_cast<std::int32_t>(print->Slip->size());
+    print->Answer = print->Driver->PrintingWithRes(print->Printer, print->Slip->data(), length) != 0;
+    return 0;
+}
+
+// The connection breaks in the middle of a slip: the printer resets it after K bytes of the
+// first pass, while the driver waits out the pause.  The second pass's first write is told of
+// the loss and ends the print, which answers false; the host's reprint of the same buffer
+// connects again, and the new connection receives the whole slip once and nothing of the
+// failed print's second pass.
+TEST_F(SlipTest, AConnectionLostInTheMiddleOfASlipGetsOnlyTheReprint)
+{
+    struct Row {
+        const char* PortDriver;
+        std::size_t ResetAfter;  // K: the bytes of the first pass the printer reads before the reset
+    };
+    const Row rows[] = {{"NETPORT.DLL", 3}, {"NETPORT.DLL", kFirstPassBytes}, {"netportnoesc.dll", 3}};
+    const Bytes slip = PausedSlip();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.PortDriver) + ", reset after " + std::to_string(row.ResetAfter) + " bytes");
+        OpenPrinter(row.PortDriver);
+        PrintOnThread print{&Driver, Printer, &slip};
+        HANDLE printing = CreateThread(nullptr, 0, PrintSlipOnThread, &print, 0, nullptr);
+        ASSERT_NE(printing, nullptr);
+        const Bytes taken = Far().Read(row.ResetAfter, kPatienceMs);
+        EXPECT_TRUE(Far().Abort());
+        WaitForSingleObject(printing, INFINITE);
+        CloseHandle(printing);
+        const Bytes firstBytes(kSampleBytes.begin(), kSampleBytes.begin() + static_cast<std::ptrdiff_t>(row.ResetAfter));
+        EXPECT_EQ(ToHex(taken), ToHex(firstBytes));
+        EXPECT_FALSE(print.Answer) << "the print whose second pass was told of the loss fails";
+
+        EXPECT_TRUE(Driver.PrintingWithRes(Printer, slip.data(), static_cast<std::int32_t>(slip.size())) != 0)
+            << "the reprint connects again";
+        ASSERT_TRUE(Far().Accept(kPatienceMs));
+        EXPECT_EQ(ToHex(Far().Read(kSampleBytes.size(), kPatienceMs)), ToHex(kSampleBytes));
+        EXPECT_TRUE(Far().Read(1, 300).empty()) << "the reprint once, nothing else";
         Driver.Done(Printer);
         Printer = 0;
         Driver.Free();
