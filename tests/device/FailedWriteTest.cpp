@@ -15,9 +15,9 @@ namespace control = capture::control;
 
 namespace {
 
-// Two passes: "AB" ESC '9' "CD", a 500 ms pause, then ESC '9' "EF".  Through PrintEscapeSeq
+// Two passes: "AB" ESC '9' "CD", a 50 ms pause, then ESC '9' "EF".  Through PrintEscapeSeq
 // that is five writes, three in the first pass; through Print alone one write per pass.
-const std::string kTwoPasses = "AB\x1b" "9CD\x1bW500\x1b" "9EF";
+const std::string kTwoPasses = "AB\x1b" "9CD\x1bW50\x1b" "9EF";
 
 // The port's writes, in order: its Print and PrintEscapeSeq log lines.
 std::vector<std::string> Writes(const std::vector<std::string>& log)
@@ -29,29 +29,6 @@ std::vector<std::string> Writes(const std::vector<std::string>& log)
     return writes;
 }
 
-// Sets the port's next write to fail once the log has grown by a number of lines: started
-// before a print, it makes the first write after the pause fail (the print waits out its
-// pause after the first pass's writes, and nothing else is logged in between).
-struct FailLater {
-    const PortModule* Port;
-    std::int32_t Index;
-    std::int32_t LogLines;  // the log's length at which the failure is set
-    bool Set = false;
-};
-
-DWORD WINAPI FailWhenLogged(void* parameter)
-{
-    auto* later = static_cast<FailLater*>(parameter);
-    const auto count = later->Port->Entry<control::GetLogCountFn>(control::kGetLogCount);
-    for (int waited = 0; waited < 10000 && count(later->Index) < later->LogLines; ++waited)
-        Sleep(1);
-    if (count(later->Index) == later->LogLines) {
-        later->Port->Entry<control::SetWriteFailuresFn>(control::kSetWriteFailures)(later->Index, 1);
-        later->Set = true;
-    }
-    return 0;
-}
-
 struct Sp298FailedWriteFixture : DeviceDllFixture {
     void SetUp() override { Start("sp298.dll"); }
 };
@@ -60,20 +37,23 @@ TEST_F(Sp298FailedWriteFixture, AFailedWriteIsThePrintsLastOutputWhereverItComes
 {
     struct Row {
         const char* Name;
-        bool Escape;             // device 0, capture.dll; else device 1, capturenoesc.dll
-        std::int32_t Failures;   // set before the print: the next writes that fail
-        int FailLaterAfter;      // writes after which the next one is set to fail during the print, 0 none
-        std::size_t Writes;      // the writes the port receives
+        bool Escape;              // device 0, capture.dll; else device 1, capturenoesc.dll
+        std::int32_t WritesFirst;  // writes that go through before the failures
+        std::int32_t Failures;     // the writes that fail after them, -1 every one
+        std::size_t Writes;        // the writes the port receives
     };
     const Row rows[] = {
         {"escape path, all sent", true, 0, 0, 5},
-        {"escape path, write 1 fails", true, 1, 0, 1},
-        {"escape path, every write fails", true, control::kEveryWrite, 0, 1},
-        {"escape path, write 4 (the first after the pause) fails", true, 0, 3, 4},
+        {"escape path, write 1 fails", true, 0, 1, 1},
+        {"escape path, write 2 fails", true, 1, 1, 2},
+        {"escape path, write 3 (the first pass's last) fails", true, 2, 1, 3},
+        {"escape path, write 4 (the first after the pause) fails", true, 3, 1, 4},
+        {"escape path, write 5 (the last) fails", true, 4, 1, 5},
+        {"escape path, every write fails", true, 0, control::kEveryWrite, 1},
         {"memory path, all sent", false, 0, 0, 2},
-        {"memory path, write 1 fails", false, 1, 0, 1},
-        {"memory path, every write fails", false, control::kEveryWrite, 0, 1},
-        {"memory path, write 2 (the second pass) fails", false, 0, 1, 2},
+        {"memory path, write 1 fails", false, 0, 1, 1},
+        {"memory path, write 2 (the second pass) fails", false, 1, 1, 2},
+        {"memory path, every write fails", false, 0, control::kEveryWrite, 1},
     };
     const std::int32_t escape = Driver.InitPrinter(kCaptureDevice);
     const std::int32_t plain = Driver.InitPrinter(kPlainCaptureDevice);
@@ -93,26 +73,16 @@ TEST_F(Sp298FailedWriteFixture, AFailedWriteIsThePrintsLastOutputWhereverItComes
         const std::int32_t index = row.Escape ? 0 : 1;
         const std::vector<std::string>& all = row.Escape ? allEscape : allPlain;
         const std::size_t before = Writes(port.Log(index)).size();
-        const std::int32_t logLines = static_cast<std::int32_t>(port.Log(index).size());
         const std::int32_t reportsBefore = static_cast<std::int32_t>(Reports(3658).size());
-        port.Entry<control::SetWriteFailuresFn>(control::kSetWriteFailures)(index, row.Failures);
-
-        FailLater later{&port, index, logLines + row.FailLaterAfter};
-        HANDLE watcher = nullptr;
-        if (row.FailLaterAfter > 0)
-            watcher = CreateThread(nullptr, 0, FailWhenLogged, &later, 0, nullptr);
+        port.Entry<control::SetWriteFailuresAfterFn>(control::kSetWriteFailuresAfter)(index, row.WritesFirst,
+                                                                                      row.Failures);
         const bool answer = Print(row.Escape ? escape : plain, kTwoPasses);
-        if (watcher != nullptr) {
-            WaitForSingleObject(watcher, INFINITE);
-            CloseHandle(watcher);
-            ASSERT_TRUE(later.Set) << "the failure was not set during the pause";
-        }
         port.Entry<control::SetWriteFailuresFn>(control::kSetWriteFailures)(index, 0);
 
         const std::vector<std::string> log = Writes(port.Log(index));
         const std::vector<std::string> writes(log.begin() + static_cast<std::ptrdiff_t>(before), log.end());
         EXPECT_EQ(writes.size(), row.Writes);
-        const bool failed = row.Failures != 0 || row.FailLaterAfter > 0;
+        const bool failed = row.Failures != 0;
         EXPECT_EQ(answer, !failed);
         for (std::size_t i = 0; i < writes.size() && i < all.size(); ++i) {
             std::string due = all[i];

@@ -52,6 +52,11 @@ using SetWriteFailuresFn = void(SP_STDCALL*)(std::int32_t port, std::int32_t cou
 constexpr const char* kSetWriteFailures = "CaptureSetWriteFailures";
 constexpr std::int32_t kEveryWrite = -1;
 
+// void CaptureSetWriteFailuresAfter(int32 port, int32 writes, int32 count): the next writes
+// writes of the port go through, then count writes fail (-1: every write until set again).
+using SetWriteFailuresAfterFn = void(SP_STDCALL*)(std::int32_t port, std::int32_t writes, std::int32_t count);
+constexpr const char* kSetWriteFailuresAfter = "CaptureSetWriteFailuresAfter";
+
 // int32 CaptureGetBytes(int32 port, uint8* buffer, int32 size): the bytes captured since the
 // port's last open, in order; copies at most size of them and answers how many there are.
 using GetBytesFn = std::int32_t(SP_STDCALL*)(std::int32_t port, std::uint8_t* buffer, std::int32_t size);

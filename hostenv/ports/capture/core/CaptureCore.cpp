@@ -97,7 +97,9 @@ WriteOutcome CaptureCore::Write(const char* function, std::int32_t h, const std:
         return WriteOutcome::Refused;
     }
     const auto size = static_cast<std::size_t>(length);
-    if (port->Settings.WriteFailures != 0) {
+    if (port->Settings.WritesBeforeFailures > 0) {
+        --port->Settings.WritesBeforeFailures;
+    } else if (port->Settings.WriteFailures != 0) {
         if (port->Settings.WriteFailures > 0)
             --port->Settings.WriteFailures;
         Log(port, h, head + " FAILED " + HexText(data, size));

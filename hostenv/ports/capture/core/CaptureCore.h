@@ -34,6 +34,7 @@ struct PortSettings {
     Bool8 Stopped = 0;
     std::int32_t WriteFailures = 0;  // writes still to fail; -1 every write
     std::int32_t PendingReads = -1;  // OutputBufferCount answers Pending this many times, then 0; -1 always
+    std::int32_t WritesBeforeFailures = 0;  // writes that still go through before WriteFailures
 };
 
 struct PortState {

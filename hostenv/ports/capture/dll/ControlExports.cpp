@@ -84,7 +84,19 @@ void SP_STDCALL CaptureSetOutputStopped(std::int32_t port, Bool8 stopped)
 // CaptureSetWriteFailures (CAPTURE.106): the next count writes fail; -1 every write.
 void SP_STDCALL CaptureSetWriteFailures(std::int32_t port, std::int32_t count)
 {
-    WithPort(port, [&](PortState& state) { state.Settings.WriteFailures = count < 0 ? -1 : count; });
+    WithPort(port, [&](PortState& state) {
+        state.Settings.WritesBeforeFailures = 0;
+        state.Settings.WriteFailures = count < 0 ? -1 : count;
+    });
+}
+
+// CaptureSetWriteFailuresAfter (CAPTURE.113): the next writes go through, then count fail.
+void SP_STDCALL CaptureSetWriteFailuresAfter(std::int32_t port, std::int32_t writes, std::int32_t count)
+{
+    WithPort(port, [&](PortState& state) {
+        state.Settings.WritesBeforeFailures = writes < 0 ? 0 : writes;
+        state.Settings.WriteFailures = count < 0 ? -1 : count;
+    });
 }
 
 // CaptureGetBytes (CAPTURE.107): the bytes captured since the port's last open.
