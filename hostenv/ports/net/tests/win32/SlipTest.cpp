@@ -112,13 +112,14 @@ TEST_F(SlipTest, AHostsReprintWorksWithoutClosingThePrinter)
     }
 }
 
-// The sample slip with a pause after its first line: ESC 'W' 500 ends the first pass at the ESC
-// of ESC '5', which begins the second pass.  The printer receives the sample bytes; the first
+// The sample slip with a pause after its first line: ESC 'W' 1000 ends the first pass at the ESC
+// of ESC '5', which begins the second pass (the far end resets the connection during the
+// pause; a second leaves room for a loaded machine).  The printer receives the sample bytes; the first
 // kFirstPassBytes of them are the first pass's.
 Bytes PausedSlip()
 {
     Bytes slip = kSampleSlip;
-    const Bytes pause = {0x1B, 'W', '5', '0', '0'};
+    const Bytes pause = {0x1B, 'W', '1', '0', '0', '0'};
     slip.insert(slip.begin() + 6, pause.begin(), pause.end());
     return slip;
 }
