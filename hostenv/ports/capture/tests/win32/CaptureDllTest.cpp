@@ -122,6 +122,35 @@ void SP_STDCALL ReceiveInput(void* userData, std::uint32_t byte)
     received->Threads.push_back(GetCurrentThreadId());
 }
 
+constexpr DWORD kCallbackRaiseCode = 0xE0C0FFEE;
+
+// A host's callback that keeps each byte and then, for 'X', raises a structured exception and,
+// for 'Y', writes through a null pointer.
+void SP_STDCALL ReceiveInputAndFail(void* userData, std::uint32_t byte)
+{
+    ReceiveInput(userData, byte);
+    if (byte == 'X')
+        RaiseException(kCallbackRaiseCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    if (byte == 'Y') {
+        volatile int* volatile nowhere = nullptr;  // read at run time, so the write really faults
+        *nowhere = 1;
+    }
+}
+
+// A host's callback that closes the port it was given (the user data) from inside.
+struct Closing {
+    HandleFn Close = nullptr;
+    std::int32_t Handle = -1;
+    Received Seen;
+};
+
+void SP_STDCALL ReceiveInputAndClose(void* userData, std::uint32_t byte)
+{
+    auto* closing = static_cast<Closing*>(userData);
+    ReceiveInput(&closing->Seen, byte);
+    closing->Close(closing->Handle);
+}
+
 }  // namespace
 
 TEST_F(CaptureFixture, EveryPortDriverFunctionIsExported)
@@ -228,6 +257,40 @@ TEST_F(CaptureFixture, InputReachesTheCallbackFromAThreadOfTheDriver)
     F<HandleFn>("Close")(h);
     EXPECT_EQ(F<control::SendInputFn>(control::kSendInput)(2, input, 3), 0) << "no input after Close";
     EXPECT_EQ(received.Bytes.size(), 3u);
+}
+
+TEST_F(CaptureFixture, ACallbackThatRaisesLosesThatByteOnlyAndTheRaiseIsLogged)
+{
+    Received received;
+    const std::int32_t h = F<OpenFn>("InitTwoWay")(2, 4800);
+    F<SetInputCallBackFn>("SetInputCallBack")(h, ReceiveInputAndFail, &received);
+    const std::uint8_t input[] = {'a', 'X', 'b', 'Y', 'c'};
+    EXPECT_EQ(F<control::SendInputFn>(control::kSendInput)(2, input, 5), 5);
+    EXPECT_EQ(received.Bytes, std::vector<std::uint8_t>(input, input + 5));
+    std::vector<std::string> raised;
+    for (const std::string& line : Log(2))
+        if (line.rfind("InputCallback(", 0) == 0)
+            raised.push_back(line.substr(0, line.find(" at ")));
+    EXPECT_EQ(raised, (std::vector<std::string>{"InputCallback(2, 0x58) raised 0xE0C0FFEE",
+                                                "InputCallback(2, 0x59) raised 0xC0000005"}));
+
+    const std::uint8_t later[] = {'d'};
+    EXPECT_EQ(F<control::SendInputFn>(control::kSendInput)(2, later, 1), 1) << "input goes on";
+    EXPECT_EQ(received.Bytes.back(), 'd');
+    F<HandleFn>("Close")(h);  // returns: no delivery is left counted as under way
+    EXPECT_FALSE(F<control::IsOpenFn>(control::kIsOpen)(2));
+}
+
+TEST_F(CaptureFixture, ACloseFromInsideTheCallbackEndsTheDelivery)
+{
+    Closing closing;
+    closing.Close = F<HandleFn>("Close");
+    closing.Handle = F<OpenFn>("InitTwoWay")(2, 4800);
+    F<SetInputCallBackFn>("SetInputCallBack")(closing.Handle, ReceiveInputAndClose, &closing);
+    const std::uint8_t input[] = {'a', 'b', 'c'};
+    EXPECT_EQ(F<control::SendInputFn>(control::kSendInput)(2, input, 3), 1) << "the Close in the callback returned";
+    EXPECT_EQ(closing.Seen.Bytes, std::vector<std::uint8_t>{'a'});
+    EXPECT_FALSE(F<control::IsOpenFn>(control::kIsOpen)(2));
 }
 
 TEST_F(CaptureFixture, APortOpenedOneWayDeliversNoInput)
