@@ -34,7 +34,7 @@ void* InputUserData(std::uint32_t token);
 
 // The callback handed to port drivers: runs the device's CBInputHandler when the user data
 // names a registered device.  Nothing leaves it, neither a C++ exception nor a structured
-// exception of the error library.
+// exception (of the error library, or of the device's handler).
 void SP_STDCALL InputCallback(void* userData, std::uint32_t byte);
 
 }  // namespace driver
