@@ -13,6 +13,7 @@
 #include "abi/portdriver.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
 #include "hostenv/ports/capture/CaptureControl.h"
+#include "hostenv/ports/common/tests/win32/InputCollector.h"
 
 namespace control = capture::control;
 
@@ -120,35 +121,6 @@ void SP_STDCALL ReceiveInput(void* userData, std::uint32_t byte)
     auto* received = static_cast<Received*>(userData);
     received->Bytes.push_back(static_cast<std::uint8_t>(byte));
     received->Threads.push_back(GetCurrentThreadId());
-}
-
-constexpr DWORD kCallbackRaiseCode = 0xE0C0FFEE;
-
-// A host's callback that keeps each byte and then, for 'X', raises a structured exception and,
-// for 'Y', writes through a null pointer.
-void SP_STDCALL ReceiveInputAndFail(void* userData, std::uint32_t byte)
-{
-    ReceiveInput(userData, byte);
-    if (byte == 'X')
-        RaiseException(kCallbackRaiseCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
-    if (byte == 'Y') {
-        volatile int* volatile nowhere = nullptr;  // read at run time, so the write really faults
-        *nowhere = 1;
-    }
-}
-
-// A host's callback that closes the port it was given (the user data) from inside.
-struct Closing {
-    HandleFn Close = nullptr;
-    std::int32_t Handle = -1;
-    Received Seen;
-};
-
-void SP_STDCALL ReceiveInputAndClose(void* userData, std::uint32_t byte)
-{
-    auto* closing = static_cast<Closing*>(userData);
-    ReceiveInput(&closing->Seen, byte);
-    closing->Close(closing->Handle);
 }
 
 }  // namespace
@@ -261,12 +233,16 @@ TEST_F(CaptureFixture, InputReachesTheCallbackFromAThreadOfTheDriver)
 
 TEST_F(CaptureFixture, ACallbackThatRaisesLosesThatByteOnlyAndTheRaiseIsLogged)
 {
-    Received received;
+    using portdriver::testing::CallbackFault;
+    using portdriver::testing::InputCollector;
+    InputCollector collector;
+    collector.FailOn('X', CallbackFault::RaiseException);
+    collector.FailOn('Y', CallbackFault::AccessViolation);
     const std::int32_t h = F<OpenFn>("InitTwoWay")(2, 4800);
-    F<SetInputCallBackFn>("SetInputCallBack")(h, ReceiveInputAndFail, &received);
+    F<SetInputCallBackFn>("SetInputCallBack")(h, &InputCollector::Receive, &collector);
     const std::uint8_t input[] = {'a', 'X', 'b', 'Y', 'c'};
     EXPECT_EQ(F<control::SendInputFn>(control::kSendInput)(2, input, 5), 5);
-    EXPECT_EQ(received.Bytes, std::vector<std::uint8_t>(input, input + 5));
+    EXPECT_EQ(collector.Received(), std::vector<std::uint8_t>(input, input + 5));
     std::vector<std::string> raised;
     for (const std::string& line : Log(2))
         if (line.rfind("InputCallback(", 0) == 0)
@@ -276,20 +252,21 @@ TEST_F(CaptureFixture, ACallbackThatRaisesLosesThatByteOnlyAndTheRaiseIsLogged)
 
     const std::uint8_t later[] = {'d'};
     EXPECT_EQ(F<control::SendInputFn>(control::kSendInput)(2, later, 1), 1) << "input goes on";
-    EXPECT_EQ(received.Bytes.back(), 'd');
+    EXPECT_EQ(collector.Received().back(), 'd');
     F<HandleFn>("Close")(h);  // returns: no delivery is left counted as under way
     EXPECT_FALSE(F<control::IsOpenFn>(control::kIsOpen)(2));
 }
 
 TEST_F(CaptureFixture, ACloseFromInsideTheCallbackEndsTheDelivery)
 {
-    Closing closing;
-    closing.Close = F<HandleFn>("Close");
-    closing.Handle = F<OpenFn>("InitTwoWay")(2, 4800);
-    F<SetInputCallBackFn>("SetInputCallBack")(closing.Handle, ReceiveInputAndClose, &closing);
+    portdriver::testing::InputCollector collector;
+    const HandleFn close = F<HandleFn>("Close");
+    const std::int32_t h = F<OpenFn>("InitTwoWay")(2, 4800);
+    collector.OnFirst([close, h] { close(h); });
+    F<SetInputCallBackFn>("SetInputCallBack")(h, &portdriver::testing::InputCollector::Receive, &collector);
     const std::uint8_t input[] = {'a', 'b', 'c'};
     EXPECT_EQ(F<control::SendInputFn>(control::kSendInput)(2, input, 3), 1) << "the Close in the callback returned";
-    EXPECT_EQ(closing.Seen.Bytes, std::vector<std::uint8_t>{'a'});
+    EXPECT_EQ(collector.Received(), std::vector<std::uint8_t>{'a'});
     EXPECT_FALSE(F<control::IsOpenFn>(control::kIsOpen)(2));
 }
 
