@@ -4,9 +4,11 @@
 // given.  That user data is not the device's address but a registration number: the callback
 // looks the number up among the devices registered now and drops the byte when the device is
 // gone, so input that a port driver delivers late (after its Close, after the device's
-// destruction) never reaches a destroyed device.  A delivery runs under a short guard that
-// the device's unregistration also takes, so a device is never destroyed while its
-// HandleInputByte runs.
+// destruction) never reaches a destroyed device.  The registrations' lock is held only to
+// look a device up and to count a delivery to it in and out, never while the device handles
+// the byte (its handler calls the error library, which may take its time or raise);
+// unregistration closes the registration to new deliveries and then waits until the count of
+// those under way is 0, so a device is never destroyed while its HandleInputByte runs.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +22,8 @@ class TDevice;
 // Registers a device as the target of input; its number (never 0, never reused within a
 // process's first 2^32 - 1 registrations).
 std::uint32_t RegisterInputTarget(TDevice& device);
-// Takes the registration away; waits for a delivery to it that is under way.  0 is ignored.
+// Takes the registration away; waits for the deliveries to it that are under way (so never
+// call it from inside the device's own input handler).  0 is ignored.
 void UnregisterInputTarget(std::uint32_t token);
 
 // At unload, once every port is closed: the registrations and their guard go.
@@ -31,7 +34,7 @@ void* InputUserData(std::uint32_t token);
 
 // The callback handed to port drivers: runs the device's CBInputHandler when the user data
 // names a registered device.  Nothing leaves it, neither a C++ exception nor a structured
-// exception of the error library.
+// exception (of the error library, or of the device's handler).
 void SP_STDCALL InputCallback(void* userData, std::uint32_t byte);
 
 }  // namespace driver

@@ -202,6 +202,45 @@ TEST_F(DeviceDllFixture, InputThatAPortDriverDeliversAfterDoneIsDropped)
     EXPECT_EQ(Driver.InitPrinter(kCaptureDevice), 1) << "the driver keeps working";
 }
 
+// The error library raising a structured exception while the device handles an input byte
+// (its report of the byte, the no-OS bracket's enter or leave): the port driver's thread
+// gets nothing, the next byte reaches the device and Done returns.
+TEST_F(DeviceDllFixture, AnErrorLibraryThatRaisesDuringInputLeavesTheInputWorking)
+{
+    namespace fc = faultlib::control;
+    struct Raise {
+        const char* Function;
+        std::int32_t When;
+    };
+    const Raise raises[] = {{"ProcessFormatErrorRec", fc::kRaiseOnEntry},
+                            {"ProcessFormatErrorRec", fc::kRaiseOnReturn},
+                            {"EnterNoOSMode", fc::kRaiseOnEntry},
+                            {"EnterNoOSMode", fc::kRaiseOnReturn},
+                            {"NoOSMode", fc::kRaiseOnEntry},
+                            {"NoOSMode", fc::kRaiseOnReturn}};
+    const auto send = Capture.Entry<control::SendInputFn>(control::kSendInput);
+    for (const Raise& raise : raises) {
+        SCOPED_TRACE(std::string(raise.Function) + (raise.When == fc::kRaiseOnEntry ? " on entry" : " on return"));
+        const std::int32_t handle = Driver.InitPrinter(kTwoWayCaptureDevice);
+        ASSERT_GT(handle, 0);
+        const std::size_t before = Reports(kInputCode).size();
+        const std::int32_t raisedBefore = Errors.RaiseCount();
+        Errors.RaiseIn(raise.Function, fc::kAnyReportCode, raise.When, 1);
+        const std::uint8_t first = 'A';
+        EXPECT_EQ(send(kTwoWayCapturePort, &first, 1), 1);
+        EXPECT_EQ(Errors.RaiseCount(), raisedBefore + 1);
+        Errors.RaiseIn(nullptr, 0, 0, 0);
+        const std::uint8_t next[] = {'B', 'C'};
+        EXPECT_EQ(send(kTwoWayCapturePort, next, 2), 2);
+        const std::vector<std::string> reports = Reports(kInputCode);
+        ASSERT_GE(reports.size(), before + 2);
+        EXPECT_THAT(std::vector<std::string>(reports.end() - 2, reports.end()),
+                    ElementsAre("Prn input 66.", "Prn input 67."));
+        Driver.Done(handle);
+        EXPECT_FALSE(Capture.Entry<control::IsOpenFn>(control::kIsOpen)(kTwoWayCapturePort));
+    }
+}
+
 // The SP-298 model in sp298.dll sends the drawer pulse as command output.
 struct Sp298DrawerFixture : DeviceDllFixture {
     void SetUp() override { Start("sp298.dll"); }

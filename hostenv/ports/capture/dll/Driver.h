@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hostenv/ports/capture/core/CaptureCore.h"
 #include "hostenv/ports/capture/dll/CaptureFiles.h"
@@ -15,8 +16,9 @@ struct Driver {
     CriticalSection Lock;
     CaptureFiles Files;
     CaptureCore Core{Files};
-    // Input deliveries under way per port (InputDelivery.cpp).
-    std::int32_t Delivering[kPortCount] = {};
+    // Per port, the threads with an input delivery under way, one entry per delivery
+    // (InputDelivery.cpp).
+    std::vector<DWORD> Delivering[kPortCount];
 };
 
 // The instance: made when the DLL loads, destroyed when the host frees it (at process exit it
@@ -28,7 +30,8 @@ void DestroyDriver();
 
 // Delivers bytes to a port's input callback from a thread of its own; the bytes delivered.
 std::int32_t DeliverInput(std::int32_t port, const std::uint8_t* data, std::int32_t length);
-// Waits until no delivery to a port is under way (called after the port was closed).
+// Waits until no delivery to a port is under way on another thread (called after the port was
+// closed; from inside the port's callback the caller's own delivery is not waited for).
 void WaitForDeliveries(std::int32_t port);
 
 }  // namespace capture::dll

@@ -1,8 +1,14 @@
 // Input for two-way ports: bytes handed to the port's callback from a thread of the driver's
-// own, the way a port driver delivers what it receives.
+// own, the way a port driver delivers what it receives.  The callback runs with no lock held
+// and under the structured-exception guard: a callback that raises loses that byte only, the
+// raise is logged for the port, and the delivery goes on with the next byte.
+#include <algorithm>
+#include <cstdio>
+#include <new>
 #include <vector>
 
 #include "hostenv/ports/capture/dll/Driver.h"
+#include "hostenv/ports/common/win32/InputDelivery.h"
 
 namespace capture::dll {
 namespace {
@@ -13,24 +19,40 @@ struct Delivery {
     std::int32_t Delivered = 0;
 };
 
-// The port's callback when the port is open, two-way and has one; counts the delivery as
-// under way until Finish.
+// The port's callback when the port is open, two-way and has one; counts the calling thread's
+// delivery as under way until Finish.
 bool Begin(Driver& driver, std::int32_t port, portdriver::InputCallbackFn& callback, void*& userData)
 {
     LockScope scope(driver.Lock);
     PortState* state = driver.Core.OpenPort(port);
     if (state == nullptr || !state->TwoWay || state->Callback == nullptr)
         return false;
+    try {
+        driver.Delivering[port].push_back(GetCurrentThreadId());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     callback = state->Callback;
     userData = state->UserData;
-    ++driver.Delivering[port];
     return true;
 }
 
-void Finish(Driver& driver, std::int32_t port)
+// Ends the calling thread's delivery; a callback that raised is logged for the port.
+void Finish(Driver& driver, std::int32_t port, std::uint8_t byte, const portdriver::win32::InputCallOutcome& outcome)
 {
     LockScope scope(driver.Lock);
-    --driver.Delivering[port];
+    std::vector<DWORD>& threads = driver.Delivering[port];
+    threads.erase(std::find(threads.begin(), threads.end(), GetCurrentThreadId()));
+    if (!outcome.Raised)
+        return;
+    char line[96];
+    std::snprintf(line, sizeof line, "InputCallback(%d, 0x%02X) raised 0x%08lX at 0x%08lX", static_cast<int>(port),
+                  static_cast<unsigned>(byte), static_cast<unsigned long>(outcome.Code),
+                  static_cast<unsigned long>(outcome.Address));
+    try {
+        driver.Core.LogCall(port, line);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 DWORD WINAPI DeliveryThread(void* parameter)
@@ -42,11 +64,20 @@ DWORD WINAPI DeliveryThread(void* parameter)
         void* userData = nullptr;
         if (!Begin(driver, delivery->Port, callback, userData))
             break;
-        callback(userData, byte);
-        Finish(driver, delivery->Port);
+        const portdriver::win32::InputCallOutcome outcome = portdriver::win32::CallInputCallback(callback, userData, byte);
+        Finish(driver, delivery->Port, byte, outcome);
         ++delivery->Delivered;
     }
     return 0;
+}
+
+// Deliveries to a port under way on threads other than the caller's.
+bool OthersDelivering(Driver& driver, std::int32_t port)
+{
+    LockScope scope(driver.Lock);
+    const std::vector<DWORD>& threads = driver.Delivering[port];
+    const DWORD self = GetCurrentThreadId();
+    return std::any_of(threads.begin(), threads.end(), [self](DWORD thread) { return thread != self; });
 }
 
 }  // namespace
@@ -68,14 +99,8 @@ void WaitForDeliveries(std::int32_t port)
     if (port < 0 || port >= kPortCount)
         return;
     Driver& driver = TheDriver();
-    for (;;) {
-        {
-            LockScope scope(driver.Lock);
-            if (driver.Delivering[port] == 0)
-                return;
-        }
+    while (OthersDelivering(driver, port))
         Sleep(1);
-    }
 }
 
 }  // namespace capture::dll

@@ -1,7 +1,51 @@
 // The input callback of a two-way port.  Windows code only.
 #include "hostenv/ports/common/win32/InputDelivery.h"
 
+#include "platform/SehGuard.h"
+
 namespace portdriver::win32 {
+namespace {
+
+struct InputCall {
+    InputCallbackFn Code;
+    void* UserData;
+    std::uint8_t Byte;
+    bool Threw;
+};
+
+void RunInputCall(void* context) noexcept
+{
+    auto* call = static_cast<InputCall*>(context);
+    try {
+        call->Code(call->UserData, call->Byte);
+    } catch (...) {
+        call->Threw = true;
+    }
+}
+
+}  // namespace
+
+InputCallOutcome CallInputCallback(InputCallbackFn code, void* userData, std::uint8_t byte) noexcept
+{
+    InputCall call{code, userData, byte, false};
+    platform::SehRecord record;
+    InputCallOutcome outcome;
+    if (!platform::RunSehGuarded(RunInputCall, &call, &record)) {
+        outcome.Raised = true;
+        outcome.Code = record.Code;
+        outcome.Address = record.Address;
+    } else if (call.Threw) {
+        outcome.Raised = true;
+    }
+    return outcome;
+}
+
+void InputDelivery::WaitForOtherCaller()
+{
+    const DWORD self = GetCurrentThreadId();
+    while (caller_ != 0 && caller_ != self)
+        callEnded_.Wait(lock_, INFINITE);
+}
 
 void InputDelivery::SetCallback(InputCallbackFn code, void* userData)
 {
@@ -14,6 +58,7 @@ void InputDelivery::SetCallback(InputCallbackFn code, void* userData)
         ready_.Set();
     else
         ready_.Reset();
+    WaitForOtherCaller();
 }
 
 void InputDelivery::BeginClose()
@@ -22,18 +67,31 @@ void InputDelivery::BeginClose()
     closing_ = true;
     callback_ = nullptr;
     ready_.Reset();
+    WaitForOtherCaller();
 }
 
 bool InputDelivery::Deliver(const std::uint8_t* bytes, std::size_t count, std::size_t& at)
 {
+    const DWORD self = GetCurrentThreadId();
     while (at < count) {
-        ScopedLock hold(lock_);
-        if (closing_)
-            return false;
-        if (callback_ == nullptr)
-            return true;
-        callback_(userData_, bytes[at]);
+        InputCallbackFn code = nullptr;
+        void* userData = nullptr;
+        {
+            ScopedLock hold(lock_);
+            WaitForOtherCaller();
+            if (closing_)
+                return false;
+            if (callback_ == nullptr)
+                return true;
+            code = callback_;
+            userData = userData_;
+            caller_ = self;
+        }
+        CallInputCallback(code, userData, bytes[at]);
         ++at;
+        ScopedLock hold(lock_);
+        caller_ = 0;
+        callEnded_.WakeAll();
     }
     return true;
 }

@@ -8,15 +8,33 @@
 #include <cstdint>
 
 #include "abi/portdriver.h"
+#include "hostenv/ports/common/win32/ConditionVariable.h"
 #include "hostenv/ports/common/win32/Event.h"
 #include "hostenv/ports/common/win32/Win32Objects.h"
 
 namespace portdriver::win32 {
 
-// Each byte is handed to the callback under the delivery's lock, and BeginClose takes that
-// lock, so once BeginClose has returned the callback is never called again (a call under way
-// has ended by then).  A reader waits for Ready before it reads, so that bytes that come while
-// no callback is installed wait where they are.
+// What became of one call of a host's input callback.
+struct InputCallOutcome {
+    bool Raised = false;        // a structured exception (or a C++ exception) left the callback
+    std::uint32_t Code = 0;     // the structured exception's code; 0 for a C++ exception
+    std::uintptr_t Address = 0; // where it was raised
+};
+
+// Calls the host's callback with one byte on the calling thread, under the structured-exception
+// guard: whatever leaves the callback ends here, so a port driver's reader thread survives a
+// host whose callback raises or faults.  The byte counts as taken either way.
+InputCallOutcome CallInputCallback(InputCallbackFn code, void* userData, std::uint8_t byte) noexcept;
+
+// The callback is called with no lock held (the host's code may take its time, raise, print,
+// or close the port from inside), one call at a time: a delivery counts itself as under way
+// while it calls.  BeginClose and SetCallback wait until a call under way on another thread
+// has ended, so once BeginClose has returned the callback is never called again, and once
+// SetCallback has returned the callback it replaced is not running; from inside the callback
+// (the host closing the port or changing the callback on the reader's own thread) they do not
+// wait for that call, which is the caller's own.  A callback that raises is dropped for that
+// byte (CallInputCallback) and the delivery goes on with the next.  A reader waits for Ready
+// before it reads, so that bytes that come while no callback is installed wait where they are.
 class InputDelivery {
 public:
     InputDelivery() noexcept = default;
@@ -35,10 +53,15 @@ public:
     HANDLE Ready() const noexcept { return ready_.Get(); }
 
 private:
+    // Inside a hold of lock_: waits until no call is under way on another thread.
+    void WaitForOtherCaller();
+
     CriticalSection lock_;
     InputCallbackFn callback_ = nullptr;
     void* userData_ = nullptr;
     bool closing_ = false;
+    DWORD caller_ = 0;           // the thread of the call under way; 0 when none is
+    ConditionVariable callEnded_;  // woken when a call ends
     Event ready_{Event::Kind::Manual};
 };
 

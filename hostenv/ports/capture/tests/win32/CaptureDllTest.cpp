@@ -13,6 +13,7 @@
 #include "abi/portdriver.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
 #include "hostenv/ports/capture/CaptureControl.h"
+#include "hostenv/ports/common/tests/win32/InputCollector.h"
 
 namespace control = capture::control;
 
@@ -228,6 +229,45 @@ TEST_F(CaptureFixture, InputReachesTheCallbackFromAThreadOfTheDriver)
     F<HandleFn>("Close")(h);
     EXPECT_EQ(F<control::SendInputFn>(control::kSendInput)(2, input, 3), 0) << "no input after Close";
     EXPECT_EQ(received.Bytes.size(), 3u);
+}
+
+TEST_F(CaptureFixture, ACallbackThatRaisesLosesThatByteOnlyAndTheRaiseIsLogged)
+{
+    using portdriver::testing::CallbackFault;
+    using portdriver::testing::InputCollector;
+    InputCollector collector;
+    collector.FailOn('X', CallbackFault::RaiseException);
+    collector.FailOn('Y', CallbackFault::AccessViolation);
+    const std::int32_t h = F<OpenFn>("InitTwoWay")(2, 4800);
+    F<SetInputCallBackFn>("SetInputCallBack")(h, &InputCollector::Receive, &collector);
+    const std::uint8_t input[] = {'a', 'X', 'b', 'Y', 'c'};
+    EXPECT_EQ(F<control::SendInputFn>(control::kSendInput)(2, input, 5), 5);
+    EXPECT_EQ(collector.Received(), std::vector<std::uint8_t>(input, input + 5));
+    std::vector<std::string> raised;
+    for (const std::string& line : Log(2))
+        if (line.rfind("InputCallback(", 0) == 0)
+            raised.push_back(line.substr(0, line.find(" at ")));
+    EXPECT_EQ(raised, (std::vector<std::string>{"InputCallback(2, 0x58) raised 0xE0C0FFEE",
+                                                "InputCallback(2, 0x59) raised 0xC0000005"}));
+
+    const std::uint8_t later[] = {'d'};
+    EXPECT_EQ(F<control::SendInputFn>(control::kSendInput)(2, later, 1), 1) << "input goes on";
+    EXPECT_EQ(collector.Received().back(), 'd');
+    F<HandleFn>("Close")(h);  // returns: no delivery is left counted as under way
+    EXPECT_FALSE(F<control::IsOpenFn>(control::kIsOpen)(2));
+}
+
+TEST_F(CaptureFixture, ACloseFromInsideTheCallbackEndsTheDelivery)
+{
+    portdriver::testing::InputCollector collector;
+    const HandleFn close = F<HandleFn>("Close");
+    const std::int32_t h = F<OpenFn>("InitTwoWay")(2, 4800);
+    collector.OnFirst([close, h] { close(h); });
+    F<SetInputCallBackFn>("SetInputCallBack")(h, &portdriver::testing::InputCollector::Receive, &collector);
+    const std::uint8_t input[] = {'a', 'b', 'c'};
+    EXPECT_EQ(F<control::SendInputFn>(control::kSendInput)(2, input, 3), 1) << "the Close in the callback returned";
+    EXPECT_EQ(collector.Received(), std::vector<std::uint8_t>{'a'});
+    EXPECT_FALSE(F<control::IsOpenFn>(control::kIsOpen)(2));
 }
 
 TEST_F(CaptureFixture, APortOpenedOneWayDeliversNoInput)

@@ -18,6 +18,7 @@ void SP_STDCALL InputCollector::Receive(void* userData, std::uint32_t byte)
     auto* self = static_cast<InputCollector*>(userData);
     DWORD pause = 0;
     std::function<void()> first;
+    const CallbackFault* fault = nullptr;
     {
         HeldSection held(self->lock_);
         self->bytes_.push_back(static_cast<std::uint8_t>(byte & 0xFF));
@@ -27,11 +28,26 @@ void SP_STDCALL InputCollector::Receive(void* userData, std::uint32_t byte)
         pause = self->pauseMs_;
         if (self->bytes_.size() == 1)
             first = self->onFirst_;
+        const auto found = self->faults_.find(static_cast<std::uint8_t>(byte & 0xFF));
+        if (found != self->faults_.end())
+            fault = &found->second;
     }
     if (pause != 0)
         Sleep(pause);
     if (first)
         first();
+    if (fault == nullptr)
+        return;
+    if (*fault == CallbackFault::RaiseException)
+        RaiseException(kCallbackRaiseCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    volatile int* volatile nowhere = nullptr;  // read at run time, so the write really faults
+    *nowhere = 1;                              // CallbackFault::AccessViolation
+}
+
+void InputCollector::FailOn(std::uint8_t byte, CallbackFault fault)
+{
+    HeldSection held(lock_);
+    faults_[byte] = fault;
 }
 
 void InputCollector::OnFirst(std::function<void()> action)

@@ -1,6 +1,7 @@
 // What reaches a port driver's input callback, collected on whatever thread the driver calls
-// from: the bytes, the threads, and the calls that came after the test marked the port closed.
-// Windows tests only.
+// from: the bytes, the threads, and the calls that came after the test marked the port closed;
+// on request a callback that raises a structured exception for chosen bytes, as a faulty host's
+// does.  Windows tests only.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "abi/Stdcall.h"
@@ -15,6 +17,12 @@
 #include "platform/Win32Objects.h"
 
 namespace portdriver::testing {
+
+// How a callback fails for a chosen byte, after keeping it.
+enum class CallbackFault { RaiseException, AccessViolation };
+
+// The code of the structured exception that CallbackFault::RaiseException raises.
+constexpr DWORD kCallbackRaiseCode = 0xE0C0FFEE;
 
 class InputCollector {
 public:
@@ -29,6 +37,8 @@ public:
     void OnFirst(std::function<void()> action);
     // Each call waits ms before it returns, so that calls are still under way when Close comes.
     void SetPause(DWORD ms);
+    // The callback fails this way for each arrival of byte, after keeping it.
+    void FailOn(std::uint8_t byte, CallbackFault fault);
     // Calls from now on count as calls after Close.
     void MarkClosed();
 
@@ -46,6 +56,7 @@ private:
     bool afterClose_ = false;
     int callsAfterClose_ = 0;
     std::function<void()> onFirst_;
+    std::map<std::uint8_t, CallbackFault> faults_;
 };
 
 }  // namespace portdriver::testing

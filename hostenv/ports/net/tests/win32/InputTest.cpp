@@ -102,6 +102,33 @@ TEST_F(InputTest, ACloseFromInsideTheCallbackCloses)
     EXPECT_GE(Open(), 0) << "the port index is free again";
 }
 
+// A host's callback that raises (RaiseException, an access violation) loses that byte only:
+// the reader goes on with the next ones, output still flows, and Close and the next open work.
+TEST_F(InputTest, ACallbackThatRaisesStopsNeitherTheReaderNorTheNextInput)
+{
+    Listening();
+    const std::int32_t handle = OpenAccepted(true);
+    ASSERT_GE(handle, 0);
+    InputCollector collector;
+    collector.FailOn('X', CallbackFault::RaiseException);
+    collector.FailOn('Y', CallbackFault::AccessViolation);
+    Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
+    const Bytes sent = {'a', 'X', 'b', 'Y', 'c'};
+    ASSERT_TRUE(Far().Send(sent));
+    ASSERT_TRUE(WaitFor([&] { return collector.Count() >= sent.size(); }));
+    const Bytes later = {'d', 'X', 'e'};
+    ASSERT_TRUE(Far().Send(later));
+    ASSERT_TRUE(WaitFor([&] { return collector.Count() >= sent.size() + later.size(); }));
+    Bytes expected = sent;
+    expected.insert(expected.end(), later.begin(), later.end());
+    EXPECT_EQ(ToHex(collector.Received()), ToHex(expected));
+    ExpectWorks(handle);
+    Api().Close(handle);
+    Closed(handle);
+    Listening();
+    EXPECT_GE(Open(), 0) << "the port index is free again";
+}
+
 TEST_F(InputTest, AOneWayPortDropsInputYetNoticesAPrinterThatCloses)
 {
     Listening();

@@ -96,6 +96,30 @@ TEST_F(InputTest, CloseFromInsideTheCallbackEndsDelivery)
     EXPECT_EQ(Api().ReadyForOutput(handle), 0) << "the closed handle still works";
 }
 
+// A host's callback that raises (RaiseException, an access violation) loses that byte only:
+// the reader goes on with the next ones, and Close and the next open work.
+TEST_F(InputTest, ACallbackThatRaisesStopsNeitherTheReaderNorTheNextInput)
+{
+    const std::int32_t handle = Open(true);
+    ASSERT_GE(handle, 0);
+    collector.FailOn('X', CallbackFault::RaiseException);
+    collector.FailOn('Y', CallbackFault::AccessViolation);
+    Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
+    const Bytes sent = {'a', 'X', 'b', 'Y', 'c'};
+    ASSERT_TRUE(Far().Send(sent));
+    ASSERT_TRUE(WaitFor([&] { return collector.Count() >= sent.size(); }));
+    const Bytes later = {'d', 'X', 'e'};
+    ASSERT_TRUE(Far().Send(later));
+    ASSERT_TRUE(WaitFor([&] { return collector.Count() >= sent.size() + later.size(); }));
+    Bytes expected = sent;
+    expected.insert(expected.end(), later.begin(), later.end());
+    EXPECT_EQ(ToHex(collector.Received()), ToHex(expected));
+    ExpectWorks(handle);
+    Api().Close(handle);
+    Closed(handle);
+    EXPECT_GE(Open(true), 0) << "the port opens again";
+}
+
 TEST_F(InputTest, PortOpenedForOutputOnlyDeliversNoInput)
 {
     const std::int32_t handle = Open(false);
