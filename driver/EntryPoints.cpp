@@ -11,6 +11,7 @@
 #include "diagnostics/ForeignCall.h"
 #include "driver/InfoCallbacks.h"
 #include "format/FormatterRoom.h"
+#include "tasks/OsPrimitives.h"
 #include "tasks/TaskLibrary.h"
 #include "tasks/Waits.h"
 
@@ -107,18 +108,22 @@ bool WaitWhileBusy(DeviceCall& call, std::int32_t handle, bool report)
     return true;
 }
 
-// One step of a wait for another thread's call on a device (Done) or for its open
+// One step of a wait for another thread's call on a device (Done) or for its open or close
 // (InitPrinter).  Only taken when there is something to wait for.  A task waits inside the
-// task library, so that the task it waits for can run.
+// task library, so that the task it waits for can run; while the library forbids switches
+// (where every task wait would report 140, once a step) it sleeps like an independent thread.
 void WaitForOtherCalls()
 {
     constexpr std::int32_t kWaitStep = 1;
     if (tasks::InTrustedThread()) {
-        SignalRec record{};
-        tasks::TaskWaitSignal(tasks::kNeverSentSignal, record, kWaitStep);
-    } else {
-        tasks::TaskSleep(kWaitStep);
+        const tasks::TaskLibrary lib = tasks::TaskLib();
+        if (!lib.GetNoSwitchMode() || lib.IsInitializeFinalize()) {
+            SignalRec record{};
+            lib.WaitSignal(tasks::kNeverSentSignal, &record, kWaitStep);
+            return;
+        }
     }
+    tasks::os::Sleep(kWaitStep);
 }
 
 // InitPrinter's reserved entry: given back unless the open device fills it, also when the
