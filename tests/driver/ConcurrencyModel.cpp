@@ -7,6 +7,7 @@
 // Done."; 3701 when a device is made while another of its number lives; 3702 when a call runs
 // on a destroyed device.  Print understands a few words:
 //   SLOW   sleeps 200 ms inside the printer's lock, then reports "slow print done"
+//   TASKSLOW  the same with a task-aware sleep, in which other tasks run
 //   DONE   from inside the print: InitPrinter of its own number (its own handle, or -1 when a
 //          Done of another thread has already taken the device), Done on it, then work on the
 //          device and "after Done"
@@ -22,6 +23,7 @@
 #include "diagnostics/ErrorReporting.h"
 #include "driver/DllEntry.h"
 #include "driver/EntryPoints.h"
+#include "tasks/Waits.h"
 
 namespace {
 
@@ -74,8 +76,11 @@ public:
     {
         Touch();
         const std::string word(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
-        if (word == "SLOW") {
-            Sleep(200);
+        if (word == "SLOW" || word == "TASKSLOW") {
+            if (word == "SLOW")
+                Sleep(200);
+            else
+                tasks::TaskSleep(200);
             Touch();
             ReportErrorFmt(kEventCode, "Dev %d slow print done.", FmtArgs().Int(DeviceNumber));
         } else if (word == "DONE") {

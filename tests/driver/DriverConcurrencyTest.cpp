@@ -262,3 +262,22 @@ TEST_F(ConcurrencyFixture, DoneWhileAnotherThreadWaitsForThePrintersLockWaitsFor
     EXPECT_EQ(Events(), (std::vector<std::string>{"Dev 1 opened.", "Dev 1 slow print done.", "Dev 1 slow print done.",
                                                   "Dev 1 closed."}));
 }
+
+TEST_F(ConcurrencyFixture, DoneOnATaskLetsTheTaskWhosePrintItWaitsForRun)
+{
+    // The tasks run one at a time: a Done that waited without switching would never see the
+    // other task's print end.
+    const std::int32_t handle = Driver.InitPrinter(kNumber);
+    bool printed = false;
+    std::function<void()> printer = [&] { printed = Print(handle, "TASKSLOW"); };
+    std::function<void()> closer = [&] { Driver.Done(handle); };
+    const std::int32_t a = Tasks.Start("printer", printer);
+    ASSERT_NE(a, 0);
+    Sleep(50);  // the print sleeps in its task wait
+    const std::int32_t b = Tasks.Start("closer", closer);
+    ASSERT_NE(b, 0);
+    ASSERT_TRUE(Tasks.Join(b, 10000));
+    ASSERT_TRUE(Tasks.Join(a, 10000));
+    EXPECT_TRUE(printed);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"Dev 1 opened.", "Dev 1 slow print done.", "Dev 1 closed."}));
+}
