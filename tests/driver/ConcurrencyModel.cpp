@@ -93,7 +93,8 @@ public:
         } else if (word == "BUSY") {
             Busy = true;
         } else {
-            std::memcpy(Scratch.data(), data, static_cast<std::size_t>(length) < Scratch.size() ? static_cast<std::size_t>(length) : Scratch.size());
+            const auto size = static_cast<std::size_t>(length);
+            std::memcpy(Scratch.data(), data, size < Scratch.size() ? size : Scratch.size());
         }
         Touch();
         return true;
@@ -114,7 +115,10 @@ private:
     int IdleRounds = 0;
 };
 
-std::unique_ptr<driver::TDevice> CreateDevice(std::uint8_t number) { return std::make_unique<ConcurrencyDevice>(number); }
+std::unique_ptr<driver::TDevice> CreateDevice(std::uint8_t number)
+{
+    return std::make_unique<ConcurrencyDevice>(number);
+}
 std::string Description() { return "Concurrency test printer"; }
 std::int32_t PrinterType() { return 78; }
 const driver::DeviceClass kConcurrencyClass = {"ConcurrencyDevice", CreateDevice, Description, PrinterType};

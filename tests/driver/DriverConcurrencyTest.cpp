@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/driver/DriverHost.h"
@@ -116,14 +117,14 @@ void Hammer(const DriverExports& driver, std::uint32_t seed, int rounds, Tally& 
         const std::int32_t size = 16;
         std::memcpy(status.data(), &size, sizeof size);
         const DriverException caught = Catch([&] {
-            const auto* text = reinterpret_cast<const std::uint8_t*>("slip text");
+            const auto bytes = [](const char* word) { return reinterpret_cast<const std::uint8_t*>(word); };
             switch (op) {
             case Op::Init: opened = driver.InitPrinter(kNumber); break;
             case Op::Done: driver.Done(target); break;
-            case Op::Print: printed = driver.PrintingWithRes(target, text, 9) != 0; break;
-            case Op::PrintBusy: printed = driver.PrintingWithRes(target, reinterpret_cast<const std::uint8_t*>("BUSY"), 4) != 0; break;
-            case Op::Printing: printed = driver.Printing(target, text, 9) != 0; break;
-            case Op::DoneInsidePrint: printed = driver.PrintingWithRes(target, reinterpret_cast<const std::uint8_t*>("DONE"), 4) != 0; break;
+            case Op::Print: printed = driver.PrintingWithRes(target, bytes("slip text"), 9) != 0; break;
+            case Op::PrintBusy: printed = driver.PrintingWithRes(target, bytes("BUSY"), 4) != 0; break;
+            case Op::Printing: printed = driver.Printing(target, bytes("slip text"), 9) != 0; break;
+            case Op::DoneInsidePrint: printed = driver.PrintingWithRes(target, bytes("DONE"), 4) != 0; break;
             case Op::Status: driver.GetStatus(target, reinterpret_cast<StatusRecord*>(status.data())); break;
             case Op::Drawer: driver.OpenDrawer(target); break;
             case Op::Cancel: driver.CancelPrint(target); break;
@@ -177,7 +178,8 @@ TEST_F(ConcurrencyFixture, ThreadsAndTasksOpenUseAndCloseOnePrinterAtOnce)
     {
         std::vector<std::unique_ptr<Thread>> threads;
         for (int t = 0; t < kThreads; ++t) {
-            threads.push_back(std::make_unique<Thread>([this, t, &tallies] { Hammer(Driver, 1u + t, kThreadRounds, tallies[t]); }));
+            threads.push_back(
+                std::make_unique<Thread>([this, t, &tallies] { Hammer(Driver, 1u + t, kThreadRounds, tallies[t]); }));
             ASSERT_TRUE(threads.back()->Started());
         }
     }
