@@ -11,6 +11,9 @@
 #include "diagnostics/ForeignCall.h"
 #include "driver/InfoCallbacks.h"
 #include "format/FormatterRoom.h"
+#include "tasks/OsPrimitives.h"
+#include "tasks/TaskLibrary.h"
+#include "tasks/Waits.h"
 
 namespace driver {
 namespace {
@@ -83,6 +86,71 @@ private:
     const format::tBorrowed<std::vector<std::uint8_t>> Room;
 };
 
+// Whether the call found an open device; reports 3654 for a handle that names none.
+bool CallFound(const DeviceCall& call, std::int32_t handle, bool report)
+{
+    if (!call && report)
+        ReportErrorFmt(kIllegalHandleCode, "Illegal printer handle %d", FmtArgs().Int(handle));
+    return static_cast<bool>(call);
+}
+
+// Idles while the device is Busy; false when the handle names no device, or when Done has
+// taken the device out of the table meanwhile.
+bool WaitWhileBusy(DeviceCall& call, std::int32_t handle, bool report)
+{
+    if (!CallFound(call, handle, report))
+        return false;
+    while (call.Device().Busy) {
+        call.Device().ProcessIdle();
+        if (call.Closed())
+            return false;
+    }
+    return true;
+}
+
+// One step of a wait for another thread's call on a device (Done) or for its open or close
+// (InitPrinter).  Only taken when there is something to wait for.  A task waits inside the
+// task library, so that the task it waits for can run; while the library forbids switches
+// (where every task wait would report 140, once a step) it sleeps like an independent thread.
+void WaitForOtherCalls()
+{
+    constexpr std::int32_t kWaitStep = 1;
+    if (tasks::InTrustedThread()) {
+        const tasks::TaskLibrary lib = tasks::TaskLib();
+        if (!lib.GetNoSwitchMode() || lib.IsInitializeFinalize()) {
+            SignalRec record{};
+            lib.WaitSignal(tasks::kNeverSentSignal, &record, kWaitStep);
+            return;
+        }
+    }
+    tasks::os::Sleep(kWaitStep);
+}
+
+// InitPrinter's reserved entry: given back unless the open device fills it, also when the
+// device's construction raises.
+class Reservation {
+public:
+    Reservation(DeviceTable& table, std::int32_t handle) : Table(table), Handle(handle) {}
+    ~Reservation()
+    {
+        if (!Filled)
+            Table.Release(Handle);
+    }
+    Reservation(const Reservation&) = delete;
+    Reservation& operator=(const Reservation&) = delete;
+
+    void Fill(std::unique_ptr<TDevice> device)
+    {
+        Table.Fill(Handle, std::move(device));
+        Filled = true;
+    }
+
+private:
+    DeviceTable& Table;
+    const std::int32_t Handle;
+    bool Filled = false;
+};
+
 }  // namespace
 
 void InitEntryPoints()
@@ -97,8 +165,7 @@ void CloseAll()
     if (gTable == nullptr)
         return;
     for (std::int32_t handle = 1; handle <= gTable->LastIndex(); ++handle)
-        if (gTable->IsOccupied(handle))
-            Done(handle);
+        gTable->Close(handle, false, nullptr);
     gTable->Clear();
 }
 
@@ -110,48 +177,44 @@ DeviceTable& Devices() { return MakeTable(); }
 
 bool IsValidHandle(std::int32_t handle, bool report)
 {
-    const bool valid = gTable != nullptr && gTable->IsOccupied(handle);
-    if (!valid && report) {
-        ReportErrorFmt(kIllegalHandleCode, "Illegal printer handle %d", FmtArgs().Int(handle));
-    }
-    return valid;
+    const DeviceCall call(Devices(), handle);
+    return CallFound(call, handle, report);
 }
 
 bool WaitWhileBusy(std::int32_t handle, bool report)
 {
-    bool ok = IsValidHandle(handle, report);
-    while (ok && gTable->At(handle).Busy) {
-        gTable->At(handle).ProcessIdle();
-        ok = IsValidHandle(handle, false);
-    }
-    return ok;
+    DeviceCall call(Devices(), handle);
+    return WaitWhileBusy(call, handle, report);
 }
 
 std::int32_t InitPrinter(std::int32_t deviceNumber)
 {
     const auto key = static_cast<std::uint8_t>(deviceNumber & 0xFF);
     DeviceTable& table = Devices();
-    for (std::int32_t handle = 1; handle <= table.LastIndex(); ++handle)
-        if (table.IsOccupied(handle) && table.At(handle).DeviceNumber == key)
-            return handle;
-    const std::int32_t index = table.AllocateSlot();
+    std::int32_t index = 0;
+    for (;;) {
+        const DeviceTable::Lookup lookup = table.FindOrReserve(key, index);
+        if (lookup == DeviceTable::Lookup::Found)
+            return index;
+        // A port driver that opens the same printer again from inside its open gets no handle.
+        if (lookup == DeviceTable::Lookup::OwnOpening)
+            return kInitPrinterFailed;
+        if (lookup == DeviceTable::Lookup::Reserved)
+            break;
+        WaitForOtherCalls();
+    }
+    Reservation reservation(table, index);
+    // Made outside the table's lock: the port driver's open may take long or call back.
     std::unique_ptr<TDevice> device = CurrentDeviceClass().Create(key);
-    if (!device)
+    if (!device || device->PortHandle < 0)
         return kInitPrinterFailed;
-    const bool open = device->PortHandle >= 0;
-    table.Store(index, std::move(device));
-    if (open)
-        return index;
-    Done(index);
-    return kInitPrinterFailed;
+    reservation.Fill(std::move(device));
+    return index;
 }
 
 void Done(std::int32_t handle)
 {
-    if (!IsValidHandle(handle, false))
-        return;
-    std::unique_ptr<TDevice> device = gTable->Take(handle);
-    device.reset();
+    Devices().Close(handle, true, WaitForOtherCalls);
 }
 
 void GetStatus(std::int32_t handle, StatusRecord* record)
@@ -168,14 +231,15 @@ void GetStatus(std::int32_t handle, StatusRecord* record)
         return;
     std::array<std::uint8_t, kStatusWorkingSize> copy{};
     std::memcpy(copy.data(), &size, sizeof size);
-    if (!IsValidHandle(handle, true)) {
+    const DeviceCall call(Devices(), handle);
+    if (!CallFound(call, handle, true)) {
         // Only NotReady changes, and only when it lies inside the host's record.
         if (size > static_cast<std::int32_t>(offsetof(StatusRecord, NotReady)))
             diagnostics::Foreign([&] { host[offsetof(StatusRecord, NotReady)] = 1; });
         return;
     }
     ReportErrorFmt(kTraceCode, "Prn %d. Get Status.", FmtArgs().Int(handle));
-    LockedDeviceCall(gTable->At(handle), [&](TDevice& device) { device.FillStatus(copy.data()); });
+    LockedDeviceCall(call.Device(), [&](TDevice& device) { device.FillStatus(copy.data()); });
     // Written after the lock is left: a record shorter than its Size costs the host an access
     // violation, never the printer.
     const auto filled = static_cast<std::size_t>(size < kStatusWorkingSize ? size : kStatusWorkingSize);
@@ -188,20 +252,22 @@ void GetStatus(std::int32_t handle, StatusRecord* record)
 
 void CancelPrint(std::int32_t handle)
 {
-    if (IsValidHandle(handle, true))
-        gTable->At(handle).CancelOutput(true);
+    const DeviceCall call(Devices(), handle);
+    if (CallFound(call, handle, true))
+        call.Device().CancelOutput(true);
 }
 
 bool PrintingWithRes(std::int32_t handle, const std::uint8_t* data, std::int32_t length)
 {
     bool result = length == 0;
-    if (WaitWhileBusy(handle, true) && length > 0) {
+    DeviceCall call(Devices(), handle);
+    if (WaitWhileBusy(call, handle, true) && length > 0) {
         // Bytes promised at a null address cannot be printed: the call fails without reaching
         // the device.
         if (data == nullptr)
             return false;
         ReportErrorFmt(kTraceCode, "Prn %d. Printing %d bytes.", FmtArgs().Int(handle).Int(length));
-        result = LockedDeviceCall(gTable->At(handle), [&](TDevice& device) {
+        result = LockedDeviceCall(call.Device(), [&](TDevice& device) {
             const CopiedPrintBuffer buffer(device, data, length);
             return device.Print(buffer.Data(), length);
         });
@@ -216,11 +282,12 @@ bool Printing(std::int32_t handle, const std::uint8_t* data, std::int32_t length
 
 void OpenDrawer(std::int32_t handle)
 {
-    if (!WaitWhileBusy(handle, true))
+    DeviceCall call(Devices(), handle);
+    if (!WaitWhileBusy(call, handle, true))
         return;
     constexpr std::int32_t kDrawer = 0;
     ReportErrorFmt(kTraceCode, "Prn %d. Open Drawer %d.", FmtArgs().Int(handle).Int(kDrawer));
-    LockedDeviceCall(gTable->At(handle), [&](TDevice& device) { device.OpenDrawerPulse(kDrawer); });
+    LockedDeviceCall(call.Device(), [&](TDevice& device) { device.OpenDrawerPulse(kDrawer); });
 }
 
 }  // namespace driver

@@ -1,8 +1,9 @@
 // The seven entry points as plain C++ operations, and the state they share: the device table
 // and the device class reference.  Exports.cpp puts the stdcall boundary around them.
 //
-// The device table has no lock: a host must not run InitPrinter or Done at the same time as any
-// other entry point, nor Done on a handle while another call on it is in progress.
+// Any entry point may run on any thread or task at any time: the table is locked for each look-up
+// and change (DeviceTable.h), Done waits for the calls in progress on its handle on other threads,
+// and a call that begins after Done took its device out answers as for an invalid handle (3654).
 #pragma once
 
 #include <cstdint>

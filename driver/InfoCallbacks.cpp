@@ -46,10 +46,11 @@ std::string BuildStatusList()
 {
     std::string text;
     DeviceTable& table = Devices();
-    for (std::int32_t handle = 1; handle <= table.LastIndex(); ++handle) {
-        if (!table.IsOccupied(handle))
+    for (std::int32_t handle = 1; handle <= table.LastIndexNow(); ++handle) {
+        const DeviceCall call(table, handle);
+        if (!call)
             continue;
-        TDevice& device = table.At(handle);
+        TDevice& device = call.Device();
         if (!text.empty())
             text += "; ";
         std::string status;
