@@ -91,9 +91,9 @@ tLockEntrant CurrentEntrant();
 // Enters the lock.  timeout in ms (-1 no limit, 0 no wait); first puts a waiting task at the
 // head of the waiting line; reportTimeout reports a failed queue wait as 137 with all task
 // stacks.  True when the caller now holds the lock (in mutex mode also when the mutex came to
-// it abandoned, or from a task whose thread had ended in the lock: reported as 149).  May raise a report of the error library,
-// or let a structured exception of a host library continue; either way the caller holds
-// nothing of the lock afterwards.
+// it abandoned, or from a task whose thread had ended in the lock: reported as 149).  May
+// raise a report of the error library, or let a structured exception of a host library
+// continue; either way the caller holds nothing of the lock afterwards.
 bool EnterTaskLock(tTaskLock& lock, std::int32_t timeout, bool first, bool reportTimeout);
 bool EnterTaskLockAs(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t timeout, bool first,
                      bool reportTimeout);

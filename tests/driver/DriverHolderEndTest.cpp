@@ -4,8 +4,9 @@
 // stays in the lock.  A program of its own: the ended task's thread never gives back its
 // reference to the task library, and the library keeps the task as waiting.
 //
-// It prints the time from the task thread's end to the end of the next call on the printer (a
-// thread that already waits for it), against one call on a free printer in the same run.
+// It prints the time from the call that ends the task's thread to the end of the next call on
+// the printer (a thread that already waits for it), against one call on a free printer in the
+// same run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -124,9 +125,9 @@ TEST_F(HolderEndFixture, ATaskWhoseThreadEndsInsideACallCostsNobodyThePrinter)
             nextDone = NowMs();
         });
         Sleep(kSettle);
+        const double ended = NowMs();
         TerminateThread(taskThread, 1);
         ASSERT_EQ(WaitForSingleObject(taskThread, kJoinLimit), static_cast<DWORD>(WAIT_OBJECT_0));
-        const double ended = NowMs();
         CloseHandle(taskThread);
         if (!next.JoinWithin(kJoinLimit))
             FailForGood("the printer stayed with the ended task: the next call waits for good");
@@ -146,8 +147,8 @@ TEST_F(HolderEndFixture, ATaskWhoseThreadEndsInsideACallCostsNobodyThePrinter)
         EXPECT_EQ(ReportTexts(149), std::vector<std::string>{"Critical section taken over: its holder ended without "
                                                              "leaving it. Now held by an independent thread"});
         const double baseline = OneCallOnAFreePrinter();
-        std::printf("[ figure   ] %s: thread end to the next call's end %.3f ms; one call on a free printer %.3f ms "
-                    "(%.1fx)\n",
+        std::printf("[ figure   ] %s: from ending its thread to the next call's end %.3f ms; one call on a free "
+                    "printer %.3f ms (%.1fx)\n",
                     row.Why, nextDone - ended, baseline, baseline > 0 ? (nextDone - ended) / baseline : 0.0);
     }
 }
