@@ -22,6 +22,7 @@ constexpr std::int32_t kLockQueueOverflowCode = 136;
 constexpr std::int32_t kLockTimeoutCode = 137;
 constexpr std::int32_t kNoSwitchModeCode = 140;
 constexpr std::int32_t kLockDestroyedCode = 148;
+constexpr std::int32_t kLockHolderEndedCode = 149;  // a mutex-mode holder's thread ended in the lock
 constexpr std::int32_t kWaitSignalErrorCode = 156;
 // The codes the task unit hands to the error library's ExceptError at start-up.
 constexpr std::initializer_list<std::int32_t> kTaskExceptedCodes = {110, 141, 154};

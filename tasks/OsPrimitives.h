@@ -1,7 +1,8 @@
 // The operating-system objects the task layer uses, behind plain functions with the Windows
 // meaning of handles, results and time-outs.  OsPrimitivesWin32.cpp calls the system;
 // OsPrimitivesPosix.cpp gives native builds owned recursive mutexes and waits on them, enough
-// for the lock's tests.
+// for the lock's tests, with the system's rule that a mutex whose owner thread ends is
+// abandoned.
 #pragma once
 
 #include <cstdint>
@@ -26,5 +27,16 @@ std::uint32_t WaitForAny(std::uint32_t count, const Handle* handles, std::int32_
 void Sleep(std::uint32_t milliseconds);
 std::uint32_t TickCount();
 std::uint32_t CurrentThreadId();
+// A number that names the calling thread while it runs and that no other thread of the process
+// is given afterwards (the system hands an ended thread's identifier to new threads), for as
+// long as fewer than 2^32 - 1 threads have asked; never 0.  The first call on a thread takes
+// the next number; no call makes a system call.
+std::uint32_t CurrentThreadToken();
+
+#ifndef _WIN32
+// Native builds, for tests: from now on CurrentThreadId answers id on the calling thread, as a
+// thread would to which the system gave an ended thread's identifier.
+void PretendThreadId(std::uint32_t id);
+#endif
 
 }  // namespace tasks::os

@@ -1,8 +1,11 @@
 // Native half of OsPrimitives.h for tests: owned recursive mutexes with the Windows rules
-// (only the owner releases; a wait by the owner succeeds again).  Any other handle stands for
-// an object that is never signalled: a wait on it sleeps its time-out and answers 258.
+// (only the owner releases; a wait by the owner succeeds again; a mutex whose owner thread ends
+// is abandoned, and the next wait takes it with the abandoned result).  Ownership goes by the
+// thread, not by its identifier, as on Windows.  Any other handle stands for an object that is
+// never signalled: a wait on it sleeps its time-out and answers 258.
 #include "tasks/OsPrimitives.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -17,12 +20,14 @@ namespace {
 struct NativeMutex {
     std::mutex Guard;
     std::condition_variable Released;
-    std::uint32_t Owner = 0;
+    std::uint32_t Owner = 0;  // the owner's thread token
     int Depth = 0;
+    bool Abandoned = false;   // its owner ended owning it; the next wait is told
 };
 
 std::mutex gRegistryGuard;
 std::set<NativeMutex*> gMutexes;
+std::atomic<std::uint32_t> gNextToken{1};
 
 NativeMutex* AsMutex(Handle handle)
 {
@@ -31,12 +36,43 @@ NativeMutex* AsMutex(Handle handle)
     return gMutexes.count(mutex) != 0 ? mutex : nullptr;
 }
 
+// Every mutex the ending thread still owns is abandoned, as the system does it.
+void AbandonMutexesOf(std::uint32_t token)
+{
+    std::lock_guard<std::mutex> registry(gRegistryGuard);
+    for (NativeMutex* mutex : gMutexes) {
+        std::lock_guard<std::mutex> lock(mutex->Guard);
+        if (mutex->Depth > 0 && mutex->Owner == token) {
+            mutex->Owner = 0;
+            mutex->Depth = 0;
+            mutex->Abandoned = true;
+            mutex->Released.notify_all();
+        }
+    }
+}
+
+// The calling thread's token and pretended identifier; its end abandons its mutexes.
+struct ThreadLife {
+    std::uint32_t Token = gNextToken.fetch_add(1);
+    std::uint32_t PretendedId = 0;
+    ThreadLife() = default;
+    ~ThreadLife() { AbandonMutexesOf(Token); }
+    ThreadLife(const ThreadLife&) = delete;
+    ThreadLife& operator=(const ThreadLife&) = delete;
+};
+
+ThreadLife& Life()
+{
+    thread_local ThreadLife life;
+    return life;
+}
+
 }  // namespace
 
 Handle CreateOwnedMutex()
 {
     auto* mutex = new NativeMutex;
-    mutex->Owner = CurrentThreadId();
+    mutex->Owner = CurrentThreadToken();
     mutex->Depth = 1;
     std::lock_guard<std::mutex> lock(gRegistryGuard);
     gMutexes.insert(mutex);
@@ -48,8 +84,9 @@ bool ReleaseMutex(Handle handle)
     NativeMutex* mutex = AsMutex(handle);
     if (mutex == nullptr)
         return false;
+    const std::uint32_t self = CurrentThreadToken();
     std::lock_guard<std::mutex> lock(mutex->Guard);
-    if (mutex->Depth == 0 || mutex->Owner != CurrentThreadId())
+    if (mutex->Depth == 0 || mutex->Owner != self)
         return false;
     if (--mutex->Depth == 0) {
         mutex->Owner = 0;
@@ -77,7 +114,7 @@ std::uint32_t WaitForAny(std::uint32_t count, const Handle* handles, std::int32_
         Sleep(static_cast<std::uint32_t>(timeout));
         return kWaitTimeout;
     }
-    const std::uint32_t self = CurrentThreadId();
+    const std::uint32_t self = CurrentThreadToken();
     std::unique_lock<std::mutex> lock(mutex->Guard);
     auto free = [&] { return mutex->Depth == 0 || mutex->Owner == self; };
     if (timeout < 0)
@@ -86,13 +123,23 @@ std::uint32_t WaitForAny(std::uint32_t count, const Handle* handles, std::int32_
         return kWaitTimeout;
     mutex->Owner = self;
     ++mutex->Depth;
-    return kWaitObject0;
+    const bool abandoned = mutex->Abandoned;
+    mutex->Abandoned = false;
+    return abandoned ? kWaitAbandoned0 : kWaitObject0;
 }
 
 void Sleep(std::uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 std::uint32_t TickCount() { return platform::TickCount(); }
 
-std::uint32_t CurrentThreadId() { return platform::CurrentThreadId(); }
+std::uint32_t CurrentThreadId()
+{
+    const std::uint32_t pretended = Life().PretendedId;
+    return pretended != 0 ? pretended : platform::CurrentThreadId();
+}
+
+std::uint32_t CurrentThreadToken() { return Life().Token; }
+
+void PretendThreadId(std::uint32_t id) { Life().PretendedId = id; }
 
 }  // namespace tasks::os

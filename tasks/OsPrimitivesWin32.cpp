@@ -3,7 +3,55 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <cstdint>
+
 namespace tasks::os {
+namespace {
+
+// The thread tokens: each thread's number in a slot of thread-local storage of this module's
+// own, which a new thread finds empty whatever identifier it was given.  The slot is taken
+// when the module is loaded and given back with it; before that, or when the system has no
+// slot left, the thread's identifier stands in.
+class ThreadTokens {
+public:
+    ThreadTokens() : Slot(TlsAlloc()) { Ready = Slot != TLS_OUT_OF_INDEXES; }
+    ~ThreadTokens()
+    {
+        Ready = false;
+        if (Slot != TLS_OUT_OF_INDEXES)
+            TlsFree(Slot);
+    }
+    ThreadTokens(const ThreadTokens&) = delete;
+    ThreadTokens& operator=(const ThreadTokens&) = delete;
+
+    std::uint32_t Current()
+    {
+        if (!Ready)
+            return GetCurrentThreadId();
+        // TlsGetValue clears the last-error code; the lock runs between a caller's failing
+        // call and its reading of the error.
+        const DWORD lastError = GetLastError();
+        auto token = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(TlsGetValue(Slot)));
+        if (token == 0) {
+            do {
+                token = Next.fetch_add(1, std::memory_order_relaxed);
+            } while (token == 0);
+            TlsSetValue(Slot, reinterpret_cast<void*>(static_cast<std::uintptr_t>(token)));
+        }
+        SetLastError(lastError);
+        return token;
+    }
+
+private:
+    DWORD Slot;
+    bool Ready = false;
+    std::atomic<std::uint32_t> Next{1};
+};
+
+ThreadTokens gThreadTokens;
+
+}  // namespace
 
 Handle CreateOwnedMutex() { return CreateMutexA(nullptr, TRUE, nullptr); }
 
@@ -25,5 +73,7 @@ void Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
 std::uint32_t TickCount() { return GetTickCount(); }
 
 std::uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
+
+std::uint32_t CurrentThreadToken() { return gThreadTokens.Current(); }
 
 }  // namespace tasks::os

@@ -53,19 +53,65 @@ void HandOver(tTaskLock& lock, PendingFault& fault)
     }
 }
 
-// The calling thread now holds the mutex it created or waited for itself.
-void OwnMutex(tTaskLock& lock)
+// The calling thread (self, its token) now holds the mutex it created or waited for itself.
+void OwnMutex(tTaskLock& lock, std::uint32_t self)
 {
-    lock.MutexOwner.store(os::CurrentThreadId(), std::memory_order_relaxed);
+    lock.MutexOwner.store(self, std::memory_order_relaxed);
     lock.MutexRecursion = 0;
     ++lock.HeldLevels;
 }
 
+// Run by the entrant that has just got the mutex.  What the lock still records of a holder
+// then belongs to one whose thread ended inside the lock (a leave clears the record before it
+// gives the mutex back): a thread that owned the mutex itself, whose end abandoned it, or a
+// task whose wait thread gave the mutex back when the task's thread ended.  The record goes,
+// with the levels the holder never left; true when there was one.  Only the mutex's holder
+// writes these fields, so they are read without the guard; other tasks read them under it.
+bool ClearEndedHolder(tTaskLock& lock)
+{
+    bool found = false;
+    if (lock.MutexOwner.load(std::memory_order_relaxed) != 0) {
+        lock.HeldLevels -= lock.MutexRecursion + 1;
+        lock.MutexOwner.store(0, std::memory_order_relaxed);
+        lock.MutexRecursion = 0;
+        found = true;
+    }
+    if (!lock.Hold)
+        return found;
+    tMutexHold ended;  // given back (to the spare, or destroyed) outside the guard
+    {
+        platform::LockScope guard(lock.SwitchGuard);
+        lock.HeldLevels -= lock.HeldRecursion + 1;
+        ended = std::move(lock.Hold);
+        lock.HeldFor = 0;
+        lock.HeldBy = 0;
+        lock.HeldRecursion = 0;
+    }
+    return true;
+}
+
+void ReportHolderEnded(const tLockEntrant& entrant)
+{
+    if (entrant.IsTask)
+        ReportErrorFmt(kLockHolderEndedCode,
+                       "Critical section taken over: its holder ended without leaving it. Now held by task \"%s\"(%d)",
+                       FmtArgs().Str(GetTaskName(entrant.Handle)).Int(entrant.Handle));
+    else
+        ReportErrorFmt(kLockHolderEndedCode,
+                       "Critical section taken over: its holder ended without leaving it. Now held by an independent "
+                       "thread",
+                       FmtArgs());
+}
+
+void LeaveMutex(tTaskLock& lock, const tLockEntrant& entrant);
+
 // Path A: every entrant once the lock is in mutex mode.  A task that already holds the lock
 // (from the queue, or through a wait thread that keeps the mutex for it) re-enters; any other
-// task has a wait thread take the mutex in its turn and keep it.
+// task has a wait thread take the mutex in its turn and keep it.  A mutex that comes abandoned
+// counts as entered; so does one that an ended holder left behind, and either is reported once.
 bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t timeout)
 {
+    const std::uint32_t self = os::CurrentThreadToken();
     if (entrant.IsTask) {
         platform::LockScope guard(lock.SwitchGuard);
         // A task that owns the queue when the switch came re-enters through the queue, or it
@@ -75,13 +121,12 @@ bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t t
             ++lock.HeldLevels;
             return true;
         }
-        if (lock.HeldFor == entrant.Handle && lock.Hold) {
+        if (lock.Hold && lock.HeldFor == entrant.Handle && lock.HeldBy == self) {
             ++lock.HeldRecursion;
             ++lock.HeldLevels;
             return true;
         }
     }
-    const std::uint32_t self = os::CurrentThreadId();
     if (lock.MutexOwner.load(std::memory_order_relaxed) == self) {
         ++lock.MutexRecursion;
         ++lock.HeldLevels;
@@ -96,17 +141,28 @@ bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t t
                                                 : os::WaitForAny(1, &mutex, timeout < 0 ? os::kInfinite : timeout);
     if (result == os::kWaitTimeout)
         ReportErrorFmt(kLockTimeoutCode, "Critical section waiting time-out. Locked by intependent thread.", FmtArgs());
-    if (result != os::kWaitObject0)
+    if (result != os::kWaitObject0 && result != os::kWaitAbandoned0)
         return false;
+    const bool holderEnded = ClearEndedHolder(lock) || result == os::kWaitAbandoned0;
     if (!hold) {
-        OwnMutex(lock);
-        return true;
+        OwnMutex(lock, self);
+    } else {
+        platform::LockScope guard(lock.SwitchGuard);
+        lock.HeldFor = entrant.Handle;
+        lock.HeldBy = self;
+        lock.HeldRecursion = 0;
+        lock.Hold = std::move(hold);
+        ++lock.HeldLevels;
     }
-    platform::LockScope guard(lock.SwitchGuard);
-    lock.HeldFor = entrant.Handle;
-    lock.HeldRecursion = 0;
-    lock.Hold = std::move(hold);
-    ++lock.HeldLevels;
+    if (holderEnded) {
+        try {
+            ReportHolderEnded(entrant);
+        } catch (...) {
+            // The report raised: the caller leaves holding nothing of the lock.
+            LeaveMutex(lock, entrant);
+            throw;
+        }
+    }
     return true;
 }
 
@@ -122,7 +178,7 @@ PathResult EnterAsIndependentThread(tTaskLock& lock, std::int32_t timeout)
         if (lock.Mutex == nullptr)
             return PathResult::Refused;
         if (lock.Count == 0) {
-            OwnMutex(lock);
+            OwnMutex(lock, os::CurrentThreadToken());
             return PathResult::Entered;
         }
     }
@@ -139,7 +195,7 @@ PathResult EnterAsIndependentThread(tTaskLock& lock, std::int32_t timeout)
             break;
     }
     if (queueEmpty()) {
-        OwnMutex(lock);
+        OwnMutex(lock, os::CurrentThreadToken());
         return PathResult::Entered;
     }
     os::ReleaseMutex(lock.Mutex);
@@ -351,11 +407,12 @@ PathResult EnterAsTask(tTaskLock& lock, std::int32_t current, std::int32_t timeo
 // level of the calling thread's own ownership.
 void LeaveMutex(tTaskLock& lock, const tLockEntrant& entrant)
 {
+    const std::uint32_t self = os::CurrentThreadToken();
     if (entrant.IsTask) {
         tMutexHold released;
         {
             platform::LockScope guard(lock.SwitchGuard);
-            if (lock.Hold && lock.HeldFor == entrant.Handle) {
+            if (lock.Hold && lock.HeldFor == entrant.Handle && lock.HeldBy == self) {
                 --lock.HeldLevels;
                 if (lock.HeldRecursion > 0) {
                     --lock.HeldRecursion;
@@ -363,6 +420,7 @@ void LeaveMutex(tTaskLock& lock, const tLockEntrant& entrant)
                 }
                 released = std::move(lock.Hold);
                 lock.HeldFor = 0;
+                lock.HeldBy = 0;
             }
         }
         if (released) {
@@ -372,7 +430,7 @@ void LeaveMutex(tTaskLock& lock, const tLockEntrant& entrant)
     }
     if (lock.Mutex == nullptr)
         return;
-    if (lock.MutexOwner.load(std::memory_order_relaxed) == os::CurrentThreadId()) {
+    if (lock.MutexOwner.load(std::memory_order_relaxed) == self) {
         --lock.HeldLevels;
         if (lock.MutexRecursion > 0) {
             --lock.MutexRecursion;

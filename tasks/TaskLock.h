@@ -7,6 +7,14 @@
 // that waits for the mutex has a wait thread take it in the task's turn and keep it for the
 // task until the task leaves, so a task is served in its turn among busy independent threads.
 //
+// A holder in mutex mode whose thread ends inside the lock costs nobody the printer: the
+// system abandons a mutex whose owner thread ends, and a wait thread that keeps the mutex for
+// a task gives it back once the task's thread has ended.  The next entrant that gets the
+// mutex takes it over (an abandoned mutex counts as entered), clears what the lock still
+// records of the ended holder and reports the take-over once (code 149).  Owners are
+// recognised by thread tokens (os::CurrentThreadToken), never by thread identifiers, which
+// the system gives to new threads once the old ones have ended.
+//
 // The queue's fields are touched by one task at a time (the task library runs one task at a
 // time and switches only inside its waits); a small operating-system guard, held for a few
 // instructions and never across a wait, makes the switch to mutex mode safe against a task
@@ -32,6 +40,7 @@ namespace tasks {
 
 constexpr std::int32_t kTaskLockQueueSize = 640;
 using diagnostics::kLockDestroyedCode;
+using diagnostics::kLockHolderEndedCode;
 using diagnostics::kLockQueueOverflowCode;
 using diagnostics::kLockTimeoutCode;
 using diagnostics::kLockWaitingCode;
@@ -47,14 +56,17 @@ struct tTaskLock {
     std::array<std::int32_t, kTaskLockQueueSize> Queue{};  // Queue[0] is entry 1, the owner
     os::Handle Mutex = nullptr;  // set once by the first independent thread; never cleared
 
-    // Mutex mode: the task for which a wait thread keeps the mutex (0: none), its re-entries,
-    // and the wait thread's hold.  Touched only by that task, under SwitchGuard.
+    // Mutex mode: the task for which a wait thread keeps the mutex (0: none), the token of its
+    // thread, its re-entries, and the wait thread's hold.  Written only by the mutex's holder
+    // (that task, or the next one to get the mutex once the task's thread has ended), under
+    // SwitchGuard.
     std::int32_t HeldFor = 0;
+    std::uint32_t HeldBy = 0;
     std::int32_t HeldRecursion = 0;
     tMutexHold Hold;
-    // Mutex mode: the thread that holds the mutex by its own wait (0: none), and its
-    // re-entries, which neither wait for the mutex again nor release it (each would be a round
-    // trip to the system).  Written only by that thread while it holds the mutex.
+    // Mutex mode: the thread (its token) that holds the mutex by its own wait (0: none), and
+    // its re-entries, which neither wait for the mutex again nor release it (each would be a
+    // round trip to the system).  Written only by the mutex's holder.
     std::atomic<std::uint32_t> MutexOwner{0};
     std::int32_t MutexRecursion = 0;
 
@@ -78,9 +90,10 @@ tLockEntrant CurrentEntrant();
 
 // Enters the lock.  timeout in ms (-1 no limit, 0 no wait); first puts a waiting task at the
 // head of the waiting line; reportTimeout reports a failed queue wait as 137 with all task
-// stacks.  True when the caller now holds the lock.  May raise a report of the error library,
-// or let a structured exception of a host library continue; either way the caller holds
-// nothing of the lock afterwards.
+// stacks.  True when the caller now holds the lock (in mutex mode also when the mutex came to
+// it abandoned, or from a task whose thread had ended in the lock: reported as 149).  May
+// raise a report of the error library, or let a structured exception of a host library
+// continue; either way the caller holds nothing of the lock afterwards.
 bool EnterTaskLock(tTaskLock& lock, std::int32_t timeout, bool first, bool reportTimeout);
 bool EnterTaskLockAs(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t timeout, bool first,
                      bool reportTimeout);

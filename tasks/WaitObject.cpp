@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "platform/Lock.h"
 #include "tasks/TaskLibrary.h"
@@ -22,6 +23,7 @@ struct WaitParameters {
     DWORD Timeout;
     std::uint32_t Number;
     bool KeepMutex;
+    HANDLE TaskThread;  // keepMutex: the task's thread, owned (closed) by the wait thread
 };
 
 // The wait handed over last, unless it was withdrawn or this thread has served it already (a
@@ -45,6 +47,7 @@ WaitParameters TakeParameters(tWaitObject& object, bool& servedAny, std::uint32_
     wait.Timeout = static_cast<DWORD>(object.Timeout);
     wait.Number = object.Sequence;
     wait.KeepMutex = object.KeepMutex;
+    wait.TaskThread = object.TaskThread.Release();
     return wait;
 }
 
@@ -58,15 +61,20 @@ void SignalTask(std::int32_t task, std::int32_t data, std::uint32_t number)
 }
 
 // A mutex kept for the task: the task is told, and the thread holds the mutex until the wait
-// is cancelled (the task leaves, or gave up before the answer reached it), then gives it back.
+// is cancelled (the task leaves, or gave up before the answer reached it) or the task's thread
+// has ended (it can never leave then), then gives it back.  Whoever takes the mutex next finds
+// the ended task's hold still recorded in the lock and clears it.
 void KeepForTask(tWaitObject& object, const WaitParameters& wait)
 {
     const std::int32_t task = object.Task.load();
     if (task >= 0) {
         SignalTask(task, kKeptForTask, wait.Number);
-        WaitForSingleObject(object.CancelEvent.Get(), INFINITE);
+        const HANDLE ends[2] = {object.CancelEvent.Get(), wait.TaskThread};
+        WaitForMultipleObjects(wait.TaskThread != nullptr ? 2 : 1, ends, FALSE, INFINITE);
     }
     ReleaseMutex(wait.Handles[0]);
+    object.KeptReleasedNumber.store(wait.Number);
+    object.KeptReleasedAny.store(true);
     SetEvent(object.KeptReleased.Get());
 }
 
@@ -126,6 +134,8 @@ DWORD WINAPI WaitProc(void* raw)
         const DWORD result = WaitForMultipleObjects(wait.Count, wait.Handles, FALSE, wait.Timeout);
         object.WaitResult.store(result);
         AnswerWait(object, wait, result);
+        if (wait.TaskThread != nullptr)
+            CloseHandle(wait.TaskThread);
         if (object.Terminated.load())
             break;
     }
@@ -144,6 +154,16 @@ void EndForciblyAndFree(tWaitObject* object)
     if (WaitForSingleObject(object->Thread.Get(), kWaitThreadEndLimit) != WAIT_OBJECT_0)
         return;
     delete object;
+}
+
+// A handle of the calling thread that waits can use (null when the system refuses one).
+HANDLE DuplicateCallingThread()
+{
+    HANDLE thread = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread, SYNCHRONIZE, FALSE,
+                        0) == FALSE)
+        return nullptr;
+    return thread;
 }
 
 void AskThreadToEnd(tWaitObject& object)
@@ -184,8 +204,11 @@ bool tWaitObject::StartWait(std::uint32_t count, const os::Handle* handles, std:
     if (count == 0 || count > kMaxWaitHandles || handles == nullptr || (keepMutex && count != 1))
         return false;
     const std::int32_t task = TaskLib().GetTaskHandle();
+    platform::win32::KernelHandle taskThread(keepMutex ? DuplicateCallingThread() : nullptr);
     {
         platform::LockScope hold(Parameters);
+        // A thread handle of a withdrawn wait that the thread never took is closed below.
+        std::swap(TaskThread, taskThread);
         HandleCount = count + 1;
         Handles.assign(handles, handles + count);
         Handles.push_back(CancelEvent.Get());
@@ -207,6 +230,29 @@ void tWaitObject::CancelWait()
     platform::LockScope hold(Parameters);
     Task.store(-1);
     SetEvent(CancelEvent.Get());
+}
+
+bool tWaitObject::KeptMutexGivenBack()
+{
+    std::uint32_t number = 0;
+    {
+        platform::LockScope hold(Parameters);
+        number = Sequence;
+    }
+    return KeptReleasedAny.load() && KeptReleasedNumber.load() == number;
+}
+
+// The event may still be set from a kept mutex that was given back while nobody waited for it
+// (the task had given up before the answer): such a set only costs one more round here.
+bool tWaitObject::AwaitKeptMutexGivenBack(DWORD limit)
+{
+    const DWORD start = GetTickCount();
+    while (!KeptMutexGivenBack()) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= limit || WaitForSingleObject(KeptReleased.Get(), limit - elapsed) != WAIT_OBJECT_0)
+            return KeptMutexGivenBack();
+    }
+    return true;
 }
 
 void tWaitObject::Destroy(tWaitObject* object) noexcept

@@ -53,11 +53,21 @@ struct tWaitObject {
     //
     // keepMutex: the wait is for one mutex that the thread, once it has it, keeps for the task
     // instead of giving it back: it answers data kKeptForTask and holds the mutex until the
-    // wait is cancelled, then releases it and sets KeptReleased.
+    // wait is cancelled or the calling thread (the task's) has ended, then releases it, notes
+    // the wait's number in KeptReleasedNumber and sets KeptReleased.  A task whose thread ends
+    // while it holds the mutex so costs nobody the mutex.  (The thread is watched through a
+    // duplicate of its handle, made here; should the system refuse one, the mutex is kept until
+    // the wait is cancelled, as before.)
     bool StartWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout, bool keepMutex = false);
 
     // The task listens no more: no signal is sent for the current wait, which ends at once.
     void CancelWait();
+
+    // For a kept mutex: true once the thread has given back the mutex of the wait handed over
+    // last (the wait was cancelled, or the task's thread ended).
+    bool KeptMutexGivenBack();
+    // Waits up to limit ms until KeptMutexGivenBack.
+    bool AwaitKeptMutexGivenBack(DWORD limit);
 
     tHandleArray Handles;                    // the caller's handles followed by CancelEvent
     std::int32_t Timeout = 0;                // ms, -1 no limit
@@ -70,11 +80,17 @@ struct tWaitObject {
     std::atomic<std::uint8_t> Terminated{0};
     std::uint32_t Sequence = 0;              // number of the wait handed over last
     bool KeepMutex = false;                  // the wait's mutex is kept for the task
+    // A keepMutex wait: the task's thread, watched while the mutex is kept; the wait thread
+    // takes it over (and closes it) with the wait's parameters.
+    platform::win32::KernelHandle TaskThread;
     platform::win32::KernelHandle KeptReleased;                // auto-reset: a kept mutex was given back
+    std::atomic<std::uint32_t> KeptReleasedNumber{0};         // the wait whose kept mutex went back last
+    std::atomic<bool> KeptReleasedAny{false};                  // KeptReleasedNumber is set
 
-    // Guards the parameters of the wait (Handles, HandleCount, Timeout, Sequence), its
-    // withdrawal (Task -1 with CancelEvent set) and the clearing of CancelEvent between
-    // StartWait, CancelWait and the thread, which copies the parameters as it starts a wait.
+    // Guards the parameters of the wait (Handles, HandleCount, Timeout, Sequence, KeepMutex,
+    // TaskThread), its withdrawal (Task -1 with CancelEvent set) and the clearing of
+    // CancelEvent between StartWait, CancelWait and the thread, which copies the parameters as
+    // it starts a wait.
     // Never held across a wait or a call of another library.
     platform::Lock Parameters;
     // Set by the thread once it is parked for the unload (DestroyAtUnload).

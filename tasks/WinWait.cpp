@@ -156,6 +156,7 @@ std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexH
     WaitObjectReturn giveBack(std::move(taken));
     tWaitObject& object = giveBack.Get();
     tMutexHold kept;
+    bool abandoned = false;
     {
         diagnostics::ProtocolStackBracket bracket;
         if (!object.StartWait(1, &mutex, timeout, true))
@@ -165,24 +166,27 @@ std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexH
             return os::kWaitTimeout;
         if (record.Word3 != kKeptForTask)
             return object.WaitResult.load();
+        abandoned = object.WaitResult.load() == WAIT_ABANDONED_0;
         // From here the object is the hold's: should leaving the bracket raise, the hold
         // gives the mutex back as the exception passes.
         kept.Keeper = giveBack.Keep();
     }
     hold = std::move(kept);
-    return os::kWaitObject0;
+    return abandoned ? os::kWaitAbandoned0 : os::kWaitObject0;
 }
 
 // The wait thread gives the kept mutex back and confirms it, so that once the hold has ended
-// the mutex is free (or another waiter's) and its handle may be closed.
+// the mutex is free (or another waiter's) and its handle may be closed.  A hold whose task's
+// thread has ended was given back by the wait thread already: nothing to ask.
 void tMutexHold::Release() noexcept
 {
     if (!Keeper)
         return;
     tWaitObjectPtr object = std::move(Keeper);
-    ResetEvent(object->KeptReleased.Get());
-    object->CancelWait();
-    WaitForSingleObject(object->KeptReleased.Get(), kWaitThreadEndLimit);
+    if (!object->KeptMutexGivenBack()) {
+        object->CancelWait();
+        object->AwaitKeptMutexGivenBack(kWaitThreadEndLimit);
+    }
     GiveBackWaitObject(std::move(object));
 }
 

@@ -31,8 +31,9 @@ struct tWaitObjectEnd {
 using tWaitObjectPtr = std::unique_ptr<tWaitObject, tWaitObjectEnd>;
 
 // A mutex that a wait thread took for a task in the task's turn and keeps for it until the hold
-// ends (Release, or the end of the object), so that no other thread can take the mutex between
-// the wait thread's acquisition and the task's.  Empty when nothing is kept.
+// ends (Release, or the end of the object) or the task's thread ends, so that no other thread
+// can take the mutex between the wait thread's acquisition and the task's.  Empty when nothing
+// is kept.
 class tMutexHold {
 public:
     tMutexHold() = default;
@@ -62,8 +63,10 @@ private:
 // WinWaitForMultipleObjects for one mutex and a task that is to hold it: 0 when the caller
 // holds it, either because its own thread owns it (hold stays empty) or because a wait thread
 // took it in the caller's turn and keeps it (hold set; the task gives it back by ending the
-// hold).  A mutex the wait thread finds abandoned counts as taken.  Other results as
-// WinWaitForMultipleObjects (258 time-out, failure); then nothing is held.
+// hold, and the wait thread gives it back by itself once the task's thread has ended).  128
+// when the caller holds it in either way but it was abandoned: its last owner thread ended
+// owning it.  Other results as WinWaitForMultipleObjects (258 time-out, failure); then nothing
+// is held.
 std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexHold& hold);
 
 // Shut-down: destroys the spare wait object, if any.  Safe inside DllMain(DLL_PROCESS_DETACH)

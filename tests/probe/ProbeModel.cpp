@@ -9,6 +9,8 @@
 //   BADALLOC throws std::bad_alloc;  CPP throws std::runtime_error("probe failure")
 //   HOLD     keeps the printer's lock for 60 s
 //   SLEEP    a task-aware sleep of 200 ms inside the lock, then reports "Probe %d slept."
+//   PARK     reports "Probe %d parks." and sleeps task-aware without limit inside the lock (a
+//            task there waits in the task library, not holding it; a test ends its thread)
 //   NOTE     reports "Probe %d note."
 //   FAIL     answers false;  anything else answers true
 // FillStatus sets ModelFlag and writes the lock's state: byte 8 its depth, 9 the tasks in its
@@ -84,6 +86,9 @@ public:
         } else if (word == "SLEEP") {
             tasks::TaskSleep(200);
             ReportErrorFmt(kProbeCode, "Probe %d slept.", FmtArgs().Int(DeviceNumber));
+        } else if (word == "PARK") {
+            ReportErrorFmt(kProbeCode, "Probe %d parks.", FmtArgs().Int(DeviceNumber));
+            tasks::TaskSleep(0xFFFFFFFFu);
         } else if (word == "NOTE") {
             ReportErrorFmt(kProbeCode, "Probe %d note.", FmtArgs().Int(DeviceNumber));
         } else if (word == "FAIL") {

@@ -63,6 +63,16 @@ void ScriptedTaskLibrary::BecomeTask(std::int32_t task)
     ThreadTasks[GetCurrentThreadId()] = task;
 }
 
+void ScriptedTaskLibrary::EndTask()
+{
+    platform::LockScope hold(Lock);
+    const auto found = ThreadTasks.find(GetCurrentThreadId());
+    if (found == ThreadTasks.end())
+        return;
+    EnsureTask(found->second).Info.Defined = 0;
+    ThreadTasks.erase(found);
+}
+
 bool ScriptedTaskLibrary::AwaitTaskWaiting(std::int32_t task, DWORD limit)
 {
     HANDLE waiting = nullptr;

@@ -36,6 +36,9 @@ public:
 
     // Makes the calling thread the task with this handle (from 1 on).
     void BecomeTask(std::int32_t task);
+    // The calling thread's task ends: its record stays, undefined, and the thread (or a later
+    // one that the system gives its identifier) is no task any more.
+    void EndTask();
 
     // Waits until the task is inside WaitSignal (a manual-reset event, set on entry and cleared
     // on return), also when its thread has not become the task yet; false when it does not get

@@ -1,0 +1,191 @@
+// The task lock in mutex mode under Wine, with the scripted task library, when the thread of
+// its holder ends without leaving: a task's thread (its own thread owning the mutex, or a wait
+// thread keeping it for the task) and an independent thread.  The next entrant, a thread or a
+// task, gets the lock, the take-over is reported once, and nothing of the ended holder stays.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tasks/TaskLock.h"
+#include "tasks/WinWait.h"
+#include "tasks/tests/win32/ScriptedTaskLibrary.h"
+#include "tasks/tests/win32/WaitTestSupport.h"
+#include "tests/support/FakeErrorLibrary.h"
+
+namespace tasks::testing {
+namespace {
+
+constexpr std::int32_t kEndingTask = 1;
+constexpr std::int32_t kNextTask = 2;
+constexpr std::int32_t kLaterTask = 3;
+// What the next entrant waits at most; a lock that stays held for good fails the test then.
+constexpr std::int32_t kEntryLimit = 3000;
+
+const std::string kTakenByThread =
+    "Critical section taken over: its holder ended without leaving it. Now held by an independent thread";
+std::string TakenByTask(std::int32_t task)
+{
+    return "Critical section taken over: its holder ended without leaving it. Now held by task \"\"(" +
+           std::to_string(task) + ")";
+}
+
+class EndedHolderTest : public ::testing::Test {
+protected:
+    void TearDown() override { DestroySpareWaitObject(); }
+
+    // Switches the lock to mutex mode from an independent thread, which leaves again.
+    void SwitchToMutexMode()
+    {
+        TestThread independent([&] {
+            ASSERT_TRUE(EnterTaskLock(*Lock, 0, false, true));
+            LeaveTaskLock(*Lock);
+        });
+        independent.Join();
+        ASSERT_NE(Lock->Mutex, nullptr);
+    }
+
+    // One entry from a new thread (as task `task`, 0: an independent thread) with kEntryLimit;
+    // what it saw while it held the lock, then it leaves.
+    struct Entry {
+        bool Entered = false;
+        int LevelsHeld = -1;
+    };
+    Entry EnterFromANewThread(std::int32_t task)
+    {
+        Entry entry;
+        TestThread party([&] {
+            if (task != 0)
+                Lib.BecomeTask(task);
+            entry.Entered = EnterTaskLock(*Lock, kEntryLimit, false, false);
+            entry.LevelsHeld = Lock->HeldLevels.load();
+            if (entry.Entered)
+                LeaveTaskLock(*Lock);
+            Lib.EndTask();
+        });
+        party.Join();
+        return entry;
+    }
+
+    // After the take-over: the next entrants get the lock in the ordinary way, and nothing of
+    // the ended holder is left.
+    void ExpectTheLockWorks()
+    {
+        const Entry task = EnterFromANewThread(kLaterTask);
+        EXPECT_TRUE(task.Entered) << "a task after the take-over";
+        EXPECT_EQ(task.LevelsHeld, 1);
+        const Entry thread = EnterFromANewThread(0);
+        EXPECT_TRUE(thread.Entered) << "a thread after the take-over";
+        EXPECT_EQ(Lock->HeldLevels.load(), 0);
+        EXPECT_FALSE(static_cast<bool>(Lock->Hold));
+        EXPECT_EQ(Lock->HeldFor, 0);
+        EXPECT_EQ(Lock->MutexOwner.load(), 0u);
+        EXPECT_EQ(Errors.ProtocolDepth, 0);
+    }
+
+    testing_support::FakeErrorLibrary Errors;
+    ScriptedTaskLibrary Lib;
+    std::unique_ptr<tTaskLock> Lock;
+};
+
+TEST_F(EndedHolderTest, ATaskWhoseThreadEndsInTheLockCostsNobodyTheLock)
+{
+    struct Row {
+        const char* Holder;
+        bool Contended;        // a thread holds the lock as the task comes: a wait thread keeps
+                               // the mutex for the task; else the task's own thread owns it
+        std::int32_t NextTask;  // the next entrant (0: an independent thread)
+    };
+    const Row rows[] = {
+        {"a wait thread keeps the mutex for the task; a thread comes next", true, 0},
+        {"a wait thread keeps the mutex for the task; a task comes next", true, kNextTask},
+        {"the task's own thread owns the mutex; a thread comes next", false, 0},
+        {"the task's own thread owns the mutex; a task comes next", false, kNextTask},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Holder);
+        Lock = std::make_unique<tTaskLock>();
+        Errors.Reports.clear();
+        SwitchToMutexMode();
+
+        KernelHandle busy(NewEvent());
+        TestThread holder([&] {
+            if (!row.Contended)
+                return;
+            EXPECT_TRUE(EnterTaskLock(*Lock, 0, false, true));
+            SetEvent(busy.Get());
+            Lib.AwaitTaskWaiting(kEndingTask);
+            LeaveTaskLock(*Lock);
+        });
+        if (row.Contended)
+            WaitForSingleObject(busy.Get(), INFINITE);
+        bool kept = false;
+        TestThread ending([&] {
+            Lib.BecomeTask(kEndingTask);
+            EXPECT_TRUE(EnterTaskLock(*Lock, -1, false, true));
+            kept = static_cast<bool>(Lock->Hold);
+            Lib.EndTask();
+        });  // the thread ends inside the lock
+        ending.Join();
+        holder.Join();
+        EXPECT_EQ(kept, row.Contended);
+
+        const Entry next = EnterFromANewThread(row.NextTask);
+        EXPECT_TRUE(next.Entered) << "the lock stayed with the ended task";
+        EXPECT_EQ(next.LevelsHeld, 1) << "the ended task's level is gone";
+        EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u);
+        if (!Errors.ReportsOf(kLockHolderEndedCode).empty()) {
+            EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode)[0].Text,
+                      row.NextTask != 0 ? TakenByTask(row.NextTask) : kTakenByThread);
+        }
+        ExpectTheLockWorks();
+        EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u) << "reported once";
+    }
+}
+
+TEST_F(EndedHolderTest, AnIndependentThreadThatEndsInTheLockLeavesItAbandonedToTheNext)
+{
+    struct Row {
+        const char* Next;
+        std::int32_t NextTask;  // 0: an independent thread
+        bool WaitsMeanwhile;    // the next task already waits (its wait thread sees the end)
+    };
+    const Row rows[] = {
+        {"a thread", 0, false},
+        {"a task, whose own poll finds the mutex abandoned", kNextTask, false},
+        {"a task that waits meanwhile, whose wait thread finds it abandoned", kNextTask, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Next);
+        Lock = std::make_unique<tTaskLock>();
+        Errors.Reports.clear();
+
+        KernelHandle busy(NewEvent());
+        TestThread ending([&] {
+            EXPECT_TRUE(EnterTaskLock(*Lock, 0, false, true));
+            SetEvent(busy.Get());
+            if (row.WaitsMeanwhile)
+                Lib.AwaitTaskWaiting(row.NextTask);
+        });  // the thread ends inside the lock
+        WaitForSingleObject(busy.Get(), INFINITE);
+        if (!row.WaitsMeanwhile)
+            ending.Join();
+        const Entry next = EnterFromANewThread(row.NextTask);
+        ending.Join();
+        EXPECT_TRUE(next.Entered) << "an abandoned mutex counts as entered";
+        EXPECT_EQ(next.LevelsHeld, 1) << "the ended thread's level is gone";
+        EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u);
+        if (!Errors.ReportsOf(kLockHolderEndedCode).empty()) {
+            EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode)[0].Text,
+                      row.NextTask != 0 ? TakenByTask(row.NextTask) : kTakenByThread);
+        }
+        ExpectTheLockWorks();
+        EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u) << "reported once";
+    }
+}
+
+}  // namespace
+}  // namespace tasks::testing
