@@ -1,7 +1,9 @@
 // The device table's entries, their short lock and the calls in progress on each device.
 #include "driver/DeviceTable.h"
 
-#include "platform/Platform.h"
+#include <algorithm>
+
+#include "tasks/OsPrimitives.h"
 
 namespace driver {
 
@@ -10,8 +12,8 @@ namespace driver {
 struct DeviceTable::OpenDevice {
     std::unique_ptr<TDevice> Device;
     std::uint8_t DeviceNumber = 0;
-    std::uint32_t Opener = 0;     // the thread that makes the device, or that destroys it
-    DeviceCall* Calls = nullptr;  // the calls in progress on the device
+    std::uint32_t Opener = 0;        // the token of the thread that makes or destroys the device
+    std::vector<CallRecord> Calls;  // the calls in progress on the device
     bool Closed = false;          // taken out of the table by Done
     bool Orphaned = false;        // owned by its calls: the last one leaving destroys it
 };
@@ -50,7 +52,7 @@ std::int32_t DeviceTable::AllocateSlot()
 
 DeviceTable::Lookup DeviceTable::FindOrReserve(std::uint8_t deviceNumber, std::int32_t& handle)
 {
-    const std::uint32_t self = platform::CurrentThreadId();
+    const std::uint32_t self = tasks::os::CurrentThreadToken();
     auto reservation = std::make_unique<OpenDevice>();
     reservation->DeviceNumber = deviceNumber;
     reservation->Opener = self;
@@ -91,15 +93,37 @@ void DeviceTable::Release(std::int32_t handle) noexcept
 bool DeviceTable::HasCalls(OpenDevice& open)
 {
     platform::LockScope scope(Guard);
-    return open.Calls != nullptr;
+    return !open.Calls.empty();
 }
 
-bool DeviceTable::HasCallOn(const OpenDevice& open, std::uint32_t thread)
+bool DeviceTable::HasCallOn(const OpenDevice& open, std::uint32_t token)
 {
-    for (const DeviceCall* call = open.Calls; call != nullptr; call = call->Next)
-        if (call->Thread == thread)
-            return true;
-    return false;
+    return std::any_of(open.Calls.begin(), open.Calls.end(),
+                       [token](const CallRecord& call) { return call.Token == token; });
+}
+
+void DeviceTable::DropCallsOfEndedThreads(OpenDevice& open)
+{
+    std::vector<CallRecord> calls;
+    {
+        platform::LockScope scope(Guard);
+        calls = open.Calls;
+    }
+    // The system is asked outside the lock; a call that has left meanwhile is simply not
+    // found again below.
+    calls.erase(std::remove_if(calls.begin(), calls.end(),
+                               [](const CallRecord& call) {
+                                   return !tasks::os::ThreadHasEnded(call.ThreadId, call.Since);
+                               }),
+                calls.end());
+    platform::LockScope scope(Guard);
+    for (const CallRecord& ended : calls) {
+        const auto found = std::find(open.Calls.begin(), open.Calls.end(), ended);
+        if (found != open.Calls.end()) {
+            *found = open.Calls.back();
+            open.Calls.pop_back();
+        }
+    }
 }
 
 void DeviceTable::Finish(OpenDevice& open) noexcept
@@ -108,7 +132,7 @@ void DeviceTable::Finish(OpenDevice& open) noexcept
         // Marks the thread that destroys the device, so that an InitPrinter of its number from
         // inside the port driver's Close answers at once.
         platform::LockScope scope(Guard);
-        open.Opener = platform::CurrentThreadId();
+        open.Opener = tasks::os::CurrentThreadToken();
     }
     open.Device.reset();
     std::unique_ptr<OpenDevice> record;
@@ -124,7 +148,7 @@ void DeviceTable::Finish(OpenDevice& open) noexcept
 
 void DeviceTable::Close(std::int32_t handle, bool waitForCalls, void (*wait)())
 {
-    const std::uint32_t self = platform::CurrentThreadId();
+    const std::uint32_t self = tasks::os::CurrentThreadToken();
     OpenDevice* open = nullptr;
     {
         platform::LockScope scope(Guard);
@@ -147,15 +171,21 @@ void DeviceTable::Close(std::int32_t handle, bool waitForCalls, void (*wait)())
         return;
     }
     try {
-        while (HasCalls(*open))
+        std::uint32_t lastSweep = tasks::os::TickCount();
+        while (HasCalls(*open)) {
             wait();
+            if (tasks::os::TickCount() - lastSweep >= kEndedCallSweepMs) {
+                DropCallsOfEndedThreads(*open);
+                lastSweep = tasks::os::TickCount();
+            }
+        }
     } catch (...) {
         // The wait itself raised: the calls still in progress destroy the device.
         bool last = false;
         {
             platform::LockScope scope(Guard);
             open->Orphaned = true;
-            last = open->Calls == nullptr;
+            last = open->Calls.empty();
         }
         if (last)
             Finish(*open);
@@ -173,14 +203,16 @@ void DeviceTable::Clear()
     closed.swap(Closing);
 }
 
-DeviceCall::DeviceCall(DeviceTable& table, std::int32_t handle) : Table(table), Thread(platform::CurrentThreadId())
+DeviceCall::DeviceCall(DeviceTable& table, std::int32_t handle)
+    : Table(table), Token(tasks::os::CurrentThreadToken())
 {
+    const DeviceTable::CallRecord record{Token, tasks::os::CurrentThreadId(), tasks::os::SystemTime()};
     platform::LockScope scope(Table.Guard);
-    Open = Table.Find(handle);
-    if (Open == nullptr)
+    DeviceTable::OpenDevice* open = Table.Find(handle);
+    if (open == nullptr)
         return;
-    Next = Open->Calls;
-    Open->Calls = this;
+    open->Calls.push_back(record);
+    Open = open;
 }
 
 DeviceCall::~DeviceCall()
@@ -190,11 +222,16 @@ DeviceCall::~DeviceCall()
     bool last = false;
     {
         platform::LockScope scope(Table.Guard);
-        DeviceCall** link = &Open->Calls;
-        while (*link != this)
-            link = &(*link)->Next;
-        *link = Next;
-        last = Open->Orphaned && Open->Calls == nullptr;
+        auto& calls = Open->Calls;
+        // The latest call of this thread (one thread's calls nest); none when a waiting Done
+        // took this thread for ended.
+        const auto found = std::find_if(calls.rbegin(), calls.rend(),
+                                        [this](const DeviceTable::CallRecord& call) { return call.Token == Token; });
+        if (found != calls.rend()) {
+            *found = calls.back();
+            calls.pop_back();
+        }
+        last = Open->Orphaned && calls.empty();
     }
     // The last call on a device whose Done could not wait for it destroys it.
     if (last)

@@ -16,6 +16,11 @@
 //   device is destroyed when the last call in progress on it leaves.  Until a closed device is
 //   destroyed, an InitPrinter of its device number waits, so that the port is closed before it
 //   opens again (one from inside a call on that device answers no handle instead).
+// - A call whose thread ends inside it (a task's thread ended by its library, a thread that
+//   calls ExitThread from a callback) never leaves: Done, while it waits, looks every
+//   kEndedCallSweepMs at the threads of the calls it waits for and drops the calls of those
+//   that have ended, so that no dead party keeps a printer from closing.  The calls are kept
+//   by the table, not on the callers' stacks, which go with their threads.
 // - A handle freed by Done is handed out again; a DeviceCall found before Done keeps working
 //   on the device it found, never on the one that later takes the entry.
 #pragma once
@@ -34,6 +39,8 @@ class DeviceCall;
 class DeviceTable {
 public:
     static constexpr std::int32_t kGrowth = 8;
+    // How often a waiting Done asks whether the threads of the calls it waits for have ended.
+    static constexpr std::uint32_t kEndedCallSweepMs = 100;
 
     DeviceTable();
     ~DeviceTable();
@@ -73,12 +80,26 @@ public:
 private:
     friend class DeviceCall;
     struct OpenDevice;
+    // A call in progress: its thread's token (a number no later thread is given), the thread's
+    // identifier and the system time when the call began, to ask the system whether that
+    // thread has ended since.
+    struct CallRecord {
+        std::uint32_t Token;
+        std::uint32_t ThreadId;
+        std::uint64_t Since;
+        bool operator==(const CallRecord& other) const
+        {
+            return Token == other.Token && ThreadId == other.ThreadId && Since == other.Since;
+        }
+    };
 
     // The lowest empty entry from 1, growing the table when every entry is taken.
     std::int32_t AllocateSlot();
     OpenDevice* Find(std::int32_t handle) const;
     bool HasCalls(OpenDevice& open);
-    static bool HasCallOn(const OpenDevice& open, std::uint32_t thread);
+    static bool HasCallOn(const OpenDevice& open, std::uint32_t token);
+    // Forgets the calls on the device whose threads have ended.
+    void DropCallsOfEndedThreads(OpenDevice& open);
     // Destroys a closed device (outside the lock), then forgets its record.
     void Finish(OpenDevice& open) noexcept;
 
@@ -107,8 +128,7 @@ private:
     friend class DeviceTable;
     DeviceTable& Table;
     DeviceTable::OpenDevice* Open = nullptr;
-    std::uint32_t Thread = 0;
-    DeviceCall* Next = nullptr;  // the next call in progress on the same device
+    const std::uint32_t Token;
 };
 
 }  // namespace driver

@@ -33,6 +33,15 @@ std::uint32_t CurrentThreadId();
 // the next number; no call makes a system call.
 std::uint32_t CurrentThreadToken();
 
+// The system time in units of 100 ns, for telling a thread's start apart from a moment at which
+// another thread of the same identifier was running.  No system call on Windows.
+std::uint64_t SystemTime();
+// True when the thread of that identifier, seen running at aliveAt (a SystemTime), has ended:
+// there is no such thread, it has ended, or the thread of that identifier now started after
+// aliveAt (the system gave the ended thread's identifier to a new one).  A thread that cannot
+// be asked counts as running.  Makes system calls; native builds answer false.
+bool ThreadHasEnded(std::uint32_t threadId, std::uint64_t aliveAt);
+
 #ifndef _WIN32
 // Native builds, for tests: from now on CurrentThreadId answers id on the calling thread, as a
 // thread would to which the system gave an ended thread's identifier.

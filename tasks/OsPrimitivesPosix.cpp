@@ -140,6 +140,14 @@ std::uint32_t CurrentThreadId()
 
 std::uint32_t CurrentThreadToken() { return Life().Token; }
 
+std::uint64_t SystemTime()
+{
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100);
+}
+
+bool ThreadHasEnded(std::uint32_t, std::uint64_t) { return false; }
+
 void PretendThreadId(std::uint32_t id) { Life().PretendedId = id; }
 
 }  // namespace tasks::os

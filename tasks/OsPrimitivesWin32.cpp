@@ -76,4 +76,38 @@ std::uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
 
 std::uint32_t CurrentThreadToken() { return gThreadTokens.Current(); }
 
+namespace {
+
+std::uint64_t FromFileTime(const FILETIME& time)
+{
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+}  // namespace
+
+std::uint64_t SystemTime()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return FromFileTime(now);
+}
+
+bool ThreadHasEnded(std::uint32_t threadId, std::uint64_t aliveAt)
+{
+    const DWORD lastError = GetLastError();
+    HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, threadId);
+    if (thread == nullptr) {
+        const bool gone = GetLastError() == ERROR_INVALID_PARAMETER;
+        SetLastError(lastError);
+        return gone;
+    }
+    bool ended = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+    FILETIME created, exited, kernel, user;
+    if (!ended && GetThreadTimes(thread, &created, &exited, &kernel, &user))
+        ended = FromFileTime(created) > aliveAt;
+    ::CloseHandle(thread);
+    SetLastError(lastError);
+    return ended;
+}
+
 }  // namespace tasks::os

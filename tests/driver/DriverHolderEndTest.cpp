@@ -6,7 +6,7 @@
 //
 // It prints the time from the call that ends the task's thread to the end of the next call on
 // the printer (a thread that already waits for it), against one call on a free printer in the
-// same run.
+// same run, and how long Done then takes beside the call that the ended task never left.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -150,5 +150,20 @@ TEST_F(HolderEndFixture, ATaskWhoseThreadEndsInsideACallCostsNobodyThePrinter)
         std::printf("[ figure   ] %s: from ending its thread to the next call's end %.3f ms; one call on a free "
                     "printer %.3f ms (%.1fx)\n",
                     row.Why, nextDone - ended, baseline, baseline > 0 ? (nextDone - ended) / baseline : 0.0);
+
+        // The ended task's call never left: Done must not wait for it for good, and the
+        // printer opens again.
+        double closeTook = 0;
+        testing_support::TestThread closer([&] {
+            const double start = NowMs();
+            Driver.Done(Printer);
+            closeTook = NowMs() - start;
+        });
+        if (!closer.JoinWithin(kJoinLimit))
+            FailForGood("Done waits for good for the call of the ended task");
+        std::printf("[ figure   ] %s: Done beside the ended task's call %.1f ms\n", row.Why, closeTook);
+        Printer = Driver.InitPrinter(1);
+        EXPECT_EQ(Printer, 1) << "the printer opens again";
+        EXPECT_TRUE(Print("NOTE"));
     }
 }
