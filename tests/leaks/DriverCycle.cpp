@@ -17,7 +17,8 @@ namespace {
 
 // The report the driver makes of a handle that no printer has.
 constexpr std::int32_t kInvalidHandleReport = diagnostics::kIllegalHandleCode;
-// Added to the open printer's handle to get one that no printer has (only one is open).
+// Added to an open printer's handle to get one that no printer has (the handles of the few
+// printers open lie far below it).
 constexpr std::int32_t kInvalidHandleDistance = 1000;
 
 // The sample slip as a host hands it over: print modes, text, line ends, a feed of two lines
@@ -126,6 +127,27 @@ bool UsePrinter(const DriverExports& driver, std::int32_t handle, bool raise, st
            AskForAnInvalidHandle(driver, handle, raise, error);
 }
 
+// Opens the printers in their order, each handle into *handles; false with *error at the first
+// that does not open (the ones before it stay in *handles, to be closed).
+bool OpenPrinters(const DriverExports& driver, const DriverCycleSettings& settings, std::vector<std::int32_t>* handles,
+                  std::string* error)
+{
+    for (std::size_t port = 0; port < settings.Devices.size(); ++port) {
+        const std::int32_t device = settings.Devices[port];
+        std::int32_t handle = -1;
+        if (!Guarded("InitPrinter", [&] { handle = driver.InitPrinter(device); }, error))
+            return false;
+        if (handle < 0) {
+            *error = "InitPrinter(" + std::to_string(device) + ") answered " + std::to_string(handle) +
+                     ": the printer does not open (the probe bound the device to " + kProbePortDriver + " port " +
+                     std::to_string(port) + " in " + settings.ParameterFile + ")";
+            return false;
+        }
+        handles->push_back(handle);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool RunDriverCycle(const DriverCycleSettings& settings, std::string* error)
@@ -138,20 +160,16 @@ bool RunDriverCycle(const DriverCycleSettings& settings, std::string* error)
     if (settings.Raise && !RaiseInvalidHandleReports(errors, error))
         return false;
 
-    std::int32_t handle = -1;
-    if (!Guarded("InitPrinter", [&] { handle = driver.InitPrinter(settings.Device); }, error))
-        return false;
-    if (handle < 0) {
-        *error = "InitPrinter(" + std::to_string(settings.Device) + ") answered " + std::to_string(handle) +
-                 ": the printer does not open (the probe bound the device to " + kProbePortDriver + " port 0 in " +
-                 settings.ParameterFile + ")";
-        return false;
-    }
-    bool ok = UsePrinter(driver, handle, settings.Raise, error);
-    std::string closing;
-    if (!Guarded("Done", [&] { driver.Done(handle); }, &closing) && ok) {
-        *error = closing;
-        ok = false;
+    std::vector<std::int32_t> handles;
+    bool ok = OpenPrinters(driver, settings, &handles, error);
+    for (const std::int32_t handle : handles)
+        ok = ok && UsePrinter(driver, handle, settings.Raise, error);
+    for (const std::int32_t handle : handles) {
+        std::string closing;
+        if (!Guarded("Done", [&] { driver.Done(handle); }, &closing) && ok) {
+            *error = closing;
+            ok = false;
+        }
     }
     // The driver goes first, then the probe's own hold on the error library.
     library.Free();
