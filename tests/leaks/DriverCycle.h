@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "hostenv/tasklib32/TaskControl.h"
+
 namespace leaks {
 
 struct DriverCycleSettings {
@@ -20,6 +22,11 @@ struct DriverCycleSettings {
     // driver leaves GetStatus with its structured exception.  Without it the report is only
     // logged.
     bool Raise = false;
+    // Set when the probe's thread is a task of the task library (its switch count): before the
+    // printers are used, the first printer's status is asked for while another thread prints a
+    // long buffer on it, again until the count shows that the task had to wait for the
+    // printer's lock (which a task does through the driver's wait thread).
+    tasklib::control::TaskGetSwitchCountFn TaskSwitches = nullptr;
     std::string ParameterFile;  // named in the message when the printer does not open
 };
 

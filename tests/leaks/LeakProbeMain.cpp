@@ -59,7 +59,8 @@ std::string Title(const leaks::ProbeOptions& options)
     std::string what = options.Mode == leaks::ProbeMode::Driver
                            ? "driver " + options.Dll + " " + DevicesAndPorts(options.Devices) +
                                  (options.Raise ? ", raising" : "") +
-                                 (options.Resident ? ", " + leaks::ResidentLibraries::Names() + " kept" : "")
+                                 (options.Resident ? ", " + leaks::ResidentLibraries::Names() + " kept" : "") +
+                                 (options.TaskHost ? ", the probe a task waiting for a printer in use" : "")
                            : "library " + options.Dll;
     return "leakprobe: " + what + ", " + std::to_string(options.Cycles) + " cycles, " +
            std::to_string(options.Warmup) + " of them warm-up, memory limit " + std::to_string(options.MaxMemoryKb) +
@@ -91,13 +92,15 @@ int main(int argc, char** argv)
     if (options.Mode == leaks::ProbeMode::Driver) {
         std::string failure;
         if (!setup.Prepare(options.Dll, options.Devices, &failure) ||
-            (options.Resident && !resident.Load(&failure))) {
+            (options.Resident && !resident.Load(&failure)) ||
+            (options.TaskHost && !resident.AdoptCallingThread(&failure))) {
             FailLine("leakprobe: " + failure);
             return leaks::kProbeError;
         }
         driver.Dll = options.Dll;
         driver.Devices = options.Devices;
         driver.Raise = options.Raise;
+        driver.TaskSwitches = resident.SwitchCount();
         driver.ParameterFile = setup.ParameterFile();
         hooks.Cycle = [&driver](std::string* error) { return leaks::RunDriverCycle(driver, error); };
     } else {

@@ -44,8 +44,8 @@ ParsedProbeCommandLine Wrong(const std::string& what)
 
 std::string ProbeUsage()
 {
-    return "usage: leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] [--raise] [--resident]\n"
-           "                 driver DLL DEVICE...\n"
+    return "usage: leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] [--raise]\n"
+           "                 [--resident [--task-host]] driver DLL DEVICE...\n"
            "       leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] library DLL\n"
            "  driver DLL DEVICE...\n"
            "                     each cycle loads DLL, opens each DEVICE (at most 8, none twice) on\n"
@@ -62,6 +62,9 @@ std::string ProbeUsage()
            "                     driver leaves GetStatus with its structured exception\n"
            "  --resident         driver: faultlib32.dll, TASKLIB32.DLL, CFGSTORE.DLL and MODREG.DLL are\n"
            "                     loaded once before the first cycle and kept, as a host keeps them\n"
+           "  --task-host        driver, with --resident: the probe's thread is a task of the task\n"
+           "                     library, and each cycle it asks for the first printer's status while\n"
+           "                     another thread prints a long buffer on it\n"
            "exit codes: 0 nothing grew, 1 a counter grew, 2 wrong command line or a failed load or call\n";
 }
 
@@ -83,6 +86,10 @@ ParsedProbeCommandLine ParseProbeCommandLine(int argc, const char* const* argv)
         }
         if (arg == "--resident") {
             options.Resident = true;
+            continue;
+        }
+        if (arg == "--task-host") {
+            options.TaskHost = true;
             continue;
         }
         if (arg == "--cycles" || arg == "--warmup" || arg == "--max-memory-kb") {
@@ -132,12 +139,16 @@ ParsedProbeCommandLine ParseProbeCommandLine(int argc, const char* const* argv)
                 return Wrong("DEVICE " + positional[i] + " is given twice");
             options.Devices.push_back(number);
         }
+        if (options.TaskHost && !options.Resident)
+            return Wrong("--task-host needs --resident (the probe's thread becomes a task of the task library it "
+                         "keeps)");
         options.Mode = ProbeMode::Driver;
     } else if (mode == "library") {
         if (positional.size() != 2)
             return Wrong("library wants exactly one DLL");
-        if (options.Raise || options.Resident)
-            return Wrong(std::string(options.Raise ? "--raise" : "--resident") + " belongs to the driver mode");
+        if (options.Raise || options.Resident || options.TaskHost)
+            return Wrong(std::string(options.Raise ? "--raise" : options.Resident ? "--resident" : "--task-host") +
+                         " belongs to the driver mode");
         options.Mode = ProbeMode::Library;
     } else {
         return Wrong("unknown mode '" + mode + "' (driver or library)");

@@ -1,5 +1,6 @@
 // The command line of leakprobe:
-//   leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] [--raise] [--resident] driver DLL DEVICE...
+//   leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] [--raise] [--resident [--task-host]]
+//             driver DLL DEVICE...
 //   leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] library DLL
 // Options may stand before or after the mode and its arguments.  Platform-free.
 #pragma once
@@ -25,6 +26,11 @@ struct ProbeOptions {
     // before the first snapshot and kept until the end, as a host environment keeps them; the
     // driver and the port driver it opens are still loaded and freed in every cycle.
     bool Resident = false;
+    // Driver mode, with Resident: the probe's thread is a task of the resident task library for
+    // the whole run, as a host environment's threads are, and in every cycle it asks for the
+    // first printer's status while another thread prints a long buffer on it, so that the task
+    // waits for the printer's lock (through the driver's wait thread).
+    bool TaskHost = false;
     int Cycles = 100;               // cycles in all, warm-up included
     int Warmup = 10;                // cycles before the measured ones
     std::int64_t MaxMemoryKb = 64;  // committed private memory may grow by less than this after warm-up
@@ -47,7 +53,7 @@ struct ParsedProbeCommandLine {
 
 // Parses argv (argv[0] the program's name).  Limits: 1 <= N <= 1000000, 0 <= W < N,
 // 1 <= K <= 1048576; each DEVICE a decimal int32, from 1 to kMaxProbeDevices of them, none
-// given twice; --raise and --resident only with driver.
+// given twice; --raise and --resident only with driver, --task-host only with --resident.
 ParsedProbeCommandLine ParseProbeCommandLine(int argc, const char* const* argv);
 
 // The usage text, ending with a line break.
