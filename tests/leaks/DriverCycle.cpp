@@ -8,8 +8,11 @@
 #include "diagnostics/ErrorCodes.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
 #include "platform/SehGuard.h"
+#include "platform/Win32Objects.h"
 #include "tests/leaks/DriverSetup.h"
 #include "tests/leaks/LoadedLibrary.h"
+#include "tests/leaks/SystemError.h"
+#include "tests/support/TestThread.h"
 
 namespace leaks {
 
@@ -17,7 +20,8 @@ namespace {
 
 // The report the driver makes of a handle that no printer has.
 constexpr std::int32_t kInvalidHandleReport = diagnostics::kIllegalHandleCode;
-// Added to the open printer's handle to get one that no printer has (only one is open).
+// Added to an open printer's handle to get one that no printer has (the handles of the few
+// printers open lie far below it).
 constexpr std::int32_t kInvalidHandleDistance = 1000;
 
 // The sample slip as a host hands it over: print modes, text, line ends, a feed of two lines
@@ -126,6 +130,88 @@ bool UsePrinter(const DriverExports& driver, std::int32_t handle, bool raise, st
            AskForAnInvalidHandle(driver, handle, raise, error);
 }
 
+// The buffer another thread prints while the cycle's thread asks for the status: long enough
+// to keep the printer's lock for a few milliseconds.
+constexpr std::size_t kContendingPrintBytes = 1u << 20;
+// How long the cycle's thread lets the other thread's print get under way before asking: 0 to
+// 3 ms, one after the other, so that one of them falls inside that print.
+constexpr DWORD kContendingPrintLeads = 4;
+constexpr int kContendingAttempts = 50;
+
+// Another thread prints kContendingPrintBytes of plain text on the printer; leadMs after it has
+// started, the status is asked for.
+bool StatusWhileAnotherThreadPrints(const DriverExports& driver, std::int32_t handle, DWORD leadMs, std::string* error)
+{
+    static const std::vector<std::uint8_t> text(kContendingPrintBytes, 'A');
+    platform::win32::KernelHandle started(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    bool printed = false;
+    std::string printError;
+    testing_support::TestThread printer([&] {
+        SetEvent(started.Get());
+        Bool8 answer = 0;
+        const auto length = static_cast<std::int32_t>(text.size());
+        if (!Guarded("PrintingWithRes of the contending print",
+                     [&] { answer = driver.PrintingWithRes(handle, text.data(), length); }, &printError))
+            return;
+        printed = answer != 0;
+        if (!printed)
+            printError = "PrintingWithRes of the contending print answered false";
+    });
+    if (!started || !printer.Started()) {
+        *error = "the contending print's thread or event could not be made (" + DescribeSystemError(GetLastError()) +
+                 ")";
+        return false;
+    }
+    WaitForSingleObject(started.Get(), INFINITE);
+    Sleep(leadMs);
+    StatusRecord status{};
+    status.Size = sizeof status;
+    const bool asked =
+        Guarded("GetStatus while another thread prints", [&] { driver.GetStatus(handle, &status); }, error);
+    printer.Join();
+    if (asked && !printed)
+        *error = printError;
+    return asked && printed;
+}
+
+// The task asks for the status while another thread prints, until it had to wait for the
+// printer's lock: the task library gave it the baton again.
+bool WaitForAPrinterInUse(const DriverExports& driver, std::int32_t handle,
+                          tasklib::control::TaskGetSwitchCountFn switches, std::string* error)
+{
+    for (int attempt = 0; attempt < kContendingAttempts; ++attempt) {
+        const std::int32_t before = switches();
+        if (!StatusWhileAnotherThreadPrints(driver, handle, attempt % kContendingPrintLeads, error))
+            return false;
+        if (switches() != before)
+            return true;
+    }
+    *error = "the status request never had to wait for the printer in use by another thread (" +
+             std::to_string(kContendingAttempts) + " tries)";
+    return false;
+}
+
+// Opens the printers in their order, each handle into *handles; false with *error at the first
+// that does not open (the ones before it stay in *handles, to be closed).
+bool OpenPrinters(const DriverExports& driver, const DriverCycleSettings& settings, std::vector<std::int32_t>* handles,
+                  std::string* error)
+{
+    for (std::size_t port = 0; port < settings.Devices.size(); ++port) {
+        const std::int32_t device = settings.Devices[port];
+        std::int32_t handle = -1;
+        if (!Guarded("InitPrinter", [&] { handle = driver.InitPrinter(device); }, error))
+            return false;
+        if (handle < 0) {
+            *error = "InitPrinter(" + std::to_string(device) + ") answered " + std::to_string(handle) +
+                     ": the printer does not open (the probe bound the device to " + kProbePortDriver + " port " +
+                     std::to_string(port) + " in " + settings.ParameterFile + ")";
+            return false;
+        }
+        handles->push_back(handle);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool RunDriverCycle(const DriverCycleSettings& settings, std::string* error)
@@ -138,20 +224,18 @@ bool RunDriverCycle(const DriverCycleSettings& settings, std::string* error)
     if (settings.Raise && !RaiseInvalidHandleReports(errors, error))
         return false;
 
-    std::int32_t handle = -1;
-    if (!Guarded("InitPrinter", [&] { handle = driver.InitPrinter(settings.Device); }, error))
-        return false;
-    if (handle < 0) {
-        *error = "InitPrinter(" + std::to_string(settings.Device) + ") answered " + std::to_string(handle) +
-                 ": the printer does not open (the probe bound the device to " + kProbePortDriver + " port 0 in " +
-                 settings.ParameterFile + ")";
-        return false;
-    }
-    bool ok = UsePrinter(driver, handle, settings.Raise, error);
-    std::string closing;
-    if (!Guarded("Done", [&] { driver.Done(handle); }, &closing) && ok) {
-        *error = closing;
-        ok = false;
+    std::vector<std::int32_t> handles;
+    bool ok = OpenPrinters(driver, settings, &handles, error);
+    if (ok && settings.TaskSwitches != nullptr)
+        ok = WaitForAPrinterInUse(driver, handles.front(), settings.TaskSwitches, error);
+    for (const std::int32_t handle : handles)
+        ok = ok && UsePrinter(driver, handle, settings.Raise, error);
+    for (const std::int32_t handle : handles) {
+        std::string closing;
+        if (!Guarded("Done", [&] { driver.Done(handle); }, &closing) && ok) {
+            *error = closing;
+            ok = false;
+        }
     }
     // The driver goes first, then the probe's own hold on the error library.
     library.Free();

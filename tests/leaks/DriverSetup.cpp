@@ -14,12 +14,14 @@ std::string FileNameOf(const std::string& path)
 
 }  // namespace
 
-bool DriverSetup::Prepare(const std::string& dll, std::int32_t device, std::string* error)
+bool DriverSetup::Prepare(const std::string& dll, const std::vector<std::int32_t>& devices, std::string* error)
 {
     if (!folder_.Create(error))
         return false;
-    const std::string parameters = "# The probe's printer: the capture port driver, port 0.\n[" + FileNameOf(dll) +
-                                   " " + std::to_string(device) + "]\nport = " + kProbePortDriver + " 0\n";
+    std::string parameters = "# The probe's printers: one port of the capture port driver each.\n";
+    for (std::size_t port = 0; port < devices.size(); ++port)
+        parameters += "[" + FileNameOf(dll) + " " + std::to_string(devices[port]) + "]\nport = " + kProbePortDriver +
+                      " " + std::to_string(port) + "\n";
     // Rules of its own, so that a faultlib32.ini beside the probe changes nothing.
     const std::string errorSettings = "[faultlib32]\nDefaultRule=log\n";
     if (!folder_.Write("cfgstore.ini", parameters, error) || !folder_.Write("faultlib32.ini", errorSettings, error))

@@ -1,7 +1,7 @@
-// What the driver mode prepares once before its cycles: a parameter file binding the device to
-// port 0 of the capture port driver, settings of the error library, and the environment
-// variables that point the stand-in libraries at them and at the probe's folder for their
-// output.  Everything is undone when the owner ends.  Windows code only.
+// What the driver mode prepares once before its cycles: a parameter file binding each device to
+// a port of the capture port driver (the first to port 0, the next to port 1, ...), settings of
+// the error library, and the environment variables that point the stand-in libraries at them
+// and at the probe's folder for their output.  Everything is undone when the owner ends.  Windows code only.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +18,11 @@ constexpr const char* kProbePortDriver = "capture.dll";
 
 class DriverSetup {
 public:
-    // Writes cfgstore.ini ([NAME DEVICE] with port = capture.dll 0, NAME the file name of dll)
-    // and faultlib32.ini (default rule log) into a fresh probe folder, and sets CFGSTORE_FILE,
-    // FAULTLIB32_INI, FAULTLIB32_LOG and CAPTURE_FOLDER; false with *error saying what failed.
-    bool Prepare(const std::string& dll, std::int32_t device, std::string* error);
+    // Writes cfgstore.ini (for the device at place i of devices [NAME DEVICE] with
+    // port = capture.dll i, NAME the file name of dll) and faultlib32.ini (default rule log)
+    // into a fresh probe folder, and sets CFGSTORE_FILE, FAULTLIB32_INI, FAULTLIB32_LOG and
+    // CAPTURE_FOLDER; false with *error saying what failed.
+    bool Prepare(const std::string& dll, const std::vector<std::int32_t>& devices, std::string* error);
     const std::string& ParameterFile() const noexcept { return parameterFile_; }
 
 private:

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/leaks/DriverCycle.h"
 #include "tests/leaks/DriverSetup.h"
 #include "tests/leaks/LibraryCycle.h"
 #include "tests/leaks/ProbeOptions.h"
 #include "tests/leaks/ProbeRun.h"
+#include "tests/leaks/ResidentLibraries.h"
 
 namespace {
 
@@ -38,11 +40,27 @@ extern "C" void OnAbort(int)
     std::_Exit(code);
 }
 
+// "device 0 on capture.dll port 0" or "devices 0, 1 on capture.dll ports 0, 1"
+std::string DevicesAndPorts(const std::vector<std::int32_t>& devices)
+{
+    std::string numbers;
+    std::string ports;
+    for (std::size_t port = 0; port < devices.size(); ++port) {
+        numbers += (port == 0 ? "" : ", ") + std::to_string(devices[port]);
+        ports += (port == 0 ? "" : ", ") + std::to_string(port);
+    }
+    const bool one = devices.size() == 1;
+    return std::string(one ? "device " : "devices ") + numbers + " on " + leaks::kProbePortDriver +
+           (one ? " port " : " ports ") + ports;
+}
+
 std::string Title(const leaks::ProbeOptions& options)
 {
     std::string what = options.Mode == leaks::ProbeMode::Driver
-                           ? "driver " + options.Dll + " device " + std::to_string(options.Device) + " on " +
-                                 leaks::kProbePortDriver + " port 0" + (options.Raise ? ", raising" : "")
+                           ? "driver " + options.Dll + " " + DevicesAndPorts(options.Devices) +
+                                 (options.Raise ? ", raising" : "") +
+                                 (options.Resident ? ", " + leaks::ResidentLibraries::Names() + " kept" : "") +
+                                 (options.TaskHost ? ", the probe a task waiting for a printer in use" : "")
                            : "library " + options.Dll;
     return "leakprobe: " + what + ", " + std::to_string(options.Cycles) + " cycles, " +
            std::to_string(options.Warmup) + " of them warm-up, memory limit " + std::to_string(options.MaxMemoryKb) +
@@ -68,15 +86,21 @@ int main(int argc, char** argv)
 
     leaks::DriverSetup setup;
     leaks::DriverCycleSettings driver;
+    // Loaded after the setup, so that the error library reads the probe's settings; held until
+    // main returns, after the last snapshot.
+    leaks::ResidentLibraries resident;
     if (options.Mode == leaks::ProbeMode::Driver) {
         std::string failure;
-        if (!setup.Prepare(options.Dll, options.Device, &failure)) {
+        if (!setup.Prepare(options.Dll, options.Devices, &failure) ||
+            (options.Resident && !resident.Load(&failure)) ||
+            (options.TaskHost && !resident.AdoptCallingThread(&failure))) {
             FailLine("leakprobe: " + failure);
             return leaks::kProbeError;
         }
         driver.Dll = options.Dll;
-        driver.Device = options.Device;
+        driver.Devices = options.Devices;
         driver.Raise = options.Raise;
+        driver.TaskSwitches = resident.SwitchCount();
         driver.ParameterFile = setup.ParameterFile();
         hooks.Cycle = [&driver](std::string* error) { return leaks::RunDriverCycle(driver, error); };
     } else {

@@ -1,6 +1,7 @@
 // Parsing of leakprobe's command line.
 #include "tests/leaks/ProbeOptions.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -43,11 +44,15 @@ ParsedProbeCommandLine Wrong(const std::string& what)
 
 std::string ProbeUsage()
 {
-    return "usage: leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] [--raise] driver DLL DEVICE\n"
+    return "usage: leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] [--raise]\n"
+           "                 [--resident [--task-host]] driver DLL DEVICE...\n"
            "       leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] library DLL\n"
-           "  driver DLL DEVICE  each cycle loads DLL, opens DEVICE on the capture port, prints a slip,\n"
-           "                     reads the status, opens the drawer, asks for the status of a handle\n"
-           "                     no printer has, closes the printer and frees DLL\n"
+           "  driver DLL DEVICE...\n"
+           "                     each cycle loads DLL, opens each DEVICE (at most 8, none twice) on\n"
+           "                     its port of the capture port driver (the first on port 0, the next\n"
+           "                     on 1, ...), prints a slip on each, reads the status, opens the\n"
+           "                     drawer, asks for the status of a handle no printer has, closes the\n"
+           "                     printers and frees DLL\n"
            "  library DLL        each cycle loads DLL and frees it\n"
            "  --cycles N         cycles in all, warm-up included (default 100)\n"
            "  --warmup W         cycles before the measured ones (default 10)\n"
@@ -55,6 +60,11 @@ std::string ProbeUsage()
            "                     the warm-up (default 64)\n"
            "  --raise            driver: the error library raises the invalid handle's report, so the\n"
            "                     driver leaves GetStatus with its structured exception\n"
+           "  --resident         driver: faultlib32.dll, TASKLIB32.DLL, CFGSTORE.DLL and MODREG.DLL are\n"
+           "                     loaded once before the first cycle and kept, as a host keeps them\n"
+           "  --task-host        driver, with --resident: the probe's thread is a task of the task\n"
+           "                     library, and each cycle it asks for the first printer's status while\n"
+           "                     another thread prints a long buffer on it\n"
            "exit codes: 0 nothing grew, 1 a counter grew, 2 wrong command line or a failed load or call\n";
 }
 
@@ -72,6 +82,14 @@ ParsedProbeCommandLine ParseProbeCommandLine(int argc, const char* const* argv)
         }
         if (arg == "--raise") {
             options.Raise = true;
+            continue;
+        }
+        if (arg == "--resident") {
+            options.Resident = true;
+            continue;
+        }
+        if (arg == "--task-host") {
+            options.TaskHost = true;
             continue;
         }
         if (arg == "--cycles" || arg == "--warmup" || arg == "--max-memory-kb") {
@@ -95,8 +113,9 @@ ParsedProbeCommandLine ParseProbeCommandLine(int argc, const char* const* argv)
             continue;
         }
         // A negative DEVICE is an argument (the driver's answer to it is part of the probe), not an option.
-        const bool deviceSlot = positional.size() == 2 && positional[0] == "driver";
-        if (arg.size() > 1 && arg[0] == '-' && !deviceSlot)
+        const bool deviceSlot = positional.size() >= 2 && positional[0] == "driver";
+        const bool negativeNumber = arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
+        if (arg.size() > 1 && arg[0] == '-' && !(deviceSlot && negativeNumber))
             return Wrong("unknown option " + arg);
         positional.push_back(arg);
     }
@@ -105,19 +124,31 @@ ParsedProbeCommandLine ParseProbeCommandLine(int argc, const char* const* argv)
         return Wrong("no mode given (driver or library)");
     const std::string& mode = positional[0];
     if (mode == "driver") {
-        if (positional.size() != 3)
-            return Wrong("driver wants DLL and DEVICE");
-        std::int64_t device = 0;
-        if (!ParseNumber(positional[2], std::numeric_limits<std::int32_t>::min(),
-                         std::numeric_limits<std::int32_t>::max(), &device))
-            return Wrong("DEVICE must be a decimal 32-bit number, not '" + positional[2] + "'");
+        if (positional.size() < 3)
+            return Wrong("driver wants DLL and at least one DEVICE");
+        if (positional.size() - 2 > kMaxProbeDevices)
+            return Wrong("driver opens at most " + std::to_string(kMaxProbeDevices) + " devices, not " +
+                         std::to_string(positional.size() - 2));
+        for (std::size_t i = 2; i < positional.size(); ++i) {
+            std::int64_t device = 0;
+            if (!ParseNumber(positional[i], std::numeric_limits<std::int32_t>::min(),
+                             std::numeric_limits<std::int32_t>::max(), &device))
+                return Wrong("DEVICE must be a decimal 32-bit number, not '" + positional[i] + "'");
+            const auto number = static_cast<std::int32_t>(device);
+            if (std::find(options.Devices.begin(), options.Devices.end(), number) != options.Devices.end())
+                return Wrong("DEVICE " + positional[i] + " is given twice");
+            options.Devices.push_back(number);
+        }
+        if (options.TaskHost && !options.Resident)
+            return Wrong("--task-host needs --resident (the probe's thread becomes a task of the task library it "
+                         "keeps)");
         options.Mode = ProbeMode::Driver;
-        options.Device = static_cast<std::int32_t>(device);
     } else if (mode == "library") {
         if (positional.size() != 2)
             return Wrong("library wants exactly one DLL");
-        if (options.Raise)
-            return Wrong("--raise belongs to the driver mode");
+        if (options.Raise || options.Resident || options.TaskHost)
+            return Wrong(std::string(options.Raise ? "--raise" : options.Resident ? "--resident" : "--task-host") +
+                         " belongs to the driver mode");
         options.Mode = ProbeMode::Library;
     } else {
         return Wrong("unknown mode '" + mode + "' (driver or library)");
