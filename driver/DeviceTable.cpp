@@ -22,6 +22,13 @@ DeviceTable::DeviceTable() : Entries(kGrowth) {}
 
 DeviceTable::~DeviceTable() = default;
 
+bool DeviceTable::EmptyNow()
+{
+    platform::LockScope scope(Guard);
+    return Closing.empty() && std::all_of(Entries.begin(), Entries.end(),
+                                          [](const std::unique_ptr<OpenDevice>& entry) { return entry == nullptr; });
+}
+
 DeviceTable::OpenDevice* DeviceTable::Find(std::int32_t handle) const
 {
     if (handle <= 0 || handle > LastIndex())

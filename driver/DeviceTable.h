@@ -55,6 +55,8 @@ public:
 
     // The lock's view of LastIndex, for a walk over the handles while other threads work.
     std::int32_t LastIndexNow();
+    // True when no device is open, being opened or being closed.
+    bool EmptyNow();
 
     // InitPrinter's look-up.  Found: the handle of the open device of that number.  Reserved:
     // the lowest empty entry from 1 (the table grows when every entry is taken), now held for

@@ -13,6 +13,7 @@
 #include "format/FormatterRoom.h"
 #include "tasks/OsPrimitives.h"
 #include "tasks/TaskLibrary.h"
+#include "tasks/WinWait.h"
 #include "tasks/Waits.h"
 
 namespace driver {
@@ -214,7 +215,12 @@ std::int32_t InitPrinter(std::int32_t deviceNumber)
 
 void Done(std::int32_t handle)
 {
-    Devices().Close(handle, true, WaitForOtherCalls);
+    DeviceTable& table = Devices();
+    table.Close(handle, true, WaitForOtherCalls);
+    // The last printer closed: the spare wait thread ends now, as threads end, rather than
+    // forcibly at the unload (inside DllMain), where its stack would be lost.
+    if (table.EmptyNow())
+        tasks::ReleaseSpareWaitObject();
 }
 
 void GetStatus(std::int32_t handle, StatusRecord* record)

@@ -190,6 +190,9 @@ void tMutexHold::Release() noexcept
     GiveBackWaitObject(std::move(object));
 }
 
+// ReleaseSpareWaitObject: the spare's owner destroys it the ordinary way as it goes.
+void ReleaseSpareWaitObject() { const tWaitObjectPtr spare(SpareWaitObject.exchange(nullptr)); }
+
 // DestroySpareWaitObject: at shut-down, destroys the spare wait object, if any.
 void DestroySpareWaitObject() { tWaitObject::DestroyAtUnload(tWaitObjectPtr(SpareWaitObject.exchange(nullptr))); }
 

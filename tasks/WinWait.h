@@ -69,6 +69,11 @@ private:
 // is held.
 std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexHold& hold);
 
+// When no printer is open: the spare wait object, if any, goes the ordinary way (its thread
+// returns and ends as threads end), so that the unload need not end it forcibly, which would
+// lose the thread's stack for good.  The next wait of a task makes a new one.
+void ReleaseSpareWaitObject();
+
 // Shut-down: destroys the spare wait object, if any.  Safe inside DllMain(DLL_PROCESS_DETACH)
 // with the loader lock held, where a thread cannot finish (tWaitObject::DestroyAtUnload).
 void DestroySpareWaitObject();

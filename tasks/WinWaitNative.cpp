@@ -19,6 +19,8 @@ void tMutexHold::Release() noexcept {}
 // No wait object is ever made here.
 void tWaitObjectEnd::operator()(tWaitObject*) const noexcept {}
 
+void ReleaseSpareWaitObject() {}
+
 void DestroySpareWaitObject() {}
 
 }  // namespace tasks
