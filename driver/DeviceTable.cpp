@@ -120,12 +120,14 @@ void DeviceTable::DropCallsOfEndedThreads(OpenDevice& open)
     // found again below.
     calls.erase(std::remove_if(calls.begin(), calls.end(),
                                [](const CallRecord& call) {
-                                   return !tasks::os::ThreadHasEnded(call.ThreadId, call.Since);
+                                   return !tasks::os::ThreadHasEnded(call);
                                }),
                 calls.end());
     platform::LockScope scope(Guard);
     for (const CallRecord& ended : calls) {
-        const auto found = std::find(open.Calls.begin(), open.Calls.end(), ended);
+        const auto found = std::find_if(open.Calls.begin(), open.Calls.end(), [&ended](const CallRecord& call) {
+            return call.Token == ended.Token && call.Id == ended.Id && call.Started == ended.Started;
+        });
         if (found != open.Calls.end()) {
             *found = open.Calls.back();
             open.Calls.pop_back();
@@ -211,14 +213,13 @@ void DeviceTable::Clear()
 }
 
 DeviceCall::DeviceCall(DeviceTable& table, std::int32_t handle)
-    : Table(table), Token(tasks::os::CurrentThreadToken())
+    : Table(table), Mark(tasks::os::CurrentThreadMark())
 {
-    const DeviceTable::CallRecord record{Token, tasks::os::CurrentThreadId(), tasks::os::SystemTime()};
     platform::LockScope scope(Table.Guard);
     DeviceTable::OpenDevice* open = Table.Find(handle);
     if (open == nullptr)
         return;
-    open->Calls.push_back(record);
+    open->Calls.push_back(Mark);
     Open = open;
 }
 
@@ -233,7 +234,7 @@ DeviceCall::~DeviceCall()
         // The latest call of this thread (one thread's calls nest); none when a waiting Done
         // took this thread for ended.
         const auto found = std::find_if(calls.rbegin(), calls.rend(),
-                                        [this](const DeviceTable::CallRecord& call) { return call.Token == Token; });
+                                        [this](const DeviceTable::CallRecord& call) { return call.Token == Mark.Token; });
         if (found != calls.rend()) {
             *found = calls.back();
             calls.pop_back();

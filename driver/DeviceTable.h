@@ -31,6 +31,7 @@
 
 #include "driver/TDevice.h"
 #include "platform/Lock.h"
+#include "tasks/OsPrimitives.h"
 
 namespace driver {
 
@@ -82,19 +83,9 @@ public:
 private:
     friend class DeviceCall;
     struct OpenDevice;
-    // A call in progress: its thread's token (a number no later thread is given), the thread's
-    // identifier and the system time when the call began, to ask the system whether that
-    // thread has ended since.
-    struct CallRecord {
-        std::uint32_t Token;
-        std::uint32_t ThreadId;
-        std::uint64_t Since;
-        bool operator==(const CallRecord& other) const
-        {
-            return Token == other.Token && ThreadId == other.ThreadId && Since == other.Since;
-        }
-    };
-
+    // A call in progress: the mark of its thread (a token no later thread is given, and what
+    // the system is asked about the thread when Done waits for the call).
+    using CallRecord = tasks::os::ThreadMark;
     // The lowest empty entry from 1, growing the table when every entry is taken.
     std::int32_t AllocateSlot();
     OpenDevice* Find(std::int32_t handle) const;
@@ -130,7 +121,7 @@ private:
     friend class DeviceTable;
     DeviceTable& Table;
     DeviceTable::OpenDevice* Open = nullptr;
-    const std::uint32_t Token;
+    const tasks::os::ThreadMark Mark;  // the calling thread
 };
 
 }  // namespace driver

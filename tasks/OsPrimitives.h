@@ -33,14 +33,21 @@ std::uint32_t CurrentThreadId();
 // the next number; no call makes a system call.
 std::uint32_t CurrentThreadToken();
 
-// The system time in units of 100 ns, for telling a thread's start apart from a moment at which
-// another thread of the same identifier was running.  No system call on Windows.
-std::uint64_t SystemTime();
-// True when the thread of that identifier, seen running at aliveAt (a SystemTime), has ended:
-// there is no such thread, it has ended, or the thread of that identifier now started after
-// aliveAt (the system gave the ended thread's identifier to a new one).  A thread that cannot
-// be asked counts as running.  Makes system calls; native builds answer false.
-bool ThreadHasEnded(std::uint32_t threadId, std::uint64_t aliveAt);
+// The calling thread as another thread can ask the system about it later: its token, its
+// identifier and a stamp of its start (the low 32 bits of its creation time, never 0; 0 when
+// the system does not tell).  The stamp is asked of the system once per thread, on its first
+// call of CurrentThreadToken or CurrentThreadMark; later calls make no system call.
+struct ThreadMark {
+    std::uint32_t Token;
+    std::uint32_t Id;
+    std::uint32_t Started;
+};
+ThreadMark CurrentThreadMark();
+// True when the thread of a mark has ended: there is no thread of that identifier, it has
+// ended, or the thread of that identifier started at another time (the system gave the ended
+// thread's identifier to a new one; not asked when the stamp is 0).  A thread that cannot be
+// asked counts as running.  Makes system calls; native builds answer false.
+bool ThreadHasEnded(const ThreadMark& mark);
 
 #ifndef _WIN32
 // Native builds, for tests: from now on CurrentThreadId answers id on the calling thread, as a

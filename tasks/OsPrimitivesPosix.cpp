@@ -140,13 +140,9 @@ std::uint32_t CurrentThreadId()
 
 std::uint32_t CurrentThreadToken() { return Life().Token; }
 
-std::uint64_t SystemTime()
-{
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100);
-}
+ThreadMark CurrentThreadMark() { return ThreadMark{CurrentThreadToken(), CurrentThreadId(), 0}; }
 
-bool ThreadHasEnded(std::uint32_t, std::uint64_t) { return false; }
+bool ThreadHasEnded(const ThreadMark&) { return false; }
 
 void PretendThreadId(std::uint32_t id) { Life().PretendedId = id; }
 

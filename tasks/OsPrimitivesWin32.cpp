@@ -9,18 +9,34 @@
 namespace tasks::os {
 namespace {
 
-// The thread tokens: each thread's number in a slot of thread-local storage of this module's
-// own, which a new thread finds empty whatever identifier it was given.  The slot is taken
-// when the module is loaded and given back with it; before that, or when the system has no
-// slot left, the thread's identifier stands in.
+// The stamp of a thread's start: the low 32 bits of its creation time (never 0), 0 when the
+// system does not tell.
+std::uint32_t StartStamp(HANDLE thread)
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(thread, &created, &exited, &kernel, &user))
+        return 0;
+    return created.dwLowDateTime != 0 ? created.dwLowDateTime : 1;
+}
+
+// The thread tokens: each thread's number, and the stamp of its start, in two slots of
+// thread-local storage of this module's own, which a new thread finds empty whatever
+// identifier it was given.  The slots are taken when the module is loaded and given back with
+// it; before that, or when the system has no slot left, the thread's identifier stands in for
+// the token and the stamp is unknown.
 class ThreadTokens {
 public:
-    ThreadTokens() : Slot(TlsAlloc()) { Ready = Slot != TLS_OUT_OF_INDEXES; }
+    ThreadTokens() : Slot(TlsAlloc()), StartSlot(TlsAlloc())
+    {
+        Ready = Slot != TLS_OUT_OF_INDEXES && StartSlot != TLS_OUT_OF_INDEXES;
+    }
     ~ThreadTokens()
     {
         Ready = false;
         if (Slot != TLS_OUT_OF_INDEXES)
             TlsFree(Slot);
+        if (StartSlot != TLS_OUT_OF_INDEXES)
+            TlsFree(StartSlot);
     }
     ThreadTokens(const ThreadTokens&) = delete;
     ThreadTokens& operator=(const ThreadTokens&) = delete;
@@ -32,19 +48,41 @@ public:
         // TlsGetValue clears the last-error code; the lock runs between a caller's failing
         // call and its reading of the error.
         const DWORD lastError = GetLastError();
+        const std::uint32_t token = TokenOfThisThread();
+        SetLastError(lastError);
+        return token;
+    }
+
+    ThreadMark Mark()
+    {
+        ThreadMark mark{0, GetCurrentThreadId(), 0};
+        if (!Ready) {
+            mark.Token = mark.Id;
+            return mark;
+        }
+        const DWORD lastError = GetLastError();
+        mark.Token = TokenOfThisThread();
+        mark.Started = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(TlsGetValue(StartSlot)));
+        SetLastError(lastError);
+        return mark;
+    }
+
+private:
+    std::uint32_t TokenOfThisThread()
+    {
         auto token = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(TlsGetValue(Slot)));
         if (token == 0) {
             do {
                 token = Next.fetch_add(1, std::memory_order_relaxed);
             } while (token == 0);
             TlsSetValue(Slot, reinterpret_cast<void*>(static_cast<std::uintptr_t>(token)));
+            TlsSetValue(StartSlot, reinterpret_cast<void*>(static_cast<std::uintptr_t>(StartStamp(GetCurrentThread()))));
         }
-        SetLastError(lastError);
         return token;
     }
 
-private:
     DWORD Slot;
+    DWORD StartSlot;
     bool Ready = false;
     std::atomic<std::uint32_t> Next{1};
 };
@@ -76,35 +114,22 @@ std::uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
 
 std::uint32_t CurrentThreadToken() { return gThreadTokens.Current(); }
 
-namespace {
+ThreadMark CurrentThreadMark() { return gThreadTokens.Mark(); }
 
-std::uint64_t FromFileTime(const FILETIME& time)
-{
-    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
-}  // namespace
-
-std::uint64_t SystemTime()
-{
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    return FromFileTime(now);
-}
-
-bool ThreadHasEnded(std::uint32_t threadId, std::uint64_t aliveAt)
+bool ThreadHasEnded(const ThreadMark& mark)
 {
     const DWORD lastError = GetLastError();
-    HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, threadId);
+    HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, mark.Id);
     if (thread == nullptr) {
         const bool gone = GetLastError() == ERROR_INVALID_PARAMETER;
         SetLastError(lastError);
         return gone;
     }
     bool ended = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
-    FILETIME created, exited, kernel, user;
-    if (!ended && GetThreadTimes(thread, &created, &exited, &kernel, &user))
-        ended = FromFileTime(created) > aliveAt;
+    if (!ended && mark.Started != 0) {
+        const std::uint32_t started = StartStamp(thread);
+        ended = started != 0 && started != mark.Started;
+    }
     ::CloseHandle(thread);
     SetLastError(lastError);
     return ended;
