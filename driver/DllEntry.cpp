@@ -3,7 +3,8 @@
 // At FreeLibrary (reserved == null) the full shut-down runs.  At process exit (reserved != null)
 // the libraries the driver loaded at run time may already be detached and other threads are
 // gone, possibly while holding a printer's lock: nothing is closed, called or freed then; the
-// system reclaims the process.
+// system reclaims the process.  The port drivers send what their queues still hold at their own
+// detach (SERIAL.DLL, NETPORT.DLL), so a print that was answered is not lost.
 #include "driver/DllEntry.h"
 
 #include "diagnostics/ExceptionBoundary.h"

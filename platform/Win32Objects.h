@@ -75,6 +75,9 @@ public:
     CriticalSection& operator=(const CriticalSection&) = delete;
     void Enter() noexcept { EnterCriticalSection(&section_); }
     void Leave() noexcept { LeaveCriticalSection(&section_); }
+    // Takes the section only when no other thread holds it (at process exit a thread that was
+    // ended may hold it for good); true when taken, to be left with Leave.
+    bool TryEnter() noexcept { return TryEnterCriticalSection(&section_) != FALSE; }
     // For the system's own calls on the section (a try-enter in a test).
     CRITICAL_SECTION* Native() noexcept { return &section_; }
 

@@ -69,6 +69,21 @@ public:
     // The index may be opened again.
     void Release(std::uint8_t index) { Unreserve(index); }
 
+    // Calls visit(port) for every open port, in index order, with the table's lock held, when
+    // the lock can be had without waiting (Lock::TryEnter; at process exit a thread that was
+    // ended may hold it for good); false when it could not.
+    template <typename Visit>
+    bool VisitOpenIfFree(Visit&& visit)
+    {
+        if (!lock_.TryEnter())
+            return false;
+        for (Slot& slot : slots_)
+            if (slot.Open)
+                visit(*slot.Open);
+        lock_.Leave();
+        return true;
+    }
+
 private:
     struct Slot {
         std::shared_ptr<PortType> Open;

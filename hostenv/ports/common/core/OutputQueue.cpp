@@ -47,6 +47,17 @@ OutputQueue::Chunk OutputQueue::Take(std::uint8_t* out, std::size_t max)
     return chunk;
 }
 
+OutputQueue::Chunk OutputQueue::TakeInPlace(const std::uint8_t*& data, std::size_t max)
+{
+    const std::size_t n = std::min({max, size_, storage_.size() - head_});
+    data = storage_.data() + head_;
+    inFlight_ = n;
+    Chunk chunk;
+    chunk.Ticket = epoch_;
+    chunk.Length = n;
+    return chunk;
+}
+
 void OutputQueue::Complete(std::uint64_t ticket, std::size_t written)
 {
     if (ticket != epoch_)

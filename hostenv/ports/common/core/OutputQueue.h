@@ -34,6 +34,10 @@ public:
     // Copies up to max bytes from the front into out and marks them in flight; a chunk that is
     // still in flight is handed out again from its start.  Length 0: nothing pending.
     Chunk Take(std::uint8_t* out, std::size_t max);
+    // As Take, without a copy: data points at the front bytes in the storage, up to max and up
+    // to the storage's end (after a wrap the rest comes with the next chunk).  For a writer that
+    // may not allocate (the one at process exit); data stays valid until the next Append.
+    Chunk TakeInPlace(const std::uint8_t*& data, std::size_t max);
     // The device took `written` bytes of the chunk: they leave the queue, the rest of the chunk
     // waits to be taken again.  A ticket from before the last Clear changes nothing.
     void Complete(std::uint64_t ticket, std::size_t written);

@@ -6,6 +6,36 @@
 
 namespace portdriver::win32 {
 
+namespace {
+
+// How long the send at process exit gives a writer thread that the exit has not ended yet.
+constexpr DWORD kExitWriterEndMs = 500;
+
+bool IsTimeoutError(DWORD error) noexcept
+{
+    return error == ERROR_TIMEOUT || error == WAIT_TIMEOUT || error == ERROR_SEM_TIMEOUT;
+}
+
+// Holds a critical section that was free, for a scope.
+class TriedLock {
+public:
+    explicit TriedLock(CriticalSection& section) noexcept : section_(section), held_(section.TryEnter()) {}
+    ~TriedLock()
+    {
+        if (held_)
+            section_.Leave();
+    }
+    TriedLock(const TriedLock&) = delete;
+    TriedLock& operator=(const TriedLock&) = delete;
+    bool Held() const noexcept { return held_; }
+
+private:
+    CriticalSection& section_;
+    bool held_;
+};
+
+}  // namespace
+
 OutputChannel::OutputChannel(OutputDevice& device, const WriteTiming& timing)
     : device_(device), timing_(timing), queue_(kCapacity)
 {
@@ -146,6 +176,45 @@ StopOutcome OutputChannel::Stop()
     return outcome;
 }
 
+ExitOutcome OutputChannel::SendAtExit() noexcept
+{
+    ExitOutcome outcome;
+    if (!writer_.EndedWithin(kExitWriterEndMs))
+        return outcome;
+    // The writer, busy when the exit came, may have been ended holding the lock; its steps
+    // under it leave the queue whole between system calls (a chunk taken and not yet marked as
+    // being written is taken again; a completion made twice counts once), so the queue is used
+    // then as well.  A lock that another thread held is left alone: that thread may have been
+    // ended in the middle of changing the queue.
+    const TriedLock hold(lock_);
+    if (!hold.Held() && !writer_.Owns(lock_))
+        return outcome;
+    if (writing_) {
+        // The writer was ended during a write: what the device took of its chunk leaves the
+        // queue, the rest goes out below.
+        queue_.Complete(writingChunk_.Ticket, device_.ChunkTakenAtExit(static_cast<DWORD>(writingChunk_.Length)));
+        writing_ = false;
+    }
+    outcome.Reached = true;
+    const DWORD limit = timing_.ChunkTimeoutMs();
+    DWORD lastProgress = GetTickCount();
+    while (!failed_ && queue_.Size() != 0) {
+        const std::uint8_t* data = nullptr;
+        const OutputQueue::Chunk chunk = queue_.TakeInPlace(data, timing_.ChunkBytes);
+        const OutputDevice::Result result = device_.WriteAtExit(data, static_cast<DWORD>(chunk.Length));
+        queue_.Complete(chunk.Ticket, result.Bytes);
+        outcome.Sent += result.Bytes;
+        if (result.Bytes != 0)
+            lastProgress = GetTickCount();
+        if (!result.Ok && !IsTimeoutError(result.Error))
+            break;
+        if (result.Bytes == 0 && GetTickCount() - lastProgress >= limit)
+            break;
+    }
+    outcome.Left = queue_.Size();
+    return outcome;
+}
+
 void OutputChannel::RunWriter()
 {
     std::vector<std::uint8_t> buffer(timing_.ChunkBytes);
@@ -161,8 +230,12 @@ void OutputChannel::RunWriter()
                 chunk = queue_.Take(buffer.data(), buffer.size());
             // A clear from now on belongs to this chunk; an older one is done with.
             if (chunk.Length != 0) {
-                purge_.Reset();
+                // The device forgets the last chunk's write before this one counts as being
+                // written, so that at process exit it never tells of the wrong one.
+                device_.ChunkStarting();
+                writingChunk_ = chunk;
                 writing_ = true;
+                purge_.Reset();
             }
         }
         if (chunk.Length == 0) {
@@ -187,7 +260,7 @@ void OutputChannel::Finish(const OutputQueue::Chunk& chunk, const OutputDevice::
         // dropped, stand.
     } else if (result.Ok) {
         timedOut_ = result.TimedOut;
-    } else if (result.Error == ERROR_TIMEOUT || result.Error == WAIT_TIMEOUT || result.Error == ERROR_SEM_TIMEOUT) {
+    } else if (IsTimeoutError(result.Error)) {
         timedOut_ = true;
     } else if (result.Error != ERROR_OPERATION_ABORTED) {
         FailLocked(result.Error);

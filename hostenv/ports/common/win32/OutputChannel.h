@@ -36,6 +36,13 @@ struct StopOutcome {
     std::size_t Lost = 0;  // UnreportedFailure: the bytes that failure dropped
 };
 
+// What the send at process exit did.
+struct ExitOutcome {
+    bool Reached = false;  // the queue could be looked at (else it was left as it was)
+    std::size_t Sent = 0;
+    std::size_t Left = 0;  // Reached: bytes that did not go out
+};
+
 // The channel's state at one moment.
 struct OutputState {
     std::size_t Pending = 0;
@@ -81,6 +88,15 @@ public:
     // dropped; answers what was left undone.
     StopOutcome Stop();
 
+    // At process exit, on the exiting thread, from the DLL's detach (the loader lock held, every
+    // other thread ended, the writer perhaps in the middle of a write): sends what the queue
+    // still holds as Close's drain would, by the same rule: for as long as output moves, until
+    // the queue is empty, a write fails, or a whole chunk's write time-out passes without a
+    // byte going out.  It creates no thread, waits for no other thread but a moment for the
+    // writer's end (WorkerThread::EndedWithin), takes no lock that an ended thread may hold
+    // (the queue is left alone then), allocates nothing and reports nothing.
+    ExitOutcome SendAtExit() noexcept;
+
     // For a device that can be replaced (a connection made again):
     // The device failed outside a write (error: the system's): as a failed write, the queue is
     // dropped and a write under way is ended.
@@ -112,6 +128,7 @@ private:
     bool failureReported_ = false;  // a Print has answered the failure
     bool stopping_ = false;
     bool writing_ = false;  // a chunk is with the device
+    OutputQueue::Chunk writingChunk_;  // writing_: that chunk
     DWORD failure_ = 0;
     std::size_t lost_ = 0;  // bytes the failure dropped
 };

@@ -36,6 +36,32 @@ public:
     // Drops what the device still holds for output, once the queue has been cleared.
     virtual void PurgeOutput() noexcept = 0;
 
+    // For the send at process exit (OutputChannel::SendAtExit), when the writer thread has been
+    // ended by the exit, perhaps in the middle of a write.  A device without them sends nothing
+    // then.
+    //
+    // On the writer thread, under the channel's lock, before a chunk goes to Write: from now on
+    // ChunkTakenAtExit tells of this chunk.
+    virtual void ChunkStarting() noexcept {}
+    // How many bytes of the chunk last started (length bytes) the device took: 0 when its write
+    // never began.  A device that cannot say returns 0 (the chunk goes again).
+    virtual DWORD ChunkTakenAtExit(DWORD length) noexcept
+    {
+        (void)length;
+        return 0;
+    }
+    // Writes on the calling thread as Write does, without wake events: it returns on the
+    // device's write time-out at the latest (and never waits for another thread), and uses no
+    // memory of its own.
+    virtual Result WriteAtExit(const std::uint8_t* data, DWORD length) noexcept
+    {
+        (void)data;
+        (void)length;
+        Result result;
+        result.Error = ERROR_NOT_SUPPORTED;
+        return result;
+    }
+
 protected:
     ~OutputDevice() = default;
 };

@@ -30,6 +30,20 @@ public:
     // thread itself (a Close from inside the thread's own callback).
     void Join() const noexcept;
     bool IsCurrent() const noexcept { return started_ && GetCurrentThreadId() == id_; }
+    // At process exit: true when the thread has ended (or never started), waiting at most ms.
+    // Windows ends every other thread before it tells the DLLs of the exit; the wait is for a
+    // system that ends them while the DLLs are already being told (Wine).  Never a wait for a
+    // thread to leave by itself, so it cannot deadlock on the loader lock.
+    bool EndedWithin(DWORD ms) const noexcept
+    {
+        return !started_ || WaitForSingleObject(thread_.Get(), ms) == WAIT_OBJECT_0;
+    }
+
+    // Whether this thread holds the critical section (read from the section's owner).
+    bool Owns(CriticalSection& section) const noexcept
+    {
+        return started_ && reinterpret_cast<ULONG_PTR>(section.Native()->OwningThread) == id_;
+    }
 
 private:
     Event finished_{Event::Kind::Manual};

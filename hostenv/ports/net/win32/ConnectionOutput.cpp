@@ -29,17 +29,43 @@ std::shared_ptr<Connection> ConnectionOutput::Current()
 ConnectionOutput::Result ConnectionOutput::Write(const std::uint8_t* data, DWORD length, const HANDLE* wake,
                                                  DWORD wakeCount) noexcept
 {
-    Result result;
     std::shared_ptr<Connection> connection;
     try {
         connection = Current();
     } catch (...) {
     }
     if (!connection) {
+        Result result;
         result.Error = WSAENOTCONN;
         return result;
     }
-    const SOCKET socket = connection->Socket();
+    return Send(connection->Socket(), data, length, wake, wakeCount);
+}
+
+DWORD ConnectionOutput::ChunkTakenAtExit(DWORD length) noexcept
+{
+    return std::min(static_cast<DWORD>(chunkSent_), length);
+}
+
+ConnectionOutput::Result ConnectionOutput::WriteAtExit(const std::uint8_t* data, DWORD length) noexcept
+{
+    Result result;
+    result.Error = WSAENOTCONN;
+    if (!lock_.TryEnter())
+        return result;
+    SOCKET socket = INVALID_SOCKET;
+    if (connection_)
+        socket = connection_->Socket();  // the port keeps the connection: no reference is taken
+    lock_.Leave();
+    if (socket == INVALID_SOCKET)
+        return result;
+    return Send(socket, data, length, nullptr, 0);
+}
+
+ConnectionOutput::Result ConnectionOutput::Send(SOCKET socket, const std::uint8_t* data, DWORD length,
+                                                const HANDLE* wake, DWORD wakeCount) noexcept
+{
+    Result result;
     // Any progress ends the write at the next pause, so a wait only comes before the first byte.
     const DWORD start = GetTickCount();
     for (;;) {
@@ -47,6 +73,7 @@ ConnectionOutput::Result ConnectionOutput::Write(const std::uint8_t* data, DWORD
         const int sent = send(socket, reinterpret_cast<const char*>(data + result.Bytes), wanted, 0);
         if (sent > 0) {
             result.Bytes += static_cast<DWORD>(sent);
+            chunkSent_ = static_cast<LONG>(result.Bytes);
             if (result.Bytes == length) {
                 result.Ok = true;
                 return result;
@@ -70,11 +97,13 @@ ConnectionOutput::Result ConnectionOutput::Write(const std::uint8_t* data, DWORD
             result.TimedOut = true;
             return result;
         }
-        const DWORD woken = WaitForMultipleObjects(wakeCount, wake, FALSE, 0);
-        if (woken < WAIT_OBJECT_0 + wakeCount) {
-            result.Ok = true;
-            result.Woken = static_cast<int>(woken - WAIT_OBJECT_0);
-            return result;
+        if (wakeCount != 0) {
+            const DWORD woken = WaitForMultipleObjects(wakeCount, wake, FALSE, 0);
+            if (woken < WAIT_OBJECT_0 + wakeCount) {
+                result.Ok = true;
+                result.Woken = static_cast<int>(woken - WAIT_OBJECT_0);
+                return result;
+            }
         }
         const DWORD slice = std::min(kWaitSliceMs, writeTimeoutMs_ - still);
         fd_set writable;

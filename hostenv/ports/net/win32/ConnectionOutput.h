@@ -1,5 +1,6 @@
 // The network port as the output channel's device: sends to the port's connection of the
-// moment, and ends a write that makes no progress for the write time-out.  Windows code only.
+// moment, and ends a write that makes no progress for the write time-out; at process exit, the
+// same sends from the exiting thread.  Windows code only.
 #pragma once
 
 #include <winsock2.h>
@@ -25,12 +26,24 @@ public:
     // What the connection has taken goes out: there is nothing to purge.
     void PurgeOutput() noexcept override {}
 
+    void ChunkStarting() noexcept override { chunkSent_ = 0; }
+    // What the writer's sends of its chunk took, as it counted them after each send.  A writer
+    // ended inside a send that the connection took has not counted it: those bytes go again.
+    DWORD ChunkTakenAtExit(DWORD length) noexcept override;
+    // Sends to the connection unless a thread that was ended holds the lock guarding it.
+    Result WriteAtExit(const std::uint8_t* data, DWORD length) noexcept override;
+
 private:
     std::shared_ptr<Connection> Current();
+    // The sends of one write on socket, until length bytes are taken, progress was made and
+    // the connection is full, a send fails, the write time-out passes without progress, or one
+    // of the wake events is set.
+    Result Send(SOCKET socket, const std::uint8_t* data, DWORD length, const HANDLE* wake, DWORD wakeCount) noexcept;
 
     DWORD writeTimeoutMs_;
     portdriver::win32::CriticalSection lock_;
     std::shared_ptr<Connection> connection_;
+    volatile LONG chunkSent_ = 0;  // bytes of the chunk in flight that the connection took
 };
 
 }  // namespace netport::win32

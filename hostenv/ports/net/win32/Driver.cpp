@@ -34,6 +34,12 @@ void DestroyDriver()
     gDriver = nullptr;
 }
 
+void SendPendingAtExit() noexcept
+{
+    if (gDriver != nullptr)
+        gDriver->Ports.VisitOpenIfFree([](Port& port) { port.SendAtExit(); });
+}
+
 PortLookup LookUpPort(std::uint8_t index)
 {
     Win32PortFiles files;

@@ -19,6 +19,9 @@ using PortTable = portdriver::HandleTable<Port, portdriver::win32::CriticalSecti
 PortTable& Ports();
 bool CreateDriver();
 void DestroyDriver();
+// At process exit: every open port hands what its queue still holds to its connection
+// (Port::SendAtExit).  A table whose lock an ended thread held is left alone.
+void SendPendingAtExit() noexcept;
 
 // The entry of a port index in netport.ini (NETPORT_FILE, or beside the host executable), read
 // again when the file changed, with the reports the look-up brings.

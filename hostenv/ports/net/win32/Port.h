@@ -61,6 +61,10 @@ public:
     // moves; then the writer stops and the connection closes.  Answers what output was left
     // undone (for the caller to report once the port is gone).
     StopOutcome Close();
+    // At process exit (from the DLL's detach): what the queue holds goes to the connection as
+    // Close would drain it (OutputChannel::SendAtExit); the connection is left for the system to
+    // close, which sends what it has taken.
+    portdriver::win32::ExitOutcome SendAtExit() noexcept { return output_.SendAtExit(); }
     // The port index it was opened for.
     std::uint8_t Index() const noexcept { return index_; }
     // How long output may stand still before a close gives it up.

@@ -7,7 +7,10 @@
 // DllMain (SERIAL.@): makes the table of ports when the library is loaded and lets it go when
 // the host frees the library; an ending thread's C++ runtime state goes with it.  Every thread
 // of an open port keeps the DLL loaded until it has ended, so the DLL only goes once every
-// port is closed (or the process ends, which ends the threads first: then nothing is undone).
+// port is closed.  At process exit (reserved not null) the ports' threads have been ended
+// first, and nothing is undone; but what the output queues still hold, which a Close would
+// have drained, is sent from here, on the exiting thread (Port::SendAtExit), since a host that
+// ends without closing its printer has been told that those bytes were taken.
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 {
     switch (reason) {
@@ -19,6 +22,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
     case DLL_PROCESS_DETACH:
         if (reserved == nullptr)
             serialport::win32::DestroyPorts();
+        else
+            serialport::win32::SendPendingAtExit();
         break;
     default:
         break;

@@ -55,4 +55,41 @@ OverlappedIo::Result OverlappedIo::Finish(HANDLE file, BOOL started, const HANDL
     return result;
 }
 
+bool OverlappedIo::Ended(DWORD ms, DWORD& bytes) noexcept
+{
+    // The system writes the record's status and count when the operation ends; a record that
+    // Forget cleared reads as ended with nothing moved.
+    if (!HasOverlappedIoCompleted(&overlapped_) && overlapped_.hEvent != nullptr)
+        WaitForSingleObject(overlapped_.hEvent, ms);
+    if (!HasOverlappedIoCompleted(&overlapped_))
+        return false;
+    bytes = static_cast<DWORD>(overlapped_.InternalHigh);
+    return true;
+}
+
+OverlappedIo::Result OverlappedIo::WriteWithin(HANDLE file, const void* data, DWORD length, DWORD ms) noexcept
+{
+    overlapped_ = OVERLAPPED{};
+    overlapped_.hEvent = done_.Get();
+    done_.Reset();
+    Result result;
+    DWORD bytes = 0;
+    if (!WriteFile(file, data, length, &bytes, &overlapped_) && GetLastError() != ERROR_IO_PENDING) {
+        result.Error = GetLastError();
+        return result;
+    }
+    if (WaitForSingleObject(done_.Get(), ms) != WAIT_OBJECT_0) {
+        // This thread started the write, so CancelIo ends it.
+        CancelIo(file);
+        if (WaitForSingleObject(done_.Get(), ms) != WAIT_OBJECT_0) {
+            result.Error = ERROR_IO_PENDING;
+            return result;
+        }
+    }
+    result.Ok = GetOverlappedResult(file, &overlapped_, &bytes, FALSE) != FALSE;
+    result.Error = result.Ok ? 0 : GetLastError();
+    result.Bytes = bytes;
+    return result;
+}
+
 }  // namespace serialport::win32

@@ -39,6 +39,17 @@ public:
     Result Write(HANDLE file, const void* data, DWORD length, const HANDLE* wake, DWORD wakeCount) noexcept;
     Result Read(HANDLE file, void* data, DWORD length, const HANDLE* wake, DWORD wakeCount) noexcept;
 
+    // For the send at process exit, after the thread that owned this OverlappedIo was ended:
+    // Forget (on the owning thread, before it starts an operation) makes the record say "ended,
+    // nothing moved" until the next operation begins, so that Ended tells of that one only.
+    void Forget() noexcept { overlapped_ = OVERLAPPED{}; }
+    // Whether the last operation has ended, waiting at most ms for it; bytes: what it moved.
+    bool Ended(DWORD ms, DWORD& bytes) noexcept;
+    // A write from the calling thread that waits at most ms for its end, then cancels it (and
+    // waits as long again for the cancel); it fails with ERROR_IO_PENDING when even that did
+    // not end it, and this OverlappedIo must not be used again.
+    Result WriteWithin(HANDLE file, const void* data, DWORD length, DWORD ms) noexcept;
+
 private:
     Result Finish(HANDLE file, BOOL started, const HANDLE* wake, DWORD wakeCount) noexcept;
 

@@ -9,7 +9,7 @@
 namespace serialport::win32 {
 
 Port::Port(const PortSettings& settings, const WriteTiming& timing)
-    : settings_(settings), timing_(timing), comOutput_(device_), output_(comOutput_, timing), input_(device_)
+    : settings_(settings), timing_(timing), comOutput_(device_, timing), output_(comOutput_, timing), input_(device_)
 {
 }
 
@@ -70,6 +70,8 @@ std::string Port::Describe()
     ScopedLock hold(lock_);
     return DescribePort(settings_);
 }
+
+portdriver::win32::ExitOutcome Port::SendAtExit() noexcept { return output_.SendAtExit(); }
 
 StopOutcome Port::Close()
 {

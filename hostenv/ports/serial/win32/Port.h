@@ -54,6 +54,9 @@ public:
     // moves; then both threads stop.  The device closes with the last reference.  Answers
     // what output was left undone (for the caller to report once the port is gone).
     StopOutcome Close();
+    // At process exit (from the DLL's detach): what the queue holds goes out as Close would
+    // drain it (OutputChannel::SendAtExit); the port is left open for the system to close.
+    portdriver::win32::ExitOutcome SendAtExit() noexcept;
     // How long output may stand still before a close gives it up.
     std::uint32_t StallLimitMs() const noexcept { return timing_.ChunkTimeoutMs(); }
 

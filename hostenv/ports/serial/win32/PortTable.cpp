@@ -23,4 +23,10 @@ void DestroyPorts()
     gTable = nullptr;
 }
 
+void SendPendingAtExit() noexcept
+{
+    if (gTable != nullptr)
+        gTable->VisitOpenIfFree([](Port& port) { port.SendAtExit(); });
+}
+
 }  // namespace serialport::win32

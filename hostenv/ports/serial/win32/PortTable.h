@@ -15,5 +15,8 @@ using PortTable = portdriver::HandleTable<Port, portdriver::win32::CriticalSecti
 PortTable& Ports();
 bool CreatePorts();
 void DestroyPorts();
+// At process exit: every open port sends what its queue still holds (Port::SendAtExit).  A
+// table whose lock an ended thread held is left alone.
+void SendPendingAtExit() noexcept;
 
 }  // namespace serialport::win32

@@ -3,15 +3,20 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "hostenv/ports/common/core/HandleTable.h"
 
 namespace portdriver {
 namespace {
 
+// As if a thread that was ended held every table's lock (a process exit).
+bool gLockHeldByAnEndedThread = false;
+
 struct TestLock {
     void Enter() { mutex.lock(); }
     void Leave() { mutex.unlock(); }
+    bool TryEnter() { return !gLockHeldByAnEndedThread && mutex.try_lock(); }
     std::mutex mutex;
 };
 
@@ -76,6 +81,27 @@ TEST(HandleTableTest, FailedOpenGivesTheIndexBack)
     ASSERT_TRUE(table.Reserve(5));
     table.Unreserve(5);
     EXPECT_GE(OpenIn(table, 5, 1), 0);
+}
+
+TEST(HandleTableTest, TheVisitAtExitSeesOpenPortsOnlyAndLeavesATableWhoseLockIsHeld)
+{
+    Table table;
+    OpenIn(table, 3, 30);
+    const std::int32_t closing = OpenIn(table, 7, 70);
+    OpenIn(table, 200, 2000);
+    ASSERT_TRUE(table.Reserve(9));  // being opened: no port yet
+    table.Remove(closing);          // being closed: no longer in the table
+
+    std::vector<int> seen;
+    EXPECT_TRUE(table.VisitOpenIfFree([&](FakePort& port) { seen.push_back(port.Id); }));
+    EXPECT_EQ(seen, (std::vector<int>{30, 2000}));
+    EXPECT_TRUE(table.Reserve(4)) << "the lock was given back";
+
+    gLockHeldByAnEndedThread = true;
+    seen.clear();
+    EXPECT_FALSE(table.VisitOpenIfFree([&](FakePort& port) { seen.push_back(port.Id); }));
+    gLockHeldByAnEndedThread = false;
+    EXPECT_TRUE(seen.empty());
 }
 
 TEST(HandleTableTest, GenerationsRunRoundWithoutZero)

@@ -84,6 +84,34 @@ TEST(OutputQueueTest, ClearDropsEverythingAndIgnoresTheStaleCompletion)
     EXPECT_EQ(TakeBytes(queue, 64, chunk), fresh);
 }
 
+TEST(OutputQueueTest, InPlaceChunksStopAtTheStorageEndAndCompleteAsCopiedOnes)
+{
+    OutputQueue queue(10);
+    const Bytes first = Sequence(8, 0);
+    queue.Append(first.data(), first.size());
+    OutputQueue::Chunk chunk;
+    TakeBytes(queue, 6, chunk);
+    queue.Complete(chunk.Ticket, 6);
+    const Bytes second = Sequence(6, 8);
+    queue.Append(second.data(), second.size());  // 6, 7 | 8 9 at the end | 10 to 13 after the wrap
+
+    Bytes sent;
+    const std::uint8_t* data = nullptr;
+    chunk = queue.TakeInPlace(data, 3);
+    ASSERT_EQ(chunk.Length, 3u);
+    EXPECT_EQ(queue.InFlight(), 3u);
+    queue.Complete(chunk.Ticket, 1);  // one taken, two taken again
+    sent.insert(sent.end(), data, data + 1);
+    for (int round = 0; round < 4 && queue.Size() != 0; ++round) {
+        chunk = queue.TakeInPlace(data, 100);
+        sent.insert(sent.end(), data, data + chunk.Length);
+        queue.Complete(chunk.Ticket, chunk.Length);
+    }
+    EXPECT_EQ(sent, Sequence(8, 6));
+    EXPECT_EQ(queue.Size(), 0u);
+    EXPECT_EQ(queue.TakeInPlace(data, 100).Length, 0u);
+}
+
 TEST(OutputQueueTest, BadArgumentsChangeNothing)
 {
     OutputQueue queue(8);
