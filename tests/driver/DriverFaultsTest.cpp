@@ -69,14 +69,6 @@ struct DriverFaultsFixture : ProbePrinterFixture {
         else
             Errors.RaiseIn(fault.Function, fault.ReportCode, fault.When, 1);
     }
-    std::vector<std::uint8_t> Status()
-    {
-        std::vector<std::uint8_t> record(16, 0xEE);
-        const std::int32_t size = 16;
-        std::memcpy(record.data(), &size, sizeof size);
-        Driver.GetStatus(Printer, reinterpret_cast<StatusRecord*>(record.data()));
-        return record;
-    }
     // The printer afterwards: a task and this (independent) thread print, the status shows the
     // lock held once (by the status call itself), no task queued, no mutex kept for a task.
     void ExpectThePrinterWorks()

@@ -45,14 +45,6 @@ double NowMs()
 }
 
 struct HolderEndFixture : ProbePrinterFixture {
-    std::vector<std::uint8_t> Status()
-    {
-        std::vector<std::uint8_t> record(16, 0xEE);
-        const std::int32_t size = 16;
-        std::memcpy(record.data(), &size, sizeof size);
-        Driver.GetStatus(Printer, reinterpret_cast<StatusRecord*>(record.data()));
-        return record;
-    }
     // Waits until the probe has reported that it parks (the task then sleeps in the task
     // library inside the printer's lock).
     bool AwaitParked()

@@ -39,6 +39,16 @@ struct ProbePrinterFixture : ::testing::Test {
     }
 
     std::vector<std::string> ReportTexts(std::int32_t code) const { return Errors.Texts(code); }
+    // GetStatus of the open printer with a 16-byte record pre-filled 0xEE (the probe writes
+    // what it sees inside the call at bytes 8 to 10).
+    std::vector<std::uint8_t> Status()
+    {
+        std::vector<std::uint8_t> record(16, 0xEE);
+        const std::int32_t size = 16;
+        std::memcpy(record.data(), &size, sizeof size);
+        Driver.GetStatus(Printer, reinterpret_cast<StatusRecord*>(record.data()));
+        return record;
+    }
     // PrintingWithRes of a probe word ("NOTE", "SLEEP", ...) on the open printer.
     bool Print(const char* word)
     {

@@ -137,6 +137,23 @@ void PortDriverTest::ExpectWorks(std::int32_t handle)
     EXPECT_EQ(ToHex(farEnd_.Read(bytes.size(), kPatienceMs)), ToHex(bytes));
 }
 
+void PortDriverTest::ExpectRaisingCallbackLosesOnlyItsBytes(std::int32_t handle, InputCollector& collector)
+{
+    collector.FailOn('X', CallbackFault::RaiseException);
+    collector.FailOn('Y', CallbackFault::AccessViolation);
+    Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
+    const Bytes sent = {'a', 'X', 'b', 'Y', 'c'};
+    ASSERT_TRUE(farEnd_.Send(sent));
+    ASSERT_TRUE(WaitFor([&] { return collector.Count() >= sent.size(); }));
+    const Bytes later = {'d', 'X', 'e'};
+    ASSERT_TRUE(farEnd_.Send(later));
+    ASSERT_TRUE(WaitFor([&] { return collector.Count() >= sent.size() + later.size(); }));
+    Bytes expected = sent;
+    expected.insert(expected.end(), later.begin(), later.end());
+    EXPECT_EQ(ToHex(collector.Received()), ToHex(expected));
+    ExpectWorks(handle);
+}
+
 void PortDriverTest::ExpectHostFaultsStrandNothing(std::int32_t handle, const std::function<std::int32_t()>& open)
 {
     const testing_support::NoAccessTail memory;

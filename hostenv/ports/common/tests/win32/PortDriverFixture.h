@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hostenv/ports/common/tests/win32/FarEndClient.h"
+#include "hostenv/ports/common/tests/win32/InputCollector.h"
 #include "hostenv/ports/common/tests/win32/LoadedPortDriver.h"
 
 namespace portdriver::testing {
@@ -49,6 +50,11 @@ protected:
     // the error library raises out of (a null buffer): each reaches the caller as its
     // structured exception, the port goes on working, and after Close open() opens it again.
     void ExpectHostFaultsStrandNothing(std::int32_t handle, const std::function<std::int32_t()>& open);
+    // A host's input callback that raises (RaiseException on 'X', an access violation on 'Y')
+    // loses that byte only: the far end's bytes before and after it all reach collector, in
+    // order, the raising ones counted as delivered, and the port still works.  The callback is
+    // collector's, set on the handle here.
+    void ExpectRaisingCallbackLosesOnlyItsBytes(std::int32_t handle, InputCollector& collector);
     // A host may let the driver go with a port open: the port keeps the library loaded and
     // working until it is closed, then the library goes.  Shown on a copy of the driver's file
     // named copyName, a module of its own apart from the one the other tests use; open opens a

@@ -102,19 +102,7 @@ TEST_F(InputTest, ACallbackThatRaisesStopsNeitherTheReaderNorTheNextInput)
 {
     const std::int32_t handle = Open(true);
     ASSERT_GE(handle, 0);
-    collector.FailOn('X', CallbackFault::RaiseException);
-    collector.FailOn('Y', CallbackFault::AccessViolation);
-    Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
-    const Bytes sent = {'a', 'X', 'b', 'Y', 'c'};
-    ASSERT_TRUE(Far().Send(sent));
-    ASSERT_TRUE(WaitFor([&] { return collector.Count() >= sent.size(); }));
-    const Bytes later = {'d', 'X', 'e'};
-    ASSERT_TRUE(Far().Send(later));
-    ASSERT_TRUE(WaitFor([&] { return collector.Count() >= sent.size() + later.size(); }));
-    Bytes expected = sent;
-    expected.insert(expected.end(), later.begin(), later.end());
-    EXPECT_EQ(ToHex(collector.Received()), ToHex(expected));
-    ExpectWorks(handle);
+    ExpectRaisingCallbackLosesOnlyItsBytes(handle, collector);
     Api().Close(handle);
     Closed(handle);
     EXPECT_GE(Open(true), 0) << "the port opens again";
