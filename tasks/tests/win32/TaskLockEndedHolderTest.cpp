@@ -86,6 +86,21 @@ protected:
         EXPECT_EQ(Errors.ProtocolDepth, 0);
     }
 
+    // The entry after the holder ended (by task nextTask, 0: an independent thread): the lock
+    // is taken over, with the ended holder's levels gone, reported once, and works on.
+    void ExpectTakenOver(const Entry& next, std::int32_t nextTask)
+    {
+        EXPECT_TRUE(next.Entered) << "the lock stayed with the ended holder (an abandoned mutex counts as entered)";
+        EXPECT_EQ(next.LevelsHeld, 1) << "the ended holder's level is gone";
+        EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u);
+        if (!Errors.ReportsOf(kLockHolderEndedCode).empty()) {
+            EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode)[0].Text,
+                      nextTask != 0 ? TakenByTask(nextTask) : kTakenByThread);
+        }
+        ExpectTheLockWorks();
+        EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u) << "reported once";
+    }
+
     testing_support::FakeErrorLibrary Errors;
     ScriptedTaskLibrary Lib;
     std::unique_ptr<tTaskLock> Lock;
@@ -133,16 +148,7 @@ TEST_F(EndedHolderTest, ATaskWhoseThreadEndsInTheLockCostsNobodyTheLock)
         holder.Join();
         EXPECT_EQ(kept, row.Contended);
 
-        const Entry next = EnterFromANewThread(row.NextTask);
-        EXPECT_TRUE(next.Entered) << "the lock stayed with the ended task";
-        EXPECT_EQ(next.LevelsHeld, 1) << "the ended task's level is gone";
-        EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u);
-        if (!Errors.ReportsOf(kLockHolderEndedCode).empty()) {
-            EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode)[0].Text,
-                      row.NextTask != 0 ? TakenByTask(row.NextTask) : kTakenByThread);
-        }
-        ExpectTheLockWorks();
-        EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u) << "reported once";
+        ExpectTakenOver(EnterFromANewThread(row.NextTask), row.NextTask);
     }
 }
 
@@ -175,15 +181,7 @@ TEST_F(EndedHolderTest, AnIndependentThreadThatEndsInTheLockLeavesItAbandonedToT
             ending.Join();
         const Entry next = EnterFromANewThread(row.NextTask);
         ending.Join();
-        EXPECT_TRUE(next.Entered) << "an abandoned mutex counts as entered";
-        EXPECT_EQ(next.LevelsHeld, 1) << "the ended thread's level is gone";
-        EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u);
-        if (!Errors.ReportsOf(kLockHolderEndedCode).empty()) {
-            EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode)[0].Text,
-                      row.NextTask != 0 ? TakenByTask(row.NextTask) : kTakenByThread);
-        }
-        ExpectTheLockWorks();
-        EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u) << "reported once";
+        ExpectTakenOver(next, row.NextTask);
     }
 }
 
