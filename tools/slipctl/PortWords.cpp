@@ -2,8 +2,6 @@
 #include "tools/slipctl/PortWords.h"
 
 #include "abi/portdriver.h"
-#include "hostenv/ports/net/core/Results.h"
-#include "hostenv/ports/serial/core/Results.h"
 #include "platform/LibrarySearch.h"
 
 namespace slipctl {
@@ -26,14 +24,14 @@ std::string SerialAnswer(std::uint32_t portWord, std::uint32_t lineSpeed, std::i
 {
     const std::string port = SerialPortName(portWord);
     switch (answer) {
-    case serialport::kOpenInUse:
+    case portdriver::kBasePortUsed:
         return port + " is in use (open through SERIAL.DLL already, or by another program)";
-    case serialport::kOpenNoPort:
+    case portdriver::kOpenNoPort:
         return "there is no " + port + ", or the system would not open it (the low byte of the port word is the COM "
                "index: 0 = COM1)";
-    case serialport::kOpenBadSettings:
+    case portdriver::kOpenBadSettings:
         return port + " refused the settings (" + std::to_string(lineSpeed) + " bit/s, 8N1)";
-    case serialport::kOpenNoResources:
+    case portdriver::kOpenNoResources:
         return "no memory, event or thread could be had for " + port;
     default:
         return std::string();
@@ -47,18 +45,18 @@ std::string NetAnswer(std::uint32_t portWord, std::int32_t answer)
     const std::string port = NetPortName(portWord);
     const std::string section = "[port " + std::to_string(portWord & 0xFFu) + "]";
     switch (answer) {
-    case netport::kOpenInUse:
+    case portdriver::kBasePortUsed:
         return port + " is already open through NETPORT.DLL";
-    case netport::kOpenNoEntry:
+    case portdriver::kOpenNoPort:
         return "netport.ini has no " + section + " with an address, or there is no netport.ini (beside the host "
                "program, or the file NETPORT_FILE names; the low byte of the port word is the port index)";
-    case netport::kOpenNoResources:
+    case portdriver::kOpenNoResources:
         return "no memory, event, thread or socket could be had for " + port + ", or Winsock did not start";
-    case netport::kOpenNotResolved:
+    case portdriver::kOpenNotResolved:
         return "the host name of " + port + " was not resolved (or not within its connect time-out)";
-    case netport::kOpenRefused:
+    case portdriver::kOpenRefused:
         return "the printer's host refused the connection of " + port + ": nothing listens at its port";
-    case netport::kOpenUnreachable:
+    case portdriver::kOpenUnreachable:
         return "no answer from the printer of " + port + " within its connect time-out, or its network or host is "
                "unreachable";
     default:

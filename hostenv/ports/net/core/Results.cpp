@@ -33,13 +33,13 @@ std::int32_t OpenResultOf(ConnectFailure failure) noexcept
 {
     switch (failure) {
     case ConnectFailure::None: return 0;
-    case ConnectFailure::NotResolved: return kOpenNotResolved;
-    case ConnectFailure::Refused: return kOpenRefused;
-    case ConnectFailure::NoResources: return kOpenNoResources;
+    case ConnectFailure::NotResolved: return portdriver::kOpenNotResolved;
+    case ConnectFailure::Refused: return portdriver::kOpenRefused;
+    case ConnectFailure::NoResources: return portdriver::kOpenNoResources;
     case ConnectFailure::Unreachable:
-    case ConnectFailure::TimedOut: return kOpenUnreachable;
+    case ConnectFailure::TimedOut: return portdriver::kOpenUnreachable;
     }
-    return kOpenUnreachable;
+    return portdriver::kOpenUnreachable;
 }
 
 std::string ConnectFailureWords(ConnectFailure failure, std::uint32_t systemError, std::uint32_t timeoutMs)

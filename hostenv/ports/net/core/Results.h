@@ -1,5 +1,5 @@
-// NETPORT.DLL's open answers, how a connection failure is named, and the texts of its reports.
-// Platform-free.
+// How NETPORT.DLL names a connection failure, the open answer of each (abi/portdriver.h), and the
+// texts of its reports.  Platform-free.
 #pragma once
 
 #include <cstddef>
@@ -10,14 +10,6 @@
 #include "hostenv/ports/net/core/Address.h"
 
 namespace netport {
-
-// Answers of InitPrinter and InitTwoWay besides a handle (>= 0).
-constexpr std::int32_t kOpenInUse = -1;        // the port index is already open through this DLL
-constexpr std::int32_t kOpenNoEntry = -3;      // netport.ini has no address for the port index
-constexpr std::int32_t kOpenNoResources = -5;  // memory, events, threads or sockets could not be had
-constexpr std::int32_t kOpenNotResolved = -6;  // the host name was not resolved
-constexpr std::int32_t kOpenRefused = -7;      // the printer's host refused: nothing listens at the port
-constexpr std::int32_t kOpenUnreachable = -8;  // no answer within the connect time-out, or unreachable
 
 // The error library code of the driver's notices: lines of netport.ini it cannot read, and why
 // an open failed.  They inform only: nothing is raised.

@@ -41,11 +41,11 @@ std::int32_t OpenReserved(std::uint8_t index, bool twoWay, std::vector<std::stri
 {
     Reservation reservation(Ports(), index);
     if (!reservation.Held())
-        return netport::kOpenInUse;
+        return portdriver::kBasePortUsed;
     const netport::PortLookup lookup = netport::win32::LookUpPort(index);
     notices = lookup.Reports;
     if (!lookup.Found)
-        return netport::kOpenNoEntry;
+        return portdriver::kOpenNoPort;
     std::shared_ptr<Port> port;
     std::string failure;
     const std::int32_t result = Port::Open(index, lookup.Entry, twoWay, port, failure);
@@ -61,7 +61,7 @@ std::int32_t OpenReserved(std::uint8_t index, bool twoWay, std::vector<std::stri
 
 std::int32_t OpenPort(std::uint32_t portInfo, bool twoWay) noexcept
 {
-    std::int32_t result = netport::kOpenNoResources;
+    std::int32_t result = portdriver::kOpenNoResources;
     std::vector<std::string> notices;
     try {
         result = OpenReserved(static_cast<std::uint8_t>(portInfo & 0xFFu), twoWay, notices);

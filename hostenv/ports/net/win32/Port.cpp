@@ -29,11 +29,11 @@ std::int32_t Port::Open(std::uint8_t index, const PortEntry& entry, bool twoWay,
     try {
         opened = std::make_shared<Port>(index, entry, twoWay);
     } catch (const std::bad_alloc&) {
-        return kOpenNoResources;
+        return portdriver::kOpenNoResources;
     }
     if (!opened->winsock_.Valid() || !opened->delivery_.Valid() || !opened->output_.Valid()) {
         failure = OpenFailedText(opened->label_, "no resources (Winsock or events could not be had)");
-        return kOpenNoResources;
+        return portdriver::kOpenNoResources;
     }
     std::string words;
     std::int32_t result = 0;
@@ -44,7 +44,7 @@ std::int32_t Port::Open(std::uint8_t index, const PortEntry& entry, bool twoWay,
     if (!opened->output_.Start(opened)) {
         opened->Close();
         failure = OpenFailedText(opened->label_, "no resources (no thread for the output)");
-        return kOpenNoResources;
+        return portdriver::kOpenNoResources;
     }
     port = std::move(opened);
     return 0;
@@ -65,7 +65,7 @@ bool Port::Connect(std::string& words, std::int32_t& openResult)
     }
     if (!connection || !connection->Valid()) {
         words = "no resources (no memory or events for the connection)";
-        openResult = kOpenNoResources;
+        openResult = portdriver::kOpenNoResources;
         return false;
     }
     {
@@ -79,7 +79,7 @@ bool Port::Connect(std::string& words, std::int32_t& openResult)
         device_.Use(nullptr);
         output_.Fail(ERROR_NOT_ENOUGH_MEMORY);
         words = "no resources (no thread for the input)";
-        openResult = kOpenNoResources;
+        openResult = portdriver::kOpenNoResources;
         return false;
     }
     return true;

@@ -1,4 +1,4 @@
-// The port driver's result values and the texts of its reports.  Platform-free.
+// The texts of the port driver's reports (its open answers: abi/portdriver.h).  Platform-free.
 #pragma once
 
 #include <cstddef>
@@ -8,12 +8,6 @@
 #include "hostenv/ports/common/core/WriteReports.h"
 
 namespace serialport {
-
-// Answers of InitPrinter and InitTwoWay besides a handle (>= 0).
-constexpr std::int32_t kOpenInUse = -1;         // the port is already open
-constexpr std::int32_t kOpenNoPort = -3;        // no such port, or the system would not open it
-constexpr std::int32_t kOpenBadSettings = -4;   // line speed not valid, or the device refused the settings
-constexpr std::int32_t kOpenNoResources = -5;   // memory, events or threads could not be had
 
 // The error library code of a failed write.
 using portdriver::kWriteFailedCode;

@@ -38,22 +38,23 @@ std::int32_t ComDevice::Open(const PortSettings& settings, const WriteTiming& ti
                               FILE_FLAG_OVERLAPPED, nullptr));
     if (!handle_) {
         const DWORD error = GetLastError();
-        return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? kOpenInUse : kOpenNoPort;
+        return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? portdriver::kBasePortUsed
+                                                                                 : portdriver::kOpenNoPort;
     }
 
     DCB dcb{};
     dcb.DCBlength = sizeof(dcb);
     if (!GetCommState(handle_.Get(), &dcb))
-        return kOpenNoPort;
+        return portdriver::kOpenNoPort;
     FillLineSettings(dcb, settings.LineSpeed, settings.CheckDsr, settings.CheckCts);
     if (!SetCommState(handle_.Get(), &dcb))
-        return kOpenBadSettings;
+        return portdriver::kOpenBadSettings;
 
     COMMTIMEOUTS timeouts{};
     timeouts.WriteTotalTimeoutConstant = timing.TimeoutConstantMs;
     timeouts.WriteTotalTimeoutMultiplier = timing.TimeoutPerByteMs;
     if (!SetCommTimeouts(handle_.Get(), &timeouts))
-        return kOpenBadSettings;
+        return portdriver::kOpenBadSettings;
 
     PurgeComm(handle_.Get(), PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
     return 0;

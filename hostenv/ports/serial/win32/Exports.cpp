@@ -41,10 +41,10 @@ std::int32_t OpenPort(std::uint32_t portInfo, std::uint32_t lineSpeed, bool twoW
         settings.LineSpeed = lineSpeed;
         settings.TwoWay = twoWay;
         if (!serialport::IsValidLineSpeed(lineSpeed))
-            return serialport::kOpenBadSettings;
+            return portdriver::kOpenBadSettings;
         Reservation reservation(Ports(), settings.Index);
         if (!reservation.Held())
-            return serialport::kOpenInUse;
+            return portdriver::kBasePortUsed;
         std::shared_ptr<Port> port;
         const std::int32_t result = Port::Open(settings, port);
         if (result != 0)
@@ -53,7 +53,7 @@ std::int32_t OpenPort(std::uint32_t portInfo, std::uint32_t lineSpeed, bool twoW
         reservation.Keep();
         return handle;
     } catch (...) {
-        return serialport::kOpenNoResources;
+        return portdriver::kOpenNoResources;
     }
 }
 

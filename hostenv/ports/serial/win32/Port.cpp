@@ -16,24 +16,24 @@ Port::Port(const PortSettings& settings, const WriteTiming& timing)
 std::int32_t Port::Open(const PortSettings& settings, std::shared_ptr<Port>& port)
 {
     if (!IsValidLineSpeed(settings.LineSpeed))
-        return kOpenBadSettings;
+        return portdriver::kOpenBadSettings;
     const WriteTiming timing = WriteTimingFor(settings.LineSpeed);
     std::shared_ptr<Port> opened;
     try {
         opened = std::make_shared<Port>(settings, timing);
     } catch (const std::bad_alloc&) {
-        return kOpenNoResources;
+        return portdriver::kOpenNoResources;
     }
     if (!opened->comOutput_.Valid() || !opened->output_.Valid() || !opened->input_.Valid())
-        return kOpenNoResources;
+        return portdriver::kOpenNoResources;
     const std::int32_t result = opened->device_.Open(settings, timing);
     if (result != 0)
         return result;
     if (!opened->output_.Start(opened))
-        return kOpenNoResources;
+        return portdriver::kOpenNoResources;
     if (settings.TwoWay && !opened->input_.Start(opened)) {
         opened->Close();
-        return kOpenNoResources;
+        return portdriver::kOpenNoResources;
     }
     port = std::move(opened);
     return 0;

@@ -16,35 +16,36 @@ TEST(ResultsTest, EachConnectErrorHasItsFailureAndOpenAnswer)
     };
     // Winsock's numbers: https://learn.microsoft.com/en-us/windows/win32/winsock/windows-sockets-error-codes-2
     const Row rows[] = {
-        {10061, ConnectFailure::Refused, kOpenRefused},
-        {10060, ConnectFailure::TimedOut, kOpenUnreachable},
-        {10051, ConnectFailure::Unreachable, kOpenUnreachable},
-        {10065, ConnectFailure::Unreachable, kOpenUnreachable},
-        {10050, ConnectFailure::Unreachable, kOpenUnreachable},
-        {10049, ConnectFailure::Unreachable, kOpenUnreachable},  // address not available
-        {10055, ConnectFailure::NoResources, kOpenNoResources},
-        {10024, ConnectFailure::NoResources, kOpenNoResources},
+        {10061, ConnectFailure::Refused, portdriver::kOpenRefused},
+        {10060, ConnectFailure::TimedOut, portdriver::kOpenUnreachable},
+        {10051, ConnectFailure::Unreachable, portdriver::kOpenUnreachable},
+        {10065, ConnectFailure::Unreachable, portdriver::kOpenUnreachable},
+        {10050, ConnectFailure::Unreachable, portdriver::kOpenUnreachable},
+        {10049, ConnectFailure::Unreachable, portdriver::kOpenUnreachable},  // address not available
+        {10055, ConnectFailure::NoResources, portdriver::kOpenNoResources},
+        {10024, ConnectFailure::NoResources, portdriver::kOpenNoResources},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Error);
         EXPECT_EQ(ClassifyConnectError(row.Error), row.Failure);
         EXPECT_EQ(OpenResultOf(row.Failure), row.Open);
     }
-    EXPECT_EQ(OpenResultOf(ConnectFailure::NotResolved), kOpenNotResolved);
+    EXPECT_EQ(OpenResultOf(ConnectFailure::NotResolved), portdriver::kOpenNotResolved);
     EXPECT_EQ(ClassifyConnectError(0), ConnectFailure::None);
 }
 
 TEST(ResultsTest, OpenAnswersAreDistinctNegativesApartFromTheDriversOwn)
 {
-    const std::int32_t answers[] = {kOpenInUse, kOpenNoEntry, kOpenNoResources, kOpenNotResolved, kOpenRefused,
-                                    kOpenUnreachable};
+    using namespace portdriver;
+    const std::int32_t answers[] = {kBasePortUsed,    kOpenNoPort,  kOpenNoResources,
+                                    kOpenNotResolved, kOpenRefused, kOpenUnreachable};
     for (std::size_t i = 0; i < std::size(answers); ++i) {
         EXPECT_LT(answers[i], 0);
         EXPECT_NE(answers[i], -2) << "-2 is the driver's 'illegal operating system'";
         for (std::size_t j = 0; j < i; ++j)
             EXPECT_NE(answers[i], answers[j]);
     }
-    EXPECT_EQ(kOpenInUse, -1) << "the driver reports -1 as a port already in use";
+    EXPECT_EQ(kBasePortUsed, -1) << "the driver reports -1 as a port already in use";
 }
 
 TEST(ResultsTest, ReportsNameThePortItsAddressAndWhatWasLost)
