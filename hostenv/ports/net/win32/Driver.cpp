@@ -1,51 +1,59 @@
-// NETPORT.DLL's table of ports and its netport.ini.  Windows code only.
-#include "hostenv/ports/net/win32/Driver.h"
-
+// NETPORT.DLL's part of the port-driver skeleton: its open and netport.ini.  Windows code only.
+#include <memory>
 #include <new>
+#include <string>
 
+#include "hostenv/ports/common/win32/PortDriver.h"
+#include "hostenv/ports/common/win32/Win32Objects.h"
+#include "hostenv/ports/net/core/PortFileStore.h"
+#include "hostenv/ports/net/core/Results.h"
+#include "hostenv/ports/net/win32/Port.h"
 #include "hostenv/ports/net/win32/PortFileAccess.h"
 
 namespace netport::win32 {
-
 namespace {
 
-struct Driver {
-    PortTable Ports;
-    portdriver::win32::CriticalSection FileLock;  // guards File
-    PortFileStore File;
+class NetDriver final : public portdriver::win32::PortDriver {
+public:
+    std::int32_t Open(const portdriver::win32::OpenRequest& request,
+                      std::shared_ptr<portdriver::win32::DriverPort>& port,
+                      portdriver::win32::OpenNotices& notices) override
+    {
+        notices.Code = kNoticeCode;
+        const PortLookup lookup = LookUp(request.Index);
+        notices.Texts = lookup.Reports;
+        if (!lookup.Found)
+            return portdriver::kOpenNoPort;
+        std::shared_ptr<Port> opened;
+        std::string failure;
+        const std::int32_t result = Port::Open(request.Index, lookup.Entry, request.TwoWay, opened, failure);
+        if (result != 0 && !failure.empty())
+            notices.Texts.push_back(failure);
+        port = std::move(opened);
+        return result;
+    }
+
+    std::string NotOpenText(std::int32_t handle) const override { return netport::NotOpenText(handle); }
+
+private:
+    // The entry of a port index in netport.ini (NETPORT_FILE, or beside the host executable),
+    // read again when the file changed, with the reports the look-up brings.
+    PortLookup LookUp(std::uint8_t index)
+    {
+        Win32PortFiles files;
+        const std::string path = CurrentPortFilePath();
+        portdriver::win32::ScopedLock hold(fileLock_);
+        return file_.Find(path, index, files);
+    }
+
+    portdriver::win32::CriticalSection fileLock_;  // guards file_
+    PortFileStore file_;
 };
 
-Driver* gDriver = nullptr;
-
 }  // namespace
-
-PortTable& Ports() { return gDriver->Ports; }
-
-bool CreateDriver()
-{
-    if (gDriver == nullptr)
-        gDriver = new (std::nothrow) Driver();
-    return gDriver != nullptr;
-}
-
-void DestroyDriver()
-{
-    delete gDriver;
-    gDriver = nullptr;
-}
-
-void SendPendingAtExit() noexcept
-{
-    if (gDriver != nullptr)
-        gDriver->Ports.VisitOpenIfFree([](Port& port) { port.SendAtExit(); });
-}
-
-PortLookup LookUpPort(std::uint8_t index)
-{
-    Win32PortFiles files;
-    const std::string path = CurrentPortFilePath();
-    portdriver::win32::ScopedLock hold(gDriver->FileLock);
-    return gDriver->File.Find(path, index, files);
-}
-
 }  // namespace netport::win32
+
+portdriver::win32::PortDriver* portdriver::win32::NewPortDriver() noexcept
+{
+    return new (std::nothrow) netport::win32::NetDriver();
+}

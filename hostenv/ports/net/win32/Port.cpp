@@ -13,7 +13,8 @@ namespace netport::win32 {
 using portdriver::win32::ScopedLock;
 
 Port::Port(std::uint8_t index, const PortEntry& entry, bool twoWay)
-    : index_(index),
+    : DriverPort(output_),
+      index_(index),
       entry_(entry),
       twoWay_(twoWay),
       label_(PortLabel(index, entry.Target)),
@@ -103,15 +104,27 @@ PrintOutcome Port::Write(const std::uint8_t* data, std::size_t length)
             old->StopSoon();
         device_.Use(nullptr);
         std::int32_t openResult = 0;
-        if (!Connect(outcome.ReconnectWords, openResult)) {
-            outcome.ReconnectFailed = true;
+        if (!Connect(outcome.Refused, openResult)) {
             outcome.Queue.What = QueueOutcome::Kind::Failed;
+            outcome.Queue.SystemError = WSAENOTCONN;
             outcome.Queue.NotSent = length;
             return outcome;
         }
     }
     outcome.Queue = output_.Queue(data, length);
     return outcome;
+}
+
+std::string Port::WriteFailedText(const PrintOutcome& outcome) const
+{
+    if (!outcome.Refused.empty())
+        return ReconnectFailedText(label_, outcome.Refused, outcome.Queue.NotSent);
+    return ConnectionLostText(label_, outcome.Queue.SystemError, outcome.Queue.NotSent + outcome.Queue.Lost, true);
+}
+
+std::string Port::UnreportedFailureText(const StopOutcome& outcome) const
+{
+    return outcome.Lost != 0 ? ConnectionLostText(label_, outcome.SystemError, outcome.Lost, false) : std::string();
 }
 
 void Port::ConnectionLost(const Connection& connection, DWORD error)

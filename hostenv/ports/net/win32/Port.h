@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "hostenv/ports/common/win32/DriverPort.h"
 #include "hostenv/ports/common/win32/InputDelivery.h"
 #include "hostenv/ports/common/win32/Win32Objects.h"
 #include "hostenv/ports/common/win32/OutputChannel.h"
@@ -20,17 +21,13 @@
 namespace netport::win32 {
 
 using portdriver::InputCallbackFn;
+using portdriver::win32::PrintOutcome;
 using portdriver::win32::QueueOutcome;
 using portdriver::win32::StopOutcome;
 
-// What became of one Print.
-struct PrintOutcome {
-    QueueOutcome Queue;
-    bool ReconnectFailed = false;  // the connection was lost and could not be made again
-    std::string ReconnectWords;    // ReconnectFailed: why, "connection refused (system error 10061)"
-};
-
-class Port final : public Connection::Watcher, public std::enable_shared_from_this<Port> {
+class Port final : public portdriver::win32::DriverPort,
+                   public Connection::Watcher,
+                   public std::enable_shared_from_this<Port> {
 public:
     // Connects within the entry's connect time-out and starts the port's threads.  Answers 0
     // with the port in `port`, or an open result of core/Results.h with the notice to report
@@ -39,36 +36,31 @@ public:
                              std::string& failure);
 
     Port(std::uint8_t index, const PortEntry& entry, bool twoWay);
-    Port(const Port&) = delete;
-    Port& operator=(const Port&) = delete;
 
+    std::uint8_t Index() const noexcept override { return index_; }
     // "net port 0 (192.168.1.50:9100)"
-    const std::string& Label() const noexcept { return label_; }
-
+    std::string Label() const override { return label_; }
+    std::string Describe() override;
+    bool ReadyForOutput() override;
     // Queues the bytes.  When the connection was lost and a Print has been told, connects
     // again first (within the connect time-out): all of this Print goes on the new connection,
-    // or none of it.  One Print at a time.
-    PrintOutcome Write(const std::uint8_t* data, std::size_t length);
-    std::size_t Pending() { return output_.Pending(); }
-    bool TimedOut() { return output_.TimedOut(); }
-    void ClearOutput() { output_.Clear(); }
-    void RestartOutput() { output_.Restart(); }
-    bool ReadyForOutput();
-    void SetInputCallback(InputCallbackFn code, void* userData) { delivery_.SetCallback(code, userData); }
-    std::string Describe();
+    // or none of it (Refused: why not, "connection refused (system error 10061)").  One Print
+    // at a time.
+    PrintOutcome Write(const std::uint8_t* data, std::size_t length) override;
+    void SetInputCallback(InputCallbackFn code, void* userData) override { delivery_.SetCallback(code, userData); }
 
     // No input callback from here on; pending output is given the time it takes while it
-    // moves; then the writer stops and the connection closes.  Answers what output was left
-    // undone (for the caller to report once the port is gone).
-    StopOutcome Close();
-    // At process exit (from the DLL's detach): what the queue holds goes to the connection as
-    // Close would drain it (OutputChannel::SendAtExit); the connection is left for the system to
-    // close, which sends what it has taken.
-    portdriver::win32::ExitOutcome SendAtExit() noexcept { return output_.SendAtExit(); }
-    // The port index it was opened for.
-    std::uint8_t Index() const noexcept { return index_; }
-    // How long output may stand still before a close gives it up.
-    std::uint32_t StallLimitMs() const noexcept { return entry_.WriteTimeoutMs; }
+    // moves; then the writer stops and the connection closes.  At process exit
+    // (DriverPort::SendAtExit) the connection is left for the system to close, which sends
+    // what it has taken.
+    StopOutcome Close() override;
+    std::uint32_t StallLimitMs() const noexcept override { return entry_.WriteTimeoutMs; }
+
+    // "net port 0 (...): connection lost (...), 57 bytes not sent; the next print connects
+    // again", or "net port 0 (...): cannot connect again: ..." for a Print refused
+    std::string WriteFailedText(const PrintOutcome& outcome) const override;
+    // The connection lost with bytes that no Print was told of; empty when it dropped none.
+    std::string UnreportedFailureText(const StopOutcome& outcome) const override;
 
 private:
     void ConnectionLost(const Connection& connection, DWORD error) override;

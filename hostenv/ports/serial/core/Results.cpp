@@ -10,21 +10,6 @@ std::string WriteFailedText(std::uint8_t index, std::uint32_t systemError)
     return PortName(index) + ": write failed (system error " + std::to_string(systemError) + ")";
 }
 
-std::string QueueFullText(std::uint8_t index, std::size_t notSent)
-{
-    return portdriver::QueueFullText(PortName(index), notSent);
-}
-
-std::string DroppedAtCloseText(std::uint8_t index, std::size_t notSent, std::uint32_t stalledMs)
-{
-    return portdriver::DroppedAtCloseText(PortName(index), notSent, stalledMs);
-}
-
-std::string NoDataText(std::uint8_t index)
-{
-    return portdriver::NoDataText(PortName(index));
-}
-
 std::string NotOpenText(std::int32_t handle)
 {
     return "Serial port handle " + std::to_string(handle) + " is not open";

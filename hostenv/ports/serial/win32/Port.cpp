@@ -9,7 +9,8 @@
 namespace serialport::win32 {
 
 Port::Port(const PortSettings& settings, const WriteTiming& timing)
-    : settings_(settings), timing_(timing), comOutput_(device_, timing), output_(comOutput_, timing), input_(device_)
+    : DriverPort(output_),
+      settings_(settings), timing_(timing), comOutput_(device_, timing), output_(comOutput_, timing), input_(device_)
 {
 }
 
@@ -71,7 +72,22 @@ std::string Port::Describe()
     return DescribePort(settings_);
 }
 
-portdriver::win32::ExitOutcome Port::SendAtExit() noexcept { return output_.SendAtExit(); }
+PrintOutcome Port::Write(const std::uint8_t* data, std::size_t length)
+{
+    PrintOutcome outcome;
+    outcome.Queue = output_.Queue(data, length);
+    return outcome;
+}
+
+std::string Port::WriteFailedText(const PrintOutcome& outcome) const
+{
+    return serialport::WriteFailedText(settings_.Index, outcome.Queue.SystemError);
+}
+
+std::string Port::UnreportedFailureText(const StopOutcome& outcome) const
+{
+    return serialport::WriteFailedText(settings_.Index, outcome.SystemError);
+}
 
 StopOutcome Port::Close()
 {

@@ -83,8 +83,8 @@ TEST(PortSettingsTest, WriteTimingFollowsTheLineSpeed)
 TEST(PortSettingsTest, ReportTextsNameThePort)
 {
     EXPECT_EQ(WriteFailedText(16, 21), "COM17: write failed (system error 21)");
-    EXPECT_EQ(QueueFullText(0, 100), "COM1: output queue full, 100 bytes not sent");
-    EXPECT_EQ(NoDataText(1), "COM2: no data to write (null pointer)");
+    EXPECT_EQ(portdriver::QueueFullText(PortName(0), 100), "COM1: output queue full, 100 bytes not sent");
+    EXPECT_EQ(portdriver::NoDataText(PortName(1)), "COM2: no data to write (null pointer)");
     EXPECT_EQ(NotOpenText(-1), "Serial port handle -1 is not open");
 }
 

@@ -1,0 +1,149 @@
+// The skeleton of a port driver: what its exports do.  Windows code only.
+#include "hostenv/ports/common/win32/PortDriver.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "hostenv/ports/common/core/WriteReports.h"
+#include "hostenv/ports/common/win32/FailureReport.h"
+#include "hostenv/ports/common/win32/HostBytes.h"
+
+namespace portdriver::win32 {
+namespace {
+
+// Keeps a port index reserved until the open has succeeded (Keep) or has failed.
+class Reservation {
+public:
+    Reservation(PortTable& table, std::uint8_t index) : table_(table), index_(index), held_(table.Reserve(index)) {}
+    ~Reservation()
+    {
+        if (held_)
+            table_.Unreserve(index_);
+    }
+    Reservation(const Reservation&) = delete;
+    Reservation& operator=(const Reservation&) = delete;
+
+    bool Held() const noexcept { return held_; }
+    void Keep() noexcept { held_ = false; }
+
+private:
+    PortTable& table_;
+    std::uint8_t index_;
+    bool held_;
+};
+
+std::int32_t OpenReserved(PortTable& table, PortDriver& driver, const OpenRequest& request, OpenNotices& notices)
+{
+    Reservation reservation(table, request.Index);
+    if (!reservation.Held())
+        return kBasePortUsed;
+    std::shared_ptr<DriverPort> port;
+    const std::int32_t result = driver.Open(request, port, notices);
+    if (result != 0)
+        return result;
+    const std::int32_t handle = table.Install(request.Index, std::move(port));
+    reservation.Keep();
+    return handle;
+}
+
+}  // namespace
+
+std::int32_t OpenPort(PortTable& table, PortDriver& driver, std::uint32_t portInfo, std::uint32_t lineSpeed,
+                      bool twoWay) noexcept
+{
+    std::int32_t result = kOpenNoResources;
+    OpenNotices notices;
+    try {
+        OpenRequest request;
+        request.Index = static_cast<std::uint8_t>(portInfo & 0xFFu);
+        request.LineSpeed = lineSpeed;
+        request.TwoWay = twoWay;
+        result = driver.CheckRequest(request);
+        if (result == 0)
+            result = OpenReserved(table, driver, request, notices);
+    } catch (...) {
+        result = kOpenNoResources;
+    }
+    for (const std::string& text : notices.Texts)
+        ReportToErrorLibrary(notices.Code, text, 0);
+    return result;
+}
+
+void QueueBytes(PortTable& table, const PortDriver& driver, std::int32_t handle, const std::uint8_t* data,
+                std::int32_t length, PendingReport& report) noexcept
+{
+    try {
+        const std::shared_ptr<DriverPort> port = table.Find(handle);
+        if (!port) {
+            report.SetWriteFailure(driver.NotOpenText(handle), ERROR_INVALID_HANDLE);
+        } else if (data == nullptr) {
+            report.SetWriteFailure(NoDataText(port->Label()), ERROR_INVALID_PARAMETER);
+        } else {
+            const PrintOutcome outcome = port->Write(data, static_cast<std::size_t>(length));
+            using Kind = QueueOutcome::Kind;
+            if (outcome.Queue.What == Kind::Failed)
+                report.SetWriteFailure(port->WriteFailedText(outcome), outcome.Queue.SystemError);
+            else if (outcome.Queue.What == Kind::QueueFull)
+                report.SetWriteFailure(QueueFullText(port->Label(), outcome.Queue.NotSent), ERROR_TIMEOUT);
+        }
+    } catch (...) {
+        report.SetWriteFailure(driver.NotOpenText(handle), ERROR_NOT_ENOUGH_MEMORY);
+    }
+}
+
+void WriteBytes(PortTable& table, const PortDriver& driver, std::int32_t handle, const std::uint8_t* data,
+                std::int32_t length) noexcept
+{
+    if (length <= 0)
+        return;
+    ProbeHostBytes(data, static_cast<std::size_t>(length));
+    PendingReport report;
+    QueueBytes(table, driver, handle, data, length, report);
+    report.Make();
+}
+
+void ClosePort(PortTable& table, std::int32_t handle) noexcept
+{
+    StopOutcome outcome;
+    std::string label;
+    std::string unreported;
+    std::uint32_t stallLimit = 0;
+    try {
+        const std::shared_ptr<DriverPort> port = table.Remove(handle);
+        if (!port)
+            return;
+        label = port->Label();
+        stallLimit = port->StallLimitMs();
+        outcome = port->Close();
+        if (outcome.UnreportedFailure)
+            unreported = port->UnreportedFailureText(outcome);
+        table.Release(port->Index());
+    } catch (...) {
+        return;
+    }
+    try {
+        if (!unreported.empty())
+            ReportWriteFailure(unreported, outcome.SystemError);
+        if (outcome.Dropped != 0)
+            ReportWriteFailure(DroppedAtCloseText(label, outcome.Dropped, stallLimit), ERROR_TIMEOUT);
+    } catch (...) {
+    }
+}
+
+Bool8 StoreHandleString(PortTable& table, std::int32_t handle, std::uint8_t* buffer, std::int32_t maximum) noexcept
+{
+    if (buffer == nullptr)
+        return 0;
+    std::string text;
+    if (!WithPort(table, handle, false, [&text](DriverPort& port) {
+            text = port.Describe();
+            return true;
+        }))
+        return 0;
+    const std::int32_t limit = std::clamp<std::int32_t>(maximum, 0, static_cast<std::int32_t>(kPStringMax));
+    StorePString(buffer, text, static_cast<std::size_t>(limit));
+    return 1;
+}
+
+}  // namespace portdriver::win32
