@@ -19,4 +19,9 @@ std::string NoDataText(const std::string& port)
     return port + ": no data to write (null pointer)";
 }
 
+std::string NoMemoryText(std::int32_t handle, std::size_t notSent)
+{
+    return "port handle " + std::to_string(handle) + ": out of memory, " + std::to_string(notSent) + " bytes not sent";
+}
+
 }  // namespace portdriver

@@ -16,5 +16,7 @@ std::string QueueFullText(const std::string& port, std::size_t notSent);
 std::string DroppedAtCloseText(const std::string& port, std::size_t notSent, std::uint32_t stalledMs);
 // "COM17: no data to write (null pointer)"
 std::string NoDataText(const std::string& port);
+// "port handle 5: out of memory, 100 bytes not sent"
+std::string NoMemoryText(std::int32_t handle, std::size_t notSent);
 
 }  // namespace portdriver

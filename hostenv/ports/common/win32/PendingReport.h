@@ -30,6 +30,10 @@ public:
     {
         Set(kWriteFailedCode, text, systemError);
     }
+    // The report set, if one was.
+    bool IsSet() const noexcept { return set_; }
+    std::string_view Text() const noexcept { return std::string_view(text_.data(), length_); }
+    std::uint32_t SystemError() const noexcept { return systemError_; }
     // Makes the report, if one was set; call it with nothing of the port held.
     void Make() noexcept
     {

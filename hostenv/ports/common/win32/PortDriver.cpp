@@ -33,6 +33,20 @@ private:
     bool held_;
 };
 
+// Frees a port index for the next open when it goes: a close's last step, whatever failed
+// before it (the port has left the table already).
+class IndexRelease {
+public:
+    IndexRelease(PortTable& table, std::uint8_t index) noexcept : table_(table), index_(index) {}
+    ~IndexRelease() { table_.Release(index_); }
+    IndexRelease(const IndexRelease&) = delete;
+    IndexRelease& operator=(const IndexRelease&) = delete;
+
+private:
+    PortTable& table_;
+    std::uint8_t index_;
+};
+
 std::int32_t OpenReserved(PortTable& table, PortDriver& driver, const OpenRequest& request, OpenNotices& notices)
 {
     Reservation reservation(table, request.Index);
@@ -88,7 +102,13 @@ void QueueBytes(PortTable& table, const PortDriver& driver, std::int32_t handle,
                 report.SetWriteFailure(QueueFullText(port->Label(), outcome.Queue.NotSent), ERROR_TIMEOUT);
         }
     } catch (...) {
-        report.SetWriteFailure(driver.NotOpenText(handle), ERROR_NOT_ENOUGH_MEMORY);
+        // Memory ran out on the way (the port may well be open): said so, in words made
+        // without memory when those cannot be had either.
+        try {
+            report.SetWriteFailure(NoMemoryText(handle, static_cast<std::size_t>(length)), ERROR_NOT_ENOUGH_MEMORY);
+        } catch (...) {
+            report.SetWriteFailure("out of memory, the bytes of a print not sent", ERROR_NOT_ENOUGH_MEMORY);
+        }
     }
 }
 
@@ -106,29 +126,24 @@ void WriteBytes(PortTable& table, const PortDriver& driver, std::int32_t handle,
 void ClosePort(PortTable& table, std::int32_t handle) noexcept
 {
     StopOutcome outcome;
-    std::string label;
     std::string unreported;
-    std::uint32_t stallLimit = 0;
+    std::string dropped;
     try {
         const std::shared_ptr<DriverPort> port = table.Remove(handle);
         if (!port)
             return;
-        label = port->Label();
-        stallLimit = port->StallLimitMs();
+        const IndexRelease release(table, port->Index());
         outcome = port->Close();
         if (outcome.UnreportedFailure)
             unreported = port->UnreportedFailureText(outcome);
-        table.Release(port->Index());
-    } catch (...) {
-        return;
-    }
-    try {
-        if (!unreported.empty())
-            ReportWriteFailure(unreported, outcome.SystemError);
         if (outcome.Dropped != 0)
-            ReportWriteFailure(DroppedAtCloseText(label, outcome.Dropped, stallLimit), ERROR_TIMEOUT);
+            dropped = DroppedAtCloseText(port->Label(), outcome.Dropped, port->StallLimitMs());
     } catch (...) {
     }
+    if (!unreported.empty())
+        ReportWriteFailure(unreported, outcome.SystemError);
+    if (!dropped.empty())
+        ReportWriteFailure(dropped, ERROR_TIMEOUT);
 }
 
 Bool8 StoreHandleString(PortTable& table, std::int32_t handle, std::uint8_t* buffer, std::int32_t maximum) noexcept
