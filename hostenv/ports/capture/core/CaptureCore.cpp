@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
+#include "abi/portdriver.h"
+
 namespace capture {
 namespace {
-
-constexpr std::int32_t kBasePortUsed = -1;
 
 std::string Number(std::int64_t value) { return std::to_string(value); }
 
@@ -60,7 +60,7 @@ std::int32_t CaptureCore::Open(const char* function, std::uint32_t portInfo, std
     PortState& port = *Port(index);
     std::int32_t answer = index;
     if (port.Open)
-        answer = kBasePortUsed;
+        answer = portdriver::kBasePortUsed;
     else if (port.Settings.OpenResult < 0)
         answer = port.Settings.OpenResult;
     char word[12];
