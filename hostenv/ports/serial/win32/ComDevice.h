@@ -18,8 +18,8 @@ public:
     // Opens the port of settings.Index and sets speed, 8N1, flow control, DTR and RTS on, no
     // software flow control, binary mode, and the write time-outs of `timing` (reads wait
     // without a time-out; the reader asks only for bytes that are there, or one).  Answers 0,
-    // or portdriver::kBasePortUsed, portdriver::kOpenNoPort or portdriver::kOpenBadSettings; the system's error stays in
-    // GetLastError.
+    // or portdriver::kBasePortUsed, kOpenNoPort or kOpenBadSettings; the system's error stays
+    // in GetLastError.
     std::int32_t Open(const PortSettings& settings, const WriteTiming& timing);
 
     HANDLE Handle() const noexcept { return handle_.Get(); }

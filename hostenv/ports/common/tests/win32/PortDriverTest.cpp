@@ -119,7 +119,8 @@ TEST(PortDriverTest, ACloseThatFailsOnTheWayStillClosesThePortAndFreesItsIndex)
         ClosePort(installed.Table, installed.Handle);
         EXPECT_TRUE(installed.Port->Closed());
         EXPECT_EQ(installed.Table.Find(installed.Handle), nullptr);
-        EXPECT_TRUE(installed.Table.Reserve(ThrowingPort::kIndex)) << "the index stayed reserved: it can never open again";
+        EXPECT_TRUE(installed.Table.Reserve(ThrowingPort::kIndex))
+            << "the index stayed reserved: it can never open again";
     }
 }
 

@@ -67,9 +67,10 @@ void SP_STDCALL OutputBufferClear(std::int32_t handle)
 
 // Print (SERIAL.@, NETPORT.@): queues the bytes for sending, unchanged.  A write that fails (a
 // connection that was lost) is reported as code 3658 through the error library on this thread,
-// by the next Print or PrintEscapeSeq on the handle, which sends nothing; so are an unknown
-// handle, null data and bytes that do not fit the output queue within the write time-out.  A
-// network port connects again in the Print after the one told.  length <= 0 does nothing.
+// before the return when known then, else by the next Print or PrintEscapeSeq on the handle,
+// which sends nothing; so are an unknown handle, null data and bytes that do not fit the output
+// queue within the write time-out.  A network port connects again in the Print after the one
+// told.  length <= 0 does nothing.
 void SP_STDCALL Print(std::int32_t handle, const std::uint8_t* data, std::int32_t length)
 {
     portdriver::win32::WriteBytes(Ports(), Driver(), handle, data, length);
