@@ -3,8 +3,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <utility>
 
+#include "abi/PString.h"
 #include "hostenv/ports/common/core/WriteReports.h"
 #include "hostenv/ports/common/win32/FailureReport.h"
 #include "hostenv/ports/common/win32/HostBytes.h"

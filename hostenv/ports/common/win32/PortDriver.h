@@ -5,13 +5,11 @@
 // skeleton/*.cpp, built into each driver.  Windows code only.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "abi/PString.h"
 #include "abi/Stdcall.h"
 #include "hostenv/ports/common/win32/DriverPort.h"
 #include "hostenv/ports/common/win32/PendingReport.h"
