@@ -12,6 +12,7 @@
 
 #include "abi/PString.h"
 #include "abi/cfgstore.h"
+#include "hostenv/common/win32/ExportLookup.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
 
 namespace {
@@ -24,11 +25,7 @@ constexpr std::int32_t kIntMarker = 0x5A5A5A5A;
 constexpr std::uint8_t kTextMarker = 0xEE;
 constexpr std::int32_t kFileFaultCode = 3700;
 
-template <typename Fn>
-Fn Resolve(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
+using hostenv::win32::ResolveExport;
 
 // One answer of GetParamValue on outputs pre-filled with markers.
 struct Answer {
@@ -59,15 +56,15 @@ protected:
 
         faultlib_ = LoadLibraryA("faultlib32.dll");
         ASSERT_NE(faultlib_, nullptr);
-        Resolve<faultlib::control::SetErrorFileFn>(faultlib_, faultlib::control::kSetErrorFile)("");
-        reportCount_ = Resolve<faultlib::control::GetReportCountFn>(faultlib_, faultlib::control::kGetReportCount);
-        getReport_ = Resolve<faultlib::control::GetReportFn>(faultlib_, faultlib::control::kGetReport);
+        ResolveExport<faultlib::control::SetErrorFileFn>(faultlib_, faultlib::control::kSetErrorFile)("");
+        reportCount_ = ResolveExport<faultlib::control::GetReportCountFn>(faultlib_, faultlib::control::kGetReportCount);
+        getReport_ = ResolveExport<faultlib::control::GetReportFn>(faultlib_, faultlib::control::kGetReport);
         ASSERT_TRUE(reportCount_ && getReport_);
         reportsBefore_ = reportCount_();
 
         module_ = LoadLibraryA("CFGSTORE.DLL");
         ASSERT_NE(module_, nullptr) << "CFGSTORE.DLL not loaded, error " << GetLastError();
-        GetParamValue = Resolve<GetParamValueFn>(module_, "GetParamValue");
+        GetParamValue = ResolveExport<GetParamValueFn>(module_, "GetParamValue");
         ASSERT_NE(GetParamValue, nullptr);
     }
     void TearDown() override
