@@ -2,29 +2,14 @@
 #include "tools/slipctl/ParameterFileView.h"
 
 #include "hostenv/cfgstore/core/ParameterLine.h"
+#include "hostenv/common/TextCase.h"
 
 namespace slipctl {
-namespace {
-
-bool SameNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 int ParameterFileView::FindSection(std::string_view driverName, std::int32_t set) const
 {
     for (std::size_t i = 0; i < Sections.size(); ++i)
-        if (Sections[i].Set == set && SameNoCase(Sections[i].Name, driverName))
+        if (Sections[i].Set == set && hostenv::EqualsNoCase(Sections[i].Name, driverName))
             return static_cast<int>(i);
     return -1;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "abi/PString.h"
+#include "hostenv/common/TextCase.h"
 #include "hostenv/common/win32/ExportLookup.h"
 #include "hostenv/modreg/ModregControl.h"
 
@@ -31,13 +32,7 @@ using hostenv::win32::ResolveExport;
 
 std::string Folder(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
 
-std::string LowerCase(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
+using hostenv::LowerCase;
 
 // One loaded copy of the probe library with its exports.
 class Probe {

@@ -1,17 +1,12 @@
 // Reading the whole parameter file.
 #include "hostenv/cfgstore/core/ParameterFile.h"
 
+#include "hostenv/common/TextCase.h"
+
 namespace cfgstore {
 namespace {
 
-std::string LowerCase(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
+std::string LowerCase(std::string_view text) { return hostenv::LowerCase(std::string(text)); }
 
 std::string NumberName(std::int32_t number)
 {
