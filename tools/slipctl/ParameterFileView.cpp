@@ -27,17 +27,10 @@ ParameterFileView ReadParameterFileView(std::string_view text)
     ParameterFileView view;
     view.Parsed = cfgstore::ParseParameterFile(text);
 
-    // The same lines as the library's: a byte order mark skipped, lines split at LF.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-        text.remove_prefix(kByteOrderMark.size());
+    // The same lines as the library's.
     int section = -1;
-    int lineNumber = 0;
-    while (!text.empty()) {
-        ++lineNumber;
-        const std::size_t end = text.find('\n');
-        const cfgstore::ParsedLine line = cfgstore::ParseParameterLine(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    cfgstore::ForEachParameterFileLine(text, [&](int lineNumber, std::string_view lineText) {
+        const cfgstore::ParsedLine line = cfgstore::ParseParameterLine(lineText);
         if (line.What == cfgstore::ParsedLine::Kind::Section) {
             section = view.FindSection(line.SectionName, line.Set);
             if (section < 0) {
@@ -50,7 +43,7 @@ ParameterFileView ReadParameterFileView(std::string_view text)
             if (view.Parsed.Parameters.LineOf(owner.Name, owner.Set, line.Number) == lineNumber)
                 view.Entries.push_back({static_cast<std::size_t>(section), line.Number, line.Value, lineNumber});
         }
-    }
+    });
     return view;
 }
 
