@@ -14,6 +14,7 @@
 #include "abi/cfgstore.h"
 #include "hostenv/common/win32/ExportLookup.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
+#include "tests/support/ErrorReportHistory.h"
 
 namespace {
 
@@ -106,13 +107,9 @@ protected:
     std::vector<std::string> NewReports()
     {
         std::vector<std::string> texts;
-        const std::int32_t n = reportCount_() - reportsBefore_;
-        for (std::int32_t back = n - 1; back >= 0; --back) {
-            std::int32_t code = 0;
-            std::uint8_t text[kPStringBufferSize] = {};
-            if (getReport_(back, &code, text) != 0)
-                texts.push_back(std::to_string(code) + " " + LoadPString(text));
-        }
+        for (const testing_support::ErrorReport& report :
+             testing_support::ErrorReportsSince(reportCount_, getReport_, reportsBefore_))
+            texts.push_back(std::to_string(report.Code) + " " + report.Text);
         return texts;
     }
 

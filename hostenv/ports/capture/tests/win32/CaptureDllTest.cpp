@@ -15,6 +15,7 @@
 #include "hostenv/common/win32/ExportLookup.h"
 #include "hostenv/ports/capture/CaptureControl.h"
 #include "hostenv/ports/common/tests/win32/InputCollector.h"
+#include "tests/support/ErrorReportHistory.h"
 
 namespace control = capture::control;
 
@@ -198,11 +199,11 @@ TEST_F(CaptureFixture, AFailedWriteIsReportedAs3658OnTheCallingThread)
     ResolveExport<faultlib::VoidFn>(Faultlib, "LeaveProtocolStack")();
     F<WriteFn>("Print")(h, Bytes("A"), 1);
     EXPECT_EQ(lastError(), portdriver::kWriteFailedCode);
-    std::int32_t code = 0;
-    std::uint8_t text[256] = {};
-    ASSERT_TRUE(ResolveExport<faultlib::control::GetReportFn>(Faultlib, faultlib::control::kGetReport)(0, &code, text));
-    EXPECT_EQ(code, portdriver::kWriteFailedCode);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Capture port 0: write failed");
+    const std::optional<testing_support::ErrorReport> report = testing_support::ReadErrorReport(
+        ResolveExport<faultlib::control::GetReportFn>(Faultlib, faultlib::control::kGetReport), 0);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->Code, portdriver::kWriteFailedCode);
+    EXPECT_EQ(report->Text, "Capture port 0: write failed");
 
     ResolveExport<faultlib::VoidFn>(Faultlib, "EnterProtocolStack")();
     ResolveExport<faultlib::VoidFn>(Faultlib, "LeaveProtocolStack")();
