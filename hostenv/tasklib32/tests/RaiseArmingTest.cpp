@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "hostenv/common/tests/ArmedNames.h"
+
 namespace tasklib32 {
 namespace {
 
@@ -18,26 +20,12 @@ constexpr std::int32_t kTask = 3;
 constexpr std::int32_t kNoTask = 0;  // the caller of TakeRaise on a thread that is no task
 
 // The interface's exported names and ordinals.
-const struct {
-    const char* Name;
-    std::int32_t Ordinal;
-} kKnown[] = {
+const hostenv::testing::ExportedName kKnown[] = {
     {"GetTaskHandle", 1},         {"GetTaskInfo", 2},     {"WaitSignal", 3},
     {"SendSignal", 4},            {"RemoveSignals", 5},   {"GetSystemSleepTime", 6},
     {"GetSignalExistsHandle", 7}, {"GetNoSwitchMode", 8}, {"IsInitializeFinalize", 9},
     {"PrintAllStacks", 10},       {"IsInTrustedThread", 11},
 };
-
-TEST(TaskRaiseArmingTest, FindsTheFunctionsByTheirExactExportedNames)
-{
-    for (const auto& row : kKnown) {
-        const std::optional<Function> found = FunctionByName(row.Name);
-        ASSERT_TRUE(found.has_value()) << row.Name;
-        EXPECT_EQ(static_cast<std::int32_t>(*found), row.Ordinal) << row.Name;
-    }
-    for (const char* wrong : {"waitsignal", "WaitSignal ", "Wait", "WaitSignal@12", "TaskYield", "TaskRaiseIn"})
-        EXPECT_FALSE(FunctionByName(wrong).has_value()) << '"' << wrong << '"';
-}
 
 // One arming, one call: does it raise?  Every row starts from nothing armed, count 1.
 TEST(TaskRaiseArmingTest, RaisesOnlyTheCallsTheArmingNames)
@@ -84,18 +72,12 @@ TEST(TaskRaiseArmingTest, RaisesOnlyTheCallsTheArmingNames)
     }
 }
 
-TEST(TaskRaiseArmingTest, EveryFunctionArmsOnItsOwn)
+TEST(TaskRaiseArmingTest, FindsAndArmsEachFunctionByItsExactExportedName)
 {
     Arming arming;
-    for (const auto& armed : kKnown) {
-        arming.DisarmAll();
-        arming.Arm(armed.Name, kAnyThread, kEntry, 1);
-        for (const auto& other : kKnown) {
-            EXPECT_EQ(arming.MayRaise(static_cast<Function>(other.Ordinal)), other.Ordinal == armed.Ordinal)
-                << armed.Name << " armed, " << other.Name;
-        }
-        EXPECT_TRUE(arming.TakeRaise(static_cast<Function>(armed.Ordinal), RaisePoint::OnEntry, kTask)) << armed.Name;
-    }
+    hostenv::testing::ExpectEachNameArmsItsFunctionAlone(
+        arming, FunctionByName, kKnown,
+        {"waitsignal", "WaitSignal ", "Wait", "WaitSignal@12", "TaskYield", "TaskRaiseIn"}, kAnyThread, kTask);
 }
 
 }  // namespace

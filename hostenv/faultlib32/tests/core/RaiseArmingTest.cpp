@@ -7,6 +7,7 @@
 #include <climits>
 #include <optional>
 
+#include "hostenv/common/tests/ArmedNames.h"
 #include "hostenv/faultlib32/tests/core/FakeHost.h"
 
 namespace faultlib::core {
@@ -19,28 +20,13 @@ constexpr std::int32_t kReturn = static_cast<std::int32_t>(RaisePoint::OnReturn)
 constexpr std::int32_t kCode = 3654;
 
 // The interface's exported names and ordinals.
-const struct {
-    const char* Name;
-    std::int32_t Ordinal;
-} kKnown[] = {
+const hostenv::testing::ExportedName kKnown[] = {
     {"GetErrorInfoSize", 1},      {"GetErrorInfoPtr", 2},     {"ProcessErrorRec", 3},
     {"ProcessFormatErrorRec", 4}, {"NeedProcessForCode", 5},  {"CutErrorFileIfNeed", 6},
     {"IgnoreError", 7},           {"ExceptError", 8},         {"ClearErrorSpecials", 9},
     {"EnterProtocolStack", 10},   {"LeaveProtocolStack", 11}, {"LastError", 12},
     {"EnterNoOSMode", 13},        {"NoOSMode", 14},
 };
-
-TEST(RaiseArmingTest, FindsTheFunctionsByTheirExactExportedNames)
-{
-    for (const auto& row : kKnown) {
-        const std::optional<Function> found = FunctionByName(row.Name);
-        ASSERT_TRUE(found.has_value()) << row.Name;
-        EXPECT_EQ(static_cast<std::int32_t>(*found), row.Ordinal) << row.Name;
-    }
-    for (const char* wrong : {"processerrorrec", "ProcessErrorRec ", "ProcessError", "ProcessErrorRec@12",
-                              "FaultlibReset", "FaultlibRaiseIn", "Done"})
-        EXPECT_FALSE(FunctionByName(wrong).has_value()) << '"' << wrong << '"';
-}
 
 // One arming, one call: does it raise?  Every row starts from nothing armed, count 1.
 TEST(RaiseArmingTest, RaisesOnlyTheCallsTheArmingNames)
@@ -97,19 +83,14 @@ TEST(RaiseArmingTest, RaisesOnlyTheCallsTheArmingNames)
     }
 }
 
-TEST(RaiseArmingTest, EveryFunctionArmsOnItsOwn)
+TEST(RaiseArmingTest, FindsAndArmsEachFunctionByItsExactExportedName)
 {
     FakeLock lock;
     RaiseArming arming(lock);
-    for (const auto& armed : kKnown) {
-        arming.DisarmAll();
-        arming.Arm(armed.Name, kAnyCode, kEntry, 1);
-        for (const auto& other : kKnown) {
-            EXPECT_EQ(arming.MayRaise(static_cast<Function>(other.Ordinal)), other.Ordinal == armed.Ordinal)
-                << armed.Name << " armed, " << other.Name;
-        }
-        EXPECT_TRUE(arming.TakeRaise(static_cast<Function>(armed.Ordinal), RaisePoint::OnEntry, 0)) << armed.Name;
-    }
+    hostenv::testing::ExpectEachNameArmsItsFunctionAlone(arming, FunctionByName, kKnown,
+                                                         {"processerrorrec", "ProcessErrorRec ", "ProcessError",
+                                                          "ProcessErrorRec@12", "FaultlibReset", "FaultlibRaiseIn", "Done"},
+                                                         kAnyCode, 0);
 }
 
 }  // namespace
