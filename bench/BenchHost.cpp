@@ -36,9 +36,9 @@ BenchHost::BenchHost(const std::string& portDriver, const std::vector<std::strin
         return;
     }
     // No error file: the cost of the driver and the library, not of the disk.
-    if (const auto setFile = Find<faultlib::control::SetErrorFileFn>(Errors, faultlib::control::kSetErrorFile))
+    if (const auto setFile = ResolveExport<faultlib::control::SetErrorFileFn>(Errors, faultlib::control::kSetErrorFile))
         setFile("");
-    if (const auto setFolder = Find<capture::control::SetFolderFn>(Port, capture::control::kSetFolder))
+    if (const auto setFolder = ResolveExport<capture::control::SetFolderFn>(Port, capture::control::kSetFolder))
         setFolder(path.c_str());
     for (const std::string& name : driverFiles) {
         Loaded.emplace_back();
@@ -55,7 +55,7 @@ BenchHost::~BenchHost()
             FreeLibrary(driver.Module);
     }
     if (Adopted)
-        if (const auto leave = Find<tasklib::control::TaskLeaveThreadFn>(Tasks, tasklib::control::kTaskLeaveThread))
+        if (const auto leave = ResolveExport<tasklib::control::TaskLeaveThreadFn>(Tasks, tasklib::control::kTaskLeaveThread))
             leave();
     for (HMODULE module : {Tasks, Empty, Port, Errors})
         if (module != nullptr)
@@ -71,7 +71,7 @@ HMODULE BenchHost::TaskLibrary()
 
 void BenchHost::BecomeTask()
 {
-    if (const auto adopt = Find<tasklib::control::TaskAdoptThreadFn>(TaskLibrary(), tasklib::control::kTaskAdoptThread))
+    if (const auto adopt = ResolveExport<tasklib::control::TaskAdoptThreadFn>(TaskLibrary(), tasklib::control::kTaskAdoptThread))
         Adopted = adopt("bench") != 0;
 }
 
@@ -79,7 +79,7 @@ bool BenchHost::LoadEmptyCall()
 {
     if (Empty == nullptr)
         Empty = LoadLibraryA("benchempty.dll");
-    EmptyCall = Find<void(SP_STDCALL*)(std::int32_t, void*)>(Empty, "EmptyStatus");
+    EmptyCall = ResolveExport<void(SP_STDCALL*)(std::int32_t, void*)>(Empty, "EmptyStatus");
     if (EmptyCall == nullptr)
         std::fprintf(stderr, "benchempty.dll does not load\n");
     return EmptyCall != nullptr;
@@ -93,11 +93,11 @@ bool BenchHost::OpenPrinters()
             std::fprintf(stderr, "%s does not load (system error %lu)\n", driver.File.c_str(), GetLastError());
             return false;
         }
-        driver.Print = Find<sp298::PrintingWithResFn>(driver.Module, "PrintingWithRes");
-        driver.GetStatus = Find<sp298::GetStatusFn>(driver.Module, "GetStatus");
-        driver.Done = Find<sp298::DoneFn>(driver.Module, "Done");
-        driver.OpenDrawer = Find<sp298::OpenDrawerFn>(driver.Module, "OpenDrawer");
-        const auto init = Find<sp298::InitPrinterFn>(driver.Module, "InitPrinter");
+        driver.Print = ResolveExport<sp298::PrintingWithResFn>(driver.Module, "PrintingWithRes");
+        driver.GetStatus = ResolveExport<sp298::GetStatusFn>(driver.Module, "GetStatus");
+        driver.Done = ResolveExport<sp298::DoneFn>(driver.Module, "Done");
+        driver.OpenDrawer = ResolveExport<sp298::OpenDrawerFn>(driver.Module, "OpenDrawer");
+        const auto init = ResolveExport<sp298::InitPrinterFn>(driver.Module, "InitPrinter");
         driver.Printer = init != nullptr ? init(0) : 0;
         if (driver.Printer < 1) {
             std::fprintf(stderr, "the printer of %s does not open\n", driver.File.c_str());

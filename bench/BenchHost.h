@@ -13,14 +13,11 @@
 #include <vector>
 
 #include "abi/sp298.h"
+#include "hostenv/common/win32/ExportLookup.h"
 
 namespace bench {
 
-template <class Fn>
-Fn Find(HMODULE module, const char* name)
-{
-    return module != nullptr ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
+using hostenv::win32::ResolveExport;
 
 struct Driver {
     std::string File;

@@ -141,9 +141,9 @@ int main(int argc, char** argv)
         return 2;
     const bench::Driver& driver = host.Drivers().front();
     const HMODULE tasks = host.TaskLibrary();
-    const auto createTask = bench::Find<tasklib::control::TaskCreateFn>(tasks, tasklib::control::kTaskCreate);
-    const auto joinTask = bench::Find<tasklib::control::TaskJoinFn>(tasks, tasklib::control::kTaskJoin);
-    const auto getBytes = bench::Find<capture::control::GetBytesFn>(host.PortDriver(), capture::control::kGetBytes);
+    const auto createTask = bench::ResolveExport<tasklib::control::TaskCreateFn>(tasks, tasklib::control::kTaskCreate);
+    const auto joinTask = bench::ResolveExport<tasklib::control::TaskJoinFn>(tasks, tasklib::control::kTaskJoin);
+    const auto getBytes = bench::ResolveExport<capture::control::GetBytesFn>(host.PortDriver(), capture::control::kGetBytes);
     if (createTask == nullptr || joinTask == nullptr || getBytes == nullptr) {
         std::fprintf(stderr, "TASKLIB32.DLL or capturenoesc.dll lacks a control this run needs\n");
         return 2;

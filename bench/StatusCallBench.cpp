@@ -83,7 +83,7 @@ int main(int argc, char** argv)
         return 3;
     std::vector<bench::Driver>& drivers = host.Drivers();
     // With the stand-in error library, 3654 (invalid handle) is ignored like the trace lines.
-    if (const auto setRule = bench::Find<faultlib::control::SetRuleFn>(GetModuleHandleA("faultlib32.dll"),
+    if (const auto setRule = bench::ResolveExport<faultlib::control::SetRuleFn>(GetModuleHandleA("faultlib32.dll"),
                                                                        faultlib::control::kSetRule))
         setRule(3654, faultlib::control::kRuleIgnore);
 

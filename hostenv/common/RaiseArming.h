@@ -2,8 +2,9 @@
 // exception (the error library's FaultlibRaiseIn, the task library's TaskRaiseIn): per function
 // the point of the raise (on entry, on return), a filter the calls must pass and how many calls
 // are left to raise.  The library names its functions and says what its filter means; it
-// raises when TakeRaise says so.  Platform-free and header-only.  Not thread-safe, except
-// MayRaise: the library guards the rest with a lock.
+// raises when TakeRaise says so.  Platform-free and header-only.  RaiseArming is not
+// thread-safe, except MayRaise; LockedRaiseArming, which the libraries use, holds a lock of
+// the library's around the rest.
 #pragma once
 
 #include <array>
@@ -117,6 +118,52 @@ private:
     std::atomic<std::uint32_t> armed_{0};
     std::array<Arming, kFunctionCount> slots_{};
     std::uint32_t raises_ = 0;
+};
+
+// RaiseArming under a lock of the library's (Lock, held for a scope by a Hold made from it),
+// so that any thread may arm it and reach an armed call; MayRaise takes no lock.  The lock is
+// the library's own, not its working lock, so that arming never waits for the library's work;
+// it is not held while the library raises.
+template <class Interface, class Lock, class Hold>
+class LockedRaiseArming {
+public:
+    using Function = typename RaiseArming<Interface>::Function;
+    using Call = typename RaiseArming<Interface>::Call;
+
+    constexpr explicit LockedRaiseArming(Lock& lock) noexcept : lock_(lock) {}
+    LockedRaiseArming(const LockedRaiseArming&) = delete;
+    LockedRaiseArming& operator=(const LockedRaiseArming&) = delete;
+
+    static std::optional<Function> FunctionByName(std::string_view name) noexcept
+    {
+        return RaiseArming<Interface>::FunctionByName(name);
+    }
+    // As RaiseArming's functions of the same names, each under the lock.
+    void Arm(const char* function, std::int32_t filter, std::int32_t when, std::int32_t count) noexcept
+    {
+        Hold hold(lock_);
+        arming_.Arm(function, filter, when, count);
+    }
+    void DisarmAll() noexcept
+    {
+        Hold hold(lock_);
+        arming_.DisarmAll();
+    }
+    bool MayRaise(Function function) const noexcept { return arming_.MayRaise(function); }
+    bool TakeRaise(Function function, RaisePoint point, Call call) noexcept
+    {
+        Hold hold(lock_);
+        return arming_.TakeRaise(function, point, call);
+    }
+    std::int32_t RaiseCount() const noexcept
+    {
+        Hold hold(lock_);
+        return arming_.RaiseCount();
+    }
+
+private:
+    Lock& lock_;
+    RaiseArming<Interface> arming_;
 };
 
 }  // namespace hostenv

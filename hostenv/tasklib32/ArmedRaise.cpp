@@ -3,13 +3,10 @@
 
 #include <windows.h>
 
-#include "hostenv/tasklib32/Win32Objects.h"
 #include "hostenv/tasklib32/Scheduler.h"
 #include "hostenv/tasklib32/TaskControl.h"
 
 namespace tasklib32 {
-
-RaiseArming g_raiseArming;
 
 namespace {
 
@@ -18,27 +15,19 @@ CriticalSection g_raiseLock;
 
 }  // namespace
 
+RaiseArming<CriticalSection, ScopedLock> g_raiseArming{g_raiseLock};
+
 void ArmRaise(const char* function, std::int32_t task, std::int32_t when, std::int32_t count)
 {
-    ScopedLock hold(g_raiseLock);
     g_raiseArming.Arm(function, task, when, count);
 }
 
-std::int32_t RaiseCount()
-{
-    ScopedLock hold(g_raiseLock);
-    return g_raiseArming.RaiseCount();
-}
+std::int32_t RaiseCount() { return g_raiseArming.RaiseCount(); }
 
 void RaiseIfDue(Function function, RaisePoint point)
 {
     const std::int32_t caller = TheScheduler().CallerTaskHandle();
-    bool due = false;
-    {
-        ScopedLock hold(g_raiseLock);
-        due = g_raiseArming.TakeRaise(function, point, caller);
-    }
-    if (!due)
+    if (!g_raiseArming.TakeRaise(function, point, caller))
         return;
     const ULONG_PTR ordinal = static_cast<ULONG_PTR>(function);
     RaiseException(tasklib::control::kTaskLibRaiseCode, EXCEPTION_NONCONTINUABLE, 1, &ordinal);

@@ -1,7 +1,8 @@
 // Which calls of the task library's interface a test host has armed to raise a structured
 // exception (TaskRaiseIn): the interface's functions, and its filter, the task whose thread
 // must make the call (0: any thread).  The arming itself is the host libraries' shared one
-// (hostenv/common/RaiseArming.h), guarded by its owner, ArmedRaise.cpp.  Platform-free.
+// (hostenv/common/RaiseArming.h) under a lock of the library's (ArmedRaise.cpp: a critical
+// section), so that it is safe to call from any thread.  Platform-free.
 #pragma once
 
 #include <cstddef>
@@ -50,15 +51,19 @@ struct ArmedInterface {
     }
 };
 
-// The library's arming: Arm's filter is the task whose thread must make the call.
-using RaiseArming = hostenv::RaiseArming<ArmedInterface>;
-static_assert(RaiseArming::kFunctionCount == static_cast<std::size_t>(Function::IsInTrustedThread),
+static_assert(hostenv::RaiseArming<ArmedInterface>::kFunctionCount ==
+                  static_cast<std::size_t>(Function::IsInTrustedThread),
               "one exported name per ordinal");
+
+// The library's arming under a Lock held by a Hold; MayRaise takes no lock.  Arm's filter is
+// the task whose thread must make the call.
+template <class Lock, class Hold>
+using RaiseArming = hostenv::LockedRaiseArming<ArmedInterface, Lock, Hold>;
 
 // The function exported under exactly that name; none for any other name.
 inline std::optional<Function> FunctionByName(std::string_view name) noexcept
 {
-    return RaiseArming::FunctionByName(name);
+    return hostenv::RaiseArming<ArmedInterface>::FunctionByName(name);
 }
 
 }  // namespace tasklib32

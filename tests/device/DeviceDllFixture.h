@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "hostenv/ports/capture/CaptureControl.h"
+#include "hostenv/common/win32/ExportLookup.h"
 #include "tests/device/TestPortControl.h"
 #include "tests/driver/DriverHost.h"
 
@@ -42,7 +43,7 @@ struct PortModule {
     template <class Fn>
     Fn Entry(const char* name) const
     {
-        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(Module, name)));
+        return hostenv::win32::ResolveExport<Fn>(Module, name);
     }
     // Capture port drivers: the log of a port (capture::control::kAllPorts: of every call) and
     // the bytes it captured.

@@ -1,6 +1,10 @@
 // Loading of the test host's libraries.
 #include "tests/driver/DriverHost.h"
 
+#include <optional>
+
+#include "tests/support/ErrorReportHistory.h"
+
 namespace testhost {
 
 bool ErrorLibraryControl::Load()
@@ -23,22 +27,17 @@ bool ErrorLibraryControl::Load()
 
 bool ErrorLibraryControl::Report(std::int32_t back, std::int32_t& code, std::string& text) const
 {
-    std::uint8_t buffer[256] = {};
-    if (!GetReport(back, &code, buffer))
+    const std::optional<testing_support::ErrorReport> report = testing_support::ReadErrorReport(GetReport, back);
+    if (!report)
         return false;
-    text.assign(reinterpret_cast<const char*>(buffer + 1), buffer[0]);
+    code = report->Code;
+    text = report->Text;
     return true;
 }
 
 std::vector<std::string> ErrorLibraryControl::Texts(std::int32_t code) const
 {
-    std::vector<std::string> texts;
-    std::int32_t seen = 0;
-    std::string text;
-    for (std::int32_t back = ReportCount() - 1; back >= 0; --back)
-        if (Report(back, seen, text) && seen == code)
-            texts.push_back(text);
-    return texts;
+    return testing_support::ErrorReportTexts(ReportCount, GetReport, code);
 }
 
 bool DriverExports::Load(const char* fileName)

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "abi/sp298.h"
+#include "hostenv/common/win32/ExportLookup.h"
 #include "hostenv/ports/net/tests/win32/FarEnd.h"
 #include "hostenv/ports/serial/tests/win32/FarEnd.h"
 
@@ -59,11 +60,7 @@ Bytes PrintBuffer()
     return bytes;
 }
 
-template <class Fn>
-Fn Find(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
+using hostenv::win32::ResolveExport;
 
 // Waits until the printer's status shows output stopped; false when it did not within kStallWaitMs.
 bool WaitStopped(sp298::GetStatusFn status, std::int32_t printer)
@@ -87,10 +84,10 @@ int RunChild(const std::string& how, const char* eventName)
     HMODULE driver = LoadLibraryA("sp298.dll");
     if (driver == nullptr)
         return 20;
-    const auto init = Find<sp298::InitPrinterFn>(driver, "InitPrinter");
-    const auto print = Find<sp298::PrintingWithResFn>(driver, "PrintingWithRes");
-    const auto close = Find<sp298::DoneFn>(driver, "Done");
-    const auto status = Find<sp298::GetStatusFn>(driver, "GetStatus");
+    const auto init = ResolveExport<sp298::InitPrinterFn>(driver, "InitPrinter");
+    const auto print = ResolveExport<sp298::PrintingWithResFn>(driver, "PrintingWithRes");
+    const auto close = ResolveExport<sp298::DoneFn>(driver, "Done");
+    const auto status = ResolveExport<sp298::GetStatusFn>(driver, "GetStatus");
     HANDLE printed = OpenEventA(EVENT_MODIFY_STATE, FALSE, eventName);
     if (init == nullptr || print == nullptr || close == nullptr || status == nullptr || printed == nullptr)
         return 21;

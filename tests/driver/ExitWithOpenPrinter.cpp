@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "abi/sp298.h"
+#include "hostenv/common/win32/ExportLookup.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ int main()
         std::fprintf(stderr, "sp298probe.dll does not load (%lu)\n", GetLastError());
         return 2;
     }
-    auto init = reinterpret_cast<sp298::InitPrinterFn>(reinterpret_cast<void*>(GetProcAddress(driver, "InitPrinter")));
-    gPrint = reinterpret_cast<sp298::PrintingWithResFn>(reinterpret_cast<void*>(GetProcAddress(driver, "PrintingWithRes")));
+    auto init = hostenv::win32::ResolveExport<sp298::InitPrinterFn>(driver, "InitPrinter");
+    gPrint = hostenv::win32::ResolveExport<sp298::PrintingWithResFn>(driver, "PrintingWithRes");
     if (init == nullptr || gPrint == nullptr)
         return 3;
     gHandle = init(1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostenv/ports/capture/CaptureControl.h"
+#include "hostenv/common/win32/ExportLookup.h"
 #include "tests/driver/DriverHost.h"
 #include "tests/support/HexText.h"
 
@@ -21,11 +22,7 @@ using testing_support::HexText;
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
 
-template <class Fn>
-Fn Find(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
+using hostenv::win32::ResolveExport;
 
 struct SlipFixture : ::testing::Test {
     ErrorLibraryControl Errors;
@@ -61,8 +58,8 @@ struct SlipFixture : ::testing::Test {
         SetEnvironmentVariableA("CFGSTORE_FILE", file.c_str());
         Capture = LoadLibraryA(portLibrary.c_str());
         ASSERT_NE(Capture, nullptr) << portLibrary;
-        Find<capture::control::ResetFn>(Capture, capture::control::kReset)();
-        Find<capture::control::SetFolderFn>(Capture, capture::control::kSetFolder)(Folder.c_str());
+        ResolveExport<capture::control::ResetFn>(Capture, capture::control::kReset)();
+        ResolveExport<capture::control::SetFolderFn>(Capture, capture::control::kSetFolder)(Folder.c_str());
         ASSERT_TRUE(Driver.Load("sp298.dll"));
         Printer = Driver.InitPrinter(0);
         ASSERT_EQ(Printer, 1);
@@ -74,7 +71,7 @@ struct SlipFixture : ::testing::Test {
     std::string Captured() const
     {
         std::vector<std::uint8_t> bytes(65536);
-        const std::int32_t n = Find<capture::control::GetBytesFn>(Capture, capture::control::kGetBytes)(
+        const std::int32_t n = ResolveExport<capture::control::GetBytesFn>(Capture, capture::control::kGetBytes)(
             0, bytes.data(), static_cast<std::int32_t>(bytes.size()));
         bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
         return HexText(bytes);
@@ -82,8 +79,8 @@ struct SlipFixture : ::testing::Test {
     // The write calls of the log: "Print(0, 3) 1B 21 01" and the like.
     std::vector<std::string> Writes() const
     {
-        auto count = Find<capture::control::GetLogCountFn>(Capture, capture::control::kGetLogCount);
-        auto line = Find<capture::control::GetLogLineFn>(Capture, capture::control::kGetLogLine);
+        auto count = ResolveExport<capture::control::GetLogCountFn>(Capture, capture::control::kGetLogCount);
+        auto line = ResolveExport<capture::control::GetLogLineFn>(Capture, capture::control::kGetLogLine);
         std::vector<std::string> writes;
         char buffer[1024];
         for (std::int32_t i = 0; i < count(0); ++i)
@@ -166,8 +163,8 @@ TEST_F(SlipFixture, LineSpeedFromParameterZero)
         TearDown();
         SetUp();
         Open("capturenoesc.dll", row.Parameters);
-        auto count = Find<capture::control::GetLogCountFn>(Capture, capture::control::kGetLogCount);
-        auto line = Find<capture::control::GetLogLineFn>(Capture, capture::control::kGetLogLine);
+        auto count = ResolveExport<capture::control::GetLogCountFn>(Capture, capture::control::kGetLogCount);
+        auto line = ResolveExport<capture::control::GetLogLineFn>(Capture, capture::control::kGetLogLine);
         bool seen = false;
         char buffer[512];
         for (std::int32_t i = 0; i < count(0); ++i)

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "hostenv/common/win32/ExportLookup.h"
+
 namespace leaks {
 
 class LoadedLibrary {
@@ -24,7 +26,7 @@ public:
     template <class Fn>
     bool Resolve(const char* name, Fn* fn, std::string* error) const
     {
-        *fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+        *fn = hostenv::win32::ResolveExport<Fn>(module_, name);
         if (*fn == nullptr)
             *error = file_ + " has no export " + name;
         return *fn != nullptr;

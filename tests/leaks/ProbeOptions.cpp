@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "hostenv/common/DecimalText.h"
+
 namespace leaks {
 
 namespace {
@@ -12,24 +14,10 @@ namespace {
 // A decimal number within [low, high], with a leading '-' only when low is negative.
 bool ParseNumber(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t* value)
 {
-    std::size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-' && low < 0;
-    if (negative)
-        i = 1;
-    if (i == text.size() || text.size() - i > 10)
-        return false;
-    std::int64_t number = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        number = number * 10 + (text[i] - '0');
-    }
-    if (negative)
-        number = -number;
-    if (number < low || number > high)
-        return false;
-    *value = number;
-    return true;
+    const std::optional<std::int64_t> read = hostenv::ReadDecimal<std::int64_t>(text, low, high, {low < 0, false, 10});
+    if (read)
+        *value = *read;
+    return read.has_value();
 }
 
 ParsedProbeCommandLine Wrong(const std::string& what)

@@ -9,13 +9,13 @@
 
 #include <windows.h>
 
-#include <cctype>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "hostenv/common/TextCase.h"
 #include "platform/Win32Objects.h"
 #include "tests/support/TempFolder.h"
 
@@ -143,12 +143,7 @@ private:
     bool placed_ = false;
 };
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+std::string Lower(std::string text) { return hostenv::LowerCase(std::move(text)); }
 
 }  // namespace
 

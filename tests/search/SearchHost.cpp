@@ -11,6 +11,7 @@
 #include "abi/sp298.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
 #include "platform/LibrarySearch.h"
+#include "tests/support/ErrorReportHistory.h"
 #include "tests/support/HostModule.h"
 
 namespace {
@@ -45,12 +46,8 @@ int main(int argc, char** argv)
     HMODULE errors = GetModuleHandleA("faultlib32.dll");
     const auto count = ResolveExport<faultlib::control::GetReportCountFn>(errors, faultlib::control::kGetReportCount);
     const auto report = ResolveExport<faultlib::control::GetReportFn>(errors, faultlib::control::kGetReport);
-    for (std::int32_t back = count() - 1; back >= 0; --back) {
-        std::int32_t code = 0;
-        std::uint8_t text[256] = {};
-        if (report(back, &code, text) && code == kStandardSearchNotice)
-            std::printf("notice %.*s\n", text[0], reinterpret_cast<const char*>(text + 1));
-    }
+    for (const std::string& text : testing_support::ErrorReportTexts(count, report, kStandardSearchNotice))
+        std::printf("notice %s\n", text.c_str());
     if (handle > 0)
         ResolveExport<sp298::DoneFn>(driver, "Done")(handle);
     FreeLibrary(driver);

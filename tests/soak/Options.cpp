@@ -1,8 +1,9 @@
 // The soak's command line.
 #include "tests/soak/Options.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <optional>
+
+#include "hostenv/common/DecimalText.h"
 
 namespace soak {
 
@@ -10,14 +11,15 @@ const char* const kUsage = "usage: soak [--seconds N] [--short] [--seed N] [--pa
 
 namespace {
 
+// No sign, any number of decimal digits, 0 to limit.
 bool ReadNumber(const char* text, unsigned long long limit, unsigned long long& value)
 {
-    if (text == nullptr || *text < '0' || *text > '9')
+    if (text == nullptr)
         return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoull(text, &end, 10);
-    return errno == 0 && *end == '\0' && value <= limit;
+    const std::optional<unsigned long long> read = hostenv::ReadDecimal<unsigned long long>(text, 0, limit);
+    if (read)
+        value = *read;
+    return read.has_value();
 }
 
 }  // namespace

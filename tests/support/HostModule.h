@@ -5,14 +5,11 @@
 
 #include <windows.h>
 
+#include "hostenv/common/win32/ExportLookup.h"
+
 namespace testing_support {
 
-// The export of module named name as Fn; null when the module has none.
-template <class Fn>
-Fn ResolveExport(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
+using hostenv::win32::ResolveExport;
 
 struct HostModule {
     HMODULE Module = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "abi/sp298.h"
+#include "hostenv/common/win32/ExportLookup.h"
 #include "platform/LibrarySearch.h"
 #include "tools/slipctl/VersionInfo.h"
 
@@ -26,8 +27,8 @@ int main(int argc, char** argv)
     bool complete = false;
     std::fputs(slipctl::DescribeLibrary(driver, &complete).c_str(), stdout);
 
-    auto init = reinterpret_cast<sp298::InitPrinterFn>(reinterpret_cast<void*>(GetProcAddress(driver, "InitPrinter")));
-    auto done = reinterpret_cast<sp298::DoneFn>(reinterpret_cast<void*>(GetProcAddress(driver, "Done")));
+    auto init = hostenv::win32::ResolveExport<sp298::InitPrinterFn>(driver, "InitPrinter");
+    auto done = hostenv::win32::ResolveExport<sp298::DoneFn>(driver, "Done");
     if (init != nullptr && done != nullptr) {
         const std::int32_t handle = init(device);
         if (handle > 0) {

@@ -2,6 +2,7 @@
 #include "tools/slipctl/DriverLibrary.h"
 
 #include "platform/LibrarySearch.h"
+#include "hostenv/common/win32/ExportLookup.h"
 #include "tools/slipctl/LibraryLoadDiagnosis.h"
 
 namespace slipctl {
@@ -11,7 +12,7 @@ namespace {
 template <class Fn>
 bool Resolve(HMODULE module, const char* name, Fn& fn, std::string* error)
 {
-    fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    fn = hostenv::win32::ResolveExport<Fn>(module, name);
     if (fn == nullptr && error->empty())
         *error = std::string("the driver has no export ") + name;
     return fn != nullptr;

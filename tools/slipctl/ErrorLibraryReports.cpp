@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "abi/PString.h"
+#include "hostenv/common/win32/ExportLookup.h"
 #include "platform/SehGuard.h"
 
 namespace slipctl {
@@ -18,10 +19,8 @@ ErrorLibraryReports::ErrorLibraryReports()
     HMODULE library = GetModuleHandleA("faultlib32.dll");
     if (library == nullptr)
         return;
-    count_ = reinterpret_cast<faultlib::control::GetReportCountFn>(
-        reinterpret_cast<void*>(GetProcAddress(library, faultlib::control::kGetReportCount)));
-    report_ = reinterpret_cast<faultlib::control::GetReportFn>(
-        reinterpret_cast<void*>(GetProcAddress(library, faultlib::control::kGetReport)));
+    count_ = hostenv::win32::ResolveExport<faultlib::control::GetReportCountFn>(library, faultlib::control::kGetReportCount);
+    report_ = hostenv::win32::ResolveExport<faultlib::control::GetReportFn>(library, faultlib::control::kGetReport);
     Mark();
 }
 

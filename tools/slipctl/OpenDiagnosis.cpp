@@ -8,6 +8,7 @@
 
 #include "abi/portdriver.h"
 #include "hostenv/cfgstore/core/ParameterStore.h"
+#include "hostenv/common/win32/ExportLookup.h"
 #include "hostenv/common/win32/TextFiles.h"
 #include "platform/SehGuard.h"
 #include "tools/slipctl/DriverReading.h"
@@ -70,8 +71,8 @@ std::string PortDriver(platform::ModuleHandle driver, const std::string& driverN
         return "  the port driver does not load: " + ExplainLoadFailure(reading.PortLibrary, driver, failure) + "\n";
     const auto module = static_cast<HMODULE>(loaded.Module);
     std::string text = "  the port driver loads from " + platform::ModuleFileName(loaded.Module) + "\n";
-    const auto open = reinterpret_cast<portdriver::OpenFn>(reinterpret_cast<void*>(GetProcAddress(module, "InitPrinter")));
-    const auto close = reinterpret_cast<portdriver::HandleFn>(reinterpret_cast<void*>(GetProcAddress(module, "Close")));
+    const auto open = hostenv::win32::ResolveExport<portdriver::OpenFn>(module, "InitPrinter");
+    const auto close = hostenv::win32::ResolveExport<portdriver::HandleFn>(module, "Close");
     if (open == nullptr) {
         text += "  it exports no InitPrinter, so " + driverName + " cannot open a port with it\n";
     } else {

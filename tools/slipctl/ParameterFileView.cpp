@@ -2,29 +2,14 @@
 #include "tools/slipctl/ParameterFileView.h"
 
 #include "hostenv/cfgstore/core/ParameterLine.h"
+#include "hostenv/common/TextCase.h"
 
 namespace slipctl {
-namespace {
-
-bool SameNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 int ParameterFileView::FindSection(std::string_view driverName, std::int32_t set) const
 {
     for (std::size_t i = 0; i < Sections.size(); ++i)
-        if (Sections[i].Set == set && SameNoCase(Sections[i].Name, driverName))
+        if (Sections[i].Set == set && hostenv::EqualsNoCase(Sections[i].Name, driverName))
             return static_cast<int>(i);
     return -1;
 }
@@ -42,17 +27,10 @@ ParameterFileView ReadParameterFileView(std::string_view text)
     ParameterFileView view;
     view.Parsed = cfgstore::ParseParameterFile(text);
 
-    // The same lines as the library's: a byte order mark skipped, lines split at LF.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-        text.remove_prefix(kByteOrderMark.size());
+    // The same lines as the library's.
     int section = -1;
-    int lineNumber = 0;
-    while (!text.empty()) {
-        ++lineNumber;
-        const std::size_t end = text.find('\n');
-        const cfgstore::ParsedLine line = cfgstore::ParseParameterLine(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    cfgstore::ForEachParameterFileLine(text, [&](int lineNumber, std::string_view lineText) {
+        const cfgstore::ParsedLine line = cfgstore::ParseParameterLine(lineText);
         if (line.What == cfgstore::ParsedLine::Kind::Section) {
             section = view.FindSection(line.SectionName, line.Set);
             if (section < 0) {
@@ -65,7 +43,7 @@ ParameterFileView ReadParameterFileView(std::string_view text)
             if (view.Parsed.Parameters.LineOf(owner.Name, owner.Set, line.Number) == lineNumber)
                 view.Entries.push_back({static_cast<std::size_t>(section), line.Number, line.Value, lineNumber});
         }
-    }
+    });
     return view;
 }
 

@@ -1,25 +1,20 @@
 // Parsing slipview's command line, its help text and its notice about standard input.
 #include "tools/slipview/CommandLine.h"
 
+#include "hostenv/common/DecimalText.h"
 #include "tools/slipview/InputReader.h"
 
 namespace slipview {
 
 namespace {
 
+// No sign, at most 20 decimal digits, 0 to max.
 bool ReadNumber(const std::string& text, std::uint64_t max, std::uint64_t& value)
 {
-    if (text.empty() || text.size() > 20)
-        return false;
-    value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > max)
-            return false;
-    }
-    return true;
+    const std::optional<std::uint64_t> read = hostenv::ReadDecimal<std::uint64_t>(text, 0, max, {false, false, 20});
+    if (read)
+        value = *read;
+    return read.has_value();
 }
 
 // The value of an option given as "--name VALUE" or "--name=VALUE"; false when it has none.

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "abi/PString.h"
+#include "hostenv/common/TextCase.h"
+#include "hostenv/common/win32/ExportLookup.h"
 #include "hostenv/modreg/ModregControl.h"
 
 namespace {
@@ -26,21 +28,11 @@ using FreeManagedFn = Bool8(SP_STDCALL*)(HMODULE);
 constexpr const char* kParameterLibrary = "CFGSTORE.DLL";
 constexpr std::int32_t kIntMarker = 0x5A5A5A5A;
 
-template <typename Fn>
-Fn Resolve(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
+using hostenv::win32::ResolveExport;
 
 std::string Folder(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
 
-std::string LowerCase(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
+using hostenv::LowerCase;
 
 // One loaded copy of the probe library with its exports.
 class Probe {
@@ -49,12 +41,12 @@ public:
     {
         if (module_ == nullptr)
             return;
-        SelfFileName = Resolve<SelfFileNameFn>(module_, "ProbeSelfFileName");
-        GetParamInt = Resolve<GetParamIntFn>(module_, "ProbeGetParamInt");
-        GetParamText = Resolve<GetParamTextFn>(module_, "ProbeGetParamText");
-        GetPortBinding = Resolve<GetPortBindingFn>(module_, "ProbeGetPortBinding");
-        LoadManaged = Resolve<LoadManagedFn>(module_, "ProbeLoadManagedLibrary");
-        FreeManaged = Resolve<FreeManagedFn>(module_, "ProbeFreeManagedLibrary");
+        SelfFileName = ResolveExport<SelfFileNameFn>(module_, "ProbeSelfFileName");
+        GetParamInt = ResolveExport<GetParamIntFn>(module_, "ProbeGetParamInt");
+        GetParamText = ResolveExport<GetParamTextFn>(module_, "ProbeGetParamText");
+        GetPortBinding = ResolveExport<GetPortBindingFn>(module_, "ProbeGetPortBinding");
+        LoadManaged = ResolveExport<LoadManagedFn>(module_, "ProbeLoadManagedLibrary");
+        FreeManaged = ResolveExport<FreeManagedFn>(module_, "ProbeFreeManagedLibrary");
     }
     ~Probe() { Unload(); }
     Probe(const Probe&) = delete;
@@ -123,10 +115,10 @@ protected:
 
         registry_ = LoadLibraryA("MODREG.DLL");
         ASSERT_NE(registry_, nullptr);
-        Refuse = Resolve<modreg::control::RefuseFn>(registry_, modreg::control::kRefuse);
-        ClearRefusals = Resolve<modreg::control::ClearRefusalsFn>(registry_, modreg::control::kClearRefusals);
-        Count = Resolve<modreg::control::GetRegistrationCountFn>(registry_, modreg::control::kGetRegistrationCount);
-        logLines_ = Resolve<modreg::control::GetLogLinesFn>(registry_, modreg::control::kGetLogLines);
+        Refuse = ResolveExport<modreg::control::RefuseFn>(registry_, modreg::control::kRefuse);
+        ClearRefusals = ResolveExport<modreg::control::ClearRefusalsFn>(registry_, modreg::control::kClearRefusals);
+        Count = ResolveExport<modreg::control::GetRegistrationCountFn>(registry_, modreg::control::kGetRegistrationCount);
+        logLines_ = ResolveExport<modreg::control::GetLogLinesFn>(registry_, modreg::control::kGetLogLines);
         ASSERT_TRUE(Refuse && ClearRefusals && Count && logLines_);
         ClearRefusals();
         ASSERT_EQ(Count(kParameterLibrary), 0);

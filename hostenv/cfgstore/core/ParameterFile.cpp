@@ -1,17 +1,12 @@
 // Reading the whole parameter file.
 #include "hostenv/cfgstore/core/ParameterFile.h"
 
+#include "hostenv/common/TextCase.h"
+
 namespace cfgstore {
 namespace {
 
-std::string LowerCase(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
+std::string LowerCase(std::string_view text) { return hostenv::LowerCase(std::string(text)); }
 
 std::string NumberName(std::int32_t number)
 {
@@ -50,21 +45,11 @@ void ParameterTable::Add(std::string_view key, std::int32_t set, std::int32_t nu
 
 ParsedFile ParseParameterFile(std::string_view text)
 {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-        text.remove_prefix(kByteOrderMark.size());
-
     ParsedFile file;
     bool inSection = false;
     std::string sectionName;
     std::int32_t sectionSet = 0;
-    int lineNumber = 0;
-    while (!text.empty()) {
-        ++lineNumber;
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-
+    ForEachParameterFileLine(text, [&](int lineNumber, std::string_view line) {
         ParsedLine parsed = ParseParameterLine(line);
         switch (parsed.What) {
         case ParsedLine::Kind::Blank:
@@ -92,7 +77,7 @@ ParsedFile ParseParameterFile(std::string_view text)
             break;
         }
         }
-    }
+    });
     return file;
 }
 

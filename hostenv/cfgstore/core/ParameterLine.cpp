@@ -5,10 +5,12 @@
 
 #include "hostenv/cfgstore/core/IntegerText.h"
 #include "hostenv/common/LineText.h"
+#include "hostenv/common/TextCase.h"
 
 namespace cfgstore {
 namespace {
 
+using hostenv::EqualsNoCase;
 using hostenv::IsBlank;
 using hostenv::Trim;
 
@@ -26,19 +28,6 @@ std::string_view CutComment(std::string_view text)
         if (text[i] == ';' && (i == 0 || IsBlank(text[i - 1])))
             return text.substr(0, i);
     return text;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 ParsedLine Fault(std::string reason)

@@ -41,4 +41,22 @@ struct ParsedLine {
 // Reads one line without its line break (a trailing carriage return is ignored).
 ParsedLine ParseParameterLine(std::string_view line);
 
+// Calls visit(lineNumber, line) for each line of a parameter file's text as the library reads
+// it, numbered from 1: a UTF-8 byte order mark at the start skipped, lines split at LF (a
+// carriage return before it stays for ParseParameterLine).
+template <class Visit>
+void ForEachParameterFileLine(std::string_view text, Visit&& visit)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        visit(++lineNumber, line);
+    }
+}
+
 }  // namespace cfgstore

@@ -1,8 +1,8 @@
 // Which calls of the error library's interface a test host has armed to raise a structured
 // exception (FaultlibRaiseIn): the interface's functions, and its filter, the report code the
 // calls must carry.  The arming itself is the host libraries' shared one
-// (hostenv/common/RaiseArming.h), here under a lock of the library's, so that it is safe to
-// call from any thread.  Free of any platform: the DLL raises when TakeRaise says so.
+// (hostenv/common/RaiseArming.h) under a lock of the library's, so that it is safe to call
+// from any thread.  Free of any platform: the DLL raises when TakeRaise says so.
 #pragma once
 
 #include <cstddef>
@@ -74,48 +74,15 @@ struct ArmedInterface {
 static_assert(std::size(ArmedInterface::kFunctionNames) == static_cast<std::size_t>(Function::NoOSMode),
               "one exported name per ordinal");
 
+// The shared arming under a lock of the library's; MayRaise takes no lock.  Arm's filter is
+// the report code the calls must carry (kAnyCode: every call; functions without a code: every
+// call).
+using RaiseArming = hostenv::LockedRaiseArming<ArmedInterface, Lock, ScopedLock>;
+
 // The function exported under exactly that name; none for any other name.
 inline std::optional<Function> FunctionByName(std::string_view name) noexcept
 {
-    return hostenv::RaiseArming<ArmedInterface>::FunctionByName(name);
+    return RaiseArming::FunctionByName(name);
 }
-
-// The shared arming under the library's lock; MayRaise takes no lock.
-class RaiseArming {
-public:
-    explicit RaiseArming(Lock& lock) noexcept : lock_(lock) {}
-    RaiseArming(const RaiseArming&) = delete;
-    RaiseArming& operator=(const RaiseArming&) = delete;
-
-    // FaultlibRaiseIn: the next `count` calls of `function` that carry reportCode (kAnyCode:
-    // every call; functions without a code: every call) raise at point `when`; the rest as
-    // hostenv::RaiseArming::Arm.
-    void Arm(const char* function, std::int32_t reportCode, std::int32_t when, std::int32_t count) noexcept
-    {
-        ScopedLock hold(lock_);
-        arming_.Arm(function, reportCode, when, count);
-    }
-    void DisarmAll() noexcept
-    {
-        ScopedLock hold(lock_);
-        arming_.DisarmAll();
-    }
-    bool MayRaise(Function function) const noexcept { return arming_.MayRaise(function); }
-    // A call of `function` reaches `point`, carrying `code`: true when it must raise now.
-    bool TakeRaise(Function function, RaisePoint point, std::optional<std::int32_t> code) noexcept
-    {
-        ScopedLock hold(lock_);
-        return arming_.TakeRaise(function, point, code);
-    }
-    std::int32_t RaiseCount() const noexcept
-    {
-        ScopedLock hold(lock_);
-        return arming_.RaiseCount();
-    }
-
-private:
-    Lock& lock_;
-    hostenv::RaiseArming<ArmedInterface> arming_;
-};
 
 }  // namespace faultlib::core

@@ -1,7 +1,7 @@
 // Rules and marks per code.
 #include "hostenv/faultlib32/core/Rules.h"
 
-#include <cctype>
+#include "hostenv/common/TextCase.h"
 
 namespace faultlib::core {
 
@@ -23,12 +23,7 @@ bool RuleFromName(std::string_view name, Rule& rule) noexcept
     };
     static constexpr Named kNames[] = {{"log", Rule::Log}, {"ignore", Rule::Ignore}, {"raise", Rule::Raise}};
     for (const Named& named : kNames) {
-        if (named.Name.size() != name.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < name.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(name[i])) == named.Name[i];
-        if (same) {
+        if (hostenv::EqualsNoCase(name, named.Name)) {
             rule = named.Value;
             return true;
         }

@@ -1,10 +1,11 @@
 // Reading the settings file.
 #include "hostenv/faultlib32/core/Settings.h"
 
-#include <cctype>
 #include <limits>
 
+#include "hostenv/common/DecimalText.h"
 #include "hostenv/common/LineText.h"
+#include "hostenv/common/TextCase.h"
 
 namespace faultlib::core {
 
@@ -24,60 +25,35 @@ std::string_view Unquote(std::string_view value)
     return value;
 }
 
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
+using hostenv::EqualsNoCase;
 
-// Optional sign, then decimal digits only, within [low, high].
-bool ParseInteger(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value)
-{
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty() || text.size() > 12)
-        return false;
-    std::int64_t magnitude = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        magnitude = magnitude * 10 + (c - '0');
-    }
-    value = negative ? -magnitude : magnitude;
-    return value >= low && value <= high;
-}
+// Numbers of the settings file: an optional sign, then at most 12 decimal digits.
+constexpr hostenv::DecimalForm kIntegerForm{true, true, 12};
 
 Section SectionNamed(std::string_view name)
 {
-    if (SameName(name, "faultlib32"))
+    if (EqualsNoCase(name, "faultlib32"))
         return Section::Main;
-    if (SameName(name, "rules"))
+    if (EqualsNoCase(name, "rules"))
         return Section::Rules;
     return Section::Unknown;
 }
 
 bool ReadMainEntry(std::string_view name, std::string_view value, Settings& settings)
 {
-    if (SameName(name, "ErrorFile")) {
+    if (EqualsNoCase(name, "ErrorFile")) {
         settings.ErrorFile = std::string(value);
         return true;
     }
-    if (SameName(name, "ErrorFileLimit")) {
-        std::int64_t limit = 0;
-        if (!ParseInteger(value, 1, std::numeric_limits<std::int32_t>::max(), limit))
+    if (EqualsNoCase(name, "ErrorFileLimit")) {
+        const std::optional<std::int64_t> limit =
+            hostenv::ReadDecimal<std::int64_t>(value, 1, std::numeric_limits<std::int32_t>::max(), kIntegerForm);
+        if (!limit)
             return false;
-        settings.ErrorFileLimit = limit;
+        settings.ErrorFileLimit = *limit;
         return true;
     }
-    if (SameName(name, "DefaultRule")) {
+    if (EqualsNoCase(name, "DefaultRule")) {
         Rule rule = Rule::Log;
         if (!RuleFromName(value, rule))
             return false;
@@ -89,12 +65,12 @@ bool ReadMainEntry(std::string_view name, std::string_view value, Settings& sett
 
 bool ReadRuleEntry(std::string_view name, std::string_view value, Settings& settings)
 {
-    std::int64_t code = 0;
+    const std::optional<std::int64_t> code = hostenv::ReadDecimal<std::int64_t>(
+        name, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), kIntegerForm);
     Rule rule = Rule::Log;
-    if (!ParseInteger(name, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), code) ||
-        !RuleFromName(value, rule))
+    if (!code || !RuleFromName(value, rule))
         return false;
-    settings.Rules[static_cast<std::int32_t>(code)] = rule;
+    settings.Rules[static_cast<std::int32_t>(*code)] = rule;
     return true;
 }
 

@@ -4,11 +4,11 @@
 // that another process appends meanwhile.  Windows code only.
 #include <windows.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdint>
 #include <string>
 
+#include "hostenv/common/TextCase.h"
 #include "hostenv/faultlib32/core/FileTrim.h"
 #include "hostenv/faultlib32/host/HostServices.h"
 #include "platform/Win32Objects.h"
@@ -32,7 +32,7 @@ std::string GuardName(const std::string& path)
     // FNV-1a over the lower-cased path: Windows file names do not care about case.
     std::uint64_t hash = 14695981039346656037ull;
     for (const char c : name) {
-        hash ^= static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+        hash ^= static_cast<unsigned char>(hostenv::LowerAscii(c));
         hash *= 1099511628211ull;
     }
     char text[64];

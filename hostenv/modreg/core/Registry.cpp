@@ -5,17 +5,12 @@
 #include <cstdio>
 
 #include "abi/PString.h"
+#include "hostenv/common/TextCase.h"
 
 namespace modreg {
 namespace {
 
-std::string LowerCase(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
+using hostenv::LowerCase;
 
 bool Given(const char* name) { return name != nullptr && name[0] != '\0'; }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "hostenv/tasklib32/tests/TaskLibFixture.h"
+#include "hostenv/common/win32/ExportLookup.h"
 
 namespace tasklib::testing {
 namespace {
@@ -185,7 +186,7 @@ TEST(TaskLibLifetime, LibraryStaysLoadedWhileACreatedTaskRuns)
     const HMODULE module = GetModuleHandleA(kLibraryName);
     ASSERT_NE(module, nullptr) << "unloaded under a running task";
 
-    const auto send = reinterpret_cast<SendSignalFn>(reinterpret_cast<void*>(GetProcAddress(module, "SendSignal")));
+    const auto send = hostenv::win32::ResolveExport<SendSignalFn>(module, "SendSignal");
     ASSERT_NE(send, nullptr);
     EXPECT_EQ(send(task, 5, 77, 0, 0), 1);
     ASSERT_EQ(WaitForSingleObject(shared.Thread, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));

@@ -1,6 +1,8 @@
 // TASKLIB32.DLL loaded at run time.  Windows tests only.
 #include "hostenv/tasklib32/tests/LoadedTaskLib.h"
 
+#include "hostenv/common/win32/ExportLookup.h"
+
 namespace tasklib::testing {
 
 const ExportName kInterfaceExports[11] = {
@@ -35,17 +37,7 @@ std::string NoTrustedVariantPath()
     return folder + "notrusted\\" + kLibraryName;
 }
 
-namespace {
-
-template <class Fn>
-void Bind(HMODULE module, const char* name, Fn& fn, std::vector<std::string>* missing)
-{
-    fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-    if (fn == nullptr && missing != nullptr)
-        missing->push_back(name);
-}
-
-}  // namespace
+using hostenv::win32::ResolveExport;
 
 LoadedTaskLib::LoadedTaskLib(const std::string& file) : module_(LoadLibraryA(file.c_str()))
 {
@@ -54,30 +46,30 @@ LoadedTaskLib::LoadedTaskLib(const std::string& file) : module_(LoadLibraryA(fil
         return;
     }
     auto* m = &Missing;
-    Bind(module_, "GetTaskHandle", Lib.GetTaskHandle, m);
-    Bind(module_, "GetTaskInfo", Lib.GetTaskInfo, m);
-    Bind(module_, "WaitSignal", Lib.WaitSignal, m);
-    Bind(module_, "SendSignal", Lib.SendSignal, m);
-    Bind(module_, "RemoveSignals", Lib.RemoveSignals, m);
-    Bind(module_, "GetSystemSleepTime", Lib.GetSystemSleepTime, m);
-    Bind(module_, "GetSignalExistsHandle", Lib.GetSignalExistsHandle, m);
-    Bind(module_, "GetNoSwitchMode", Lib.GetNoSwitchMode, m);
-    Bind(module_, "IsInitializeFinalize", Lib.IsInitializeFinalize, m);
-    Bind(module_, "PrintAllStacks", Lib.PrintAllStacks, m);
-    Bind(module_, "IsInTrustedThread", Lib.IsInTrustedThread, nullptr);
-    Bind(module_, control::kTaskCreate, Ctl.TaskCreate, m);
-    Bind(module_, control::kTaskAdoptThread, Ctl.TaskAdoptThread, m);
-    Bind(module_, control::kTaskLeaveThread, Ctl.TaskLeaveThread, m);
-    Bind(module_, control::kTaskYield, Ctl.TaskYield, m);
-    Bind(module_, control::kTaskJoin, Ctl.TaskJoin, m);
-    Bind(module_, control::kTaskSetSystemSleepTime, Ctl.TaskSetSystemSleepTime, m);
-    Bind(module_, control::kTaskSetNoSwitchMode, Ctl.TaskSetNoSwitchMode, m);
-    Bind(module_, control::kTaskSetInitializeFinalize, Ctl.TaskSetInitializeFinalize, m);
-    Bind(module_, control::kTaskGetPrintAllStacksCalls, Ctl.TaskGetPrintAllStacksCalls, m);
-    Bind(module_, control::kTaskGetRunningTask, Ctl.TaskGetRunningTask, m);
-    Bind(module_, control::kTaskGetSwitchCount, Ctl.TaskGetSwitchCount, m);
-    Bind(module_, control::kTaskRaiseIn, Ctl.TaskRaiseIn, m);
-    Bind(module_, control::kTaskGetRaiseCount, Ctl.TaskGetRaiseCount, m);
+    ResolveExport(module_, "GetTaskHandle", Lib.GetTaskHandle, m);
+    ResolveExport(module_, "GetTaskInfo", Lib.GetTaskInfo, m);
+    ResolveExport(module_, "WaitSignal", Lib.WaitSignal, m);
+    ResolveExport(module_, "SendSignal", Lib.SendSignal, m);
+    ResolveExport(module_, "RemoveSignals", Lib.RemoveSignals, m);
+    ResolveExport(module_, "GetSystemSleepTime", Lib.GetSystemSleepTime, m);
+    ResolveExport(module_, "GetSignalExistsHandle", Lib.GetSignalExistsHandle, m);
+    ResolveExport(module_, "GetNoSwitchMode", Lib.GetNoSwitchMode, m);
+    ResolveExport(module_, "IsInitializeFinalize", Lib.IsInitializeFinalize, m);
+    ResolveExport(module_, "PrintAllStacks", Lib.PrintAllStacks, m);
+    ResolveExport(module_, "IsInTrustedThread", Lib.IsInTrustedThread, nullptr);
+    ResolveExport(module_, control::kTaskCreate, Ctl.TaskCreate, m);
+    ResolveExport(module_, control::kTaskAdoptThread, Ctl.TaskAdoptThread, m);
+    ResolveExport(module_, control::kTaskLeaveThread, Ctl.TaskLeaveThread, m);
+    ResolveExport(module_, control::kTaskYield, Ctl.TaskYield, m);
+    ResolveExport(module_, control::kTaskJoin, Ctl.TaskJoin, m);
+    ResolveExport(module_, control::kTaskSetSystemSleepTime, Ctl.TaskSetSystemSleepTime, m);
+    ResolveExport(module_, control::kTaskSetNoSwitchMode, Ctl.TaskSetNoSwitchMode, m);
+    ResolveExport(module_, control::kTaskSetInitializeFinalize, Ctl.TaskSetInitializeFinalize, m);
+    ResolveExport(module_, control::kTaskGetPrintAllStacksCalls, Ctl.TaskGetPrintAllStacksCalls, m);
+    ResolveExport(module_, control::kTaskGetRunningTask, Ctl.TaskGetRunningTask, m);
+    ResolveExport(module_, control::kTaskGetSwitchCount, Ctl.TaskGetSwitchCount, m);
+    ResolveExport(module_, control::kTaskRaiseIn, Ctl.TaskRaiseIn, m);
+    ResolveExport(module_, control::kTaskGetRaiseCount, Ctl.TaskGetRaiseCount, m);
 }
 
 LoadedTaskLib::~LoadedTaskLib()

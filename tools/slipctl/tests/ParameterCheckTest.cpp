@@ -3,11 +3,11 @@
 // model's setting rules, so the expectations are the driver's own answers.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "hostenv/common/TextCase.h"
 #include "tools/slipctl/HexTextReading.h"
 #include "tools/slipctl/NearestName.h"
 #include "tools/slipctl/ParameterCheck.h"
@@ -21,10 +21,8 @@ slipctl::CheckContext Context()
     slipctl::CheckContext context;
     context.DriverName = "sp298.dll";
     // The file system's names do not tell letter case apart.
-    context.DriverFileExists = [](std::string name) {
-        for (char& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return std::set<std::string>{"sp298.dll", "sp298b.dll"}.count(name) != 0;
+    context.DriverFileExists = [](const std::string& name) {
+        return std::set<std::string>{"sp298.dll", "sp298b.dll"}.count(hostenv::LowerCase(name)) != 0;
     };
     context.PortLibraryExists = [](const std::string& name) {
         return std::set<std::string>{"SERIAL.DLL", "capture.dll"}.count(name) != 0;

@@ -12,7 +12,9 @@
 
 #include "abi/PString.h"
 #include "abi/cfgstore.h"
+#include "hostenv/common/win32/ExportLookup.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
+#include "tests/support/ErrorReportHistory.h"
 
 namespace {
 
@@ -24,11 +26,7 @@ constexpr std::int32_t kIntMarker = 0x5A5A5A5A;
 constexpr std::uint8_t kTextMarker = 0xEE;
 constexpr std::int32_t kFileFaultCode = 3700;
 
-template <typename Fn>
-Fn Resolve(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
+using hostenv::win32::ResolveExport;
 
 // One answer of GetParamValue on outputs pre-filled with markers.
 struct Answer {
@@ -59,15 +57,15 @@ protected:
 
         faultlib_ = LoadLibraryA("faultlib32.dll");
         ASSERT_NE(faultlib_, nullptr);
-        Resolve<faultlib::control::SetErrorFileFn>(faultlib_, faultlib::control::kSetErrorFile)("");
-        reportCount_ = Resolve<faultlib::control::GetReportCountFn>(faultlib_, faultlib::control::kGetReportCount);
-        getReport_ = Resolve<faultlib::control::GetReportFn>(faultlib_, faultlib::control::kGetReport);
+        ResolveExport<faultlib::control::SetErrorFileFn>(faultlib_, faultlib::control::kSetErrorFile)("");
+        reportCount_ = ResolveExport<faultlib::control::GetReportCountFn>(faultlib_, faultlib::control::kGetReportCount);
+        getReport_ = ResolveExport<faultlib::control::GetReportFn>(faultlib_, faultlib::control::kGetReport);
         ASSERT_TRUE(reportCount_ && getReport_);
         reportsBefore_ = reportCount_();
 
         module_ = LoadLibraryA("CFGSTORE.DLL");
         ASSERT_NE(module_, nullptr) << "CFGSTORE.DLL not loaded, error " << GetLastError();
-        GetParamValue = Resolve<GetParamValueFn>(module_, "GetParamValue");
+        GetParamValue = ResolveExport<GetParamValueFn>(module_, "GetParamValue");
         ASSERT_NE(GetParamValue, nullptr);
     }
     void TearDown() override
@@ -109,13 +107,9 @@ protected:
     std::vector<std::string> NewReports()
     {
         std::vector<std::string> texts;
-        const std::int32_t n = reportCount_() - reportsBefore_;
-        for (std::int32_t back = n - 1; back >= 0; --back) {
-            std::int32_t code = 0;
-            std::uint8_t text[kPStringBufferSize] = {};
-            if (getReport_(back, &code, text) != 0)
-                texts.push_back(std::to_string(code) + " " + LoadPString(text));
-        }
+        for (const testing_support::ErrorReport& report :
+             testing_support::ErrorReportsSince(reportCount_, getReport_, reportsBefore_))
+            texts.push_back(std::to_string(report.Code) + " " + report.Text);
         return texts;
     }
 

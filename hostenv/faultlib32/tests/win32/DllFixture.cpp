@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "abi/PString.h"
+#include "tests/support/ErrorReportHistory.h"
 
 namespace faultlib::testing {
 
@@ -62,10 +63,11 @@ Bool8 DllTest::Process(std::int32_t code, std::string_view text)
 
 bool DllTest::LastReport(std::int32_t back, std::int32_t& code, std::string& text)
 {
-    std::uint8_t buffer[kPStringBufferSize] = {};
-    if (Ctl().GetReport(back, &code, buffer) == 0)
+    const std::optional<testing_support::ErrorReport> report = testing_support::ReadErrorReport(Ctl().GetReport, back);
+    if (!report)
         return false;
-    text = LoadPString(buffer);
+    code = report->Code;
+    text = report->Text;
     return true;
 }
 

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
+#include "hostenv/common/TextCase.h"
 #include "hostenv/faultlib32/tests/win32/DllFixture.h"
 
 namespace faultlib::testing {
@@ -42,10 +42,7 @@ std::vector<std::string> ImportedLibraries(HMODULE module)
         return names;
     for (const auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name != 0;
          ++d) {
-        std::string name = reinterpret_cast<const char*>(base + d->Name);
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-        names.push_back(name);
+        names.push_back(hostenv::LowerCase(reinterpret_cast<const char*>(base + d->Name)));
     }
     return names;
 }

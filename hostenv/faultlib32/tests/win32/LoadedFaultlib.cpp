@@ -1,6 +1,8 @@
 // faultlib32.dll loaded at run time by name.  Windows tests only.
 #include "hostenv/faultlib32/tests/win32/LoadedFaultlib.h"
 
+#include "hostenv/common/win32/ExportLookup.h"
+
 namespace faultlib::testing {
 
 const ExportName kInterfaceExports[14] = {
@@ -17,21 +19,7 @@ const ExportName kControlExports[12] = {
     {control::kSetErrorFileLimit, 109}, {control::kRaiseIn, 110},        {control::kGetRaiseCount, 111},
 };
 
-namespace {
-
-template <typename Fn>
-void Resolve(HMODULE module, const char* name, Fn& fn, std::vector<std::string>& missing)
-{
-    const FARPROC found = GetProcAddress(module, name);
-    if (found == nullptr) {
-        missing.push_back(name);
-        return;
-    }
-    // Through void(*)(): the one function pointer type GCC lets any other be cast from.
-    fn = reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(found));
-}
-
-}  // namespace
+using hostenv::win32::ResolveExport;
 
 LoadedFaultlib::LoadedFaultlib() : module_(LoadLibraryA("faultlib32.dll"))
 {
@@ -40,32 +28,32 @@ LoadedFaultlib::LoadedFaultlib() : module_(LoadLibraryA("faultlib32.dll"))
         return;
     }
     auto& m = Missing;
-    Resolve(module_, "GetErrorInfoSize", Api.GetErrorInfoSize, m);
-    Resolve(module_, "GetErrorInfoPtr", Api.GetErrorInfoPtr, m);
-    Resolve(module_, "ProcessErrorRec", Api.ProcessErrorRec, m);
-    Resolve(module_, "ProcessFormatErrorRec", Api.ProcessFormatErrorRec, m);
-    Resolve(module_, "NeedProcessForCode", Api.NeedProcessForCode, m);
-    Resolve(module_, "CutErrorFileIfNeed", Api.CutErrorFileIfNeed, m);
-    Resolve(module_, "IgnoreError", Api.IgnoreError, m);
-    Resolve(module_, "ExceptError", Api.ExceptError, m);
-    Resolve(module_, "ClearErrorSpecials", Api.ClearErrorSpecials, m);
-    Resolve(module_, "EnterProtocolStack", Api.EnterProtocolStack, m);
-    Resolve(module_, "LeaveProtocolStack", Api.LeaveProtocolStack, m);
-    Resolve(module_, "LastError", Api.LastError, m);
-    Resolve(module_, "EnterNoOSMode", Api.EnterNoOSMode, m);
-    Resolve(module_, "NoOSMode", Api.NoOSMode, m);
-    Resolve(module_, control::kSetRule, Ctl.SetRule, m);
-    Resolve(module_, control::kSetDefaultRule, Ctl.SetDefaultRule, m);
-    Resolve(module_, control::kReset, Ctl.Reset, m);
-    Resolve(module_, control::kGetProtocolDepth, Ctl.GetProtocolDepth, m);
-    Resolve(module_, control::kGetNoOSDepth, Ctl.GetNoOSDepth, m);
-    Resolve(module_, control::kGetReportCount, Ctl.GetReportCount, m);
-    Resolve(module_, control::kGetReport, Ctl.GetReport, m);
-    Resolve(module_, control::kGetCutCalls, Ctl.GetCutCalls, m);
-    Resolve(module_, control::kSetErrorFile, Ctl.SetErrorFile, m);
-    Resolve(module_, control::kSetErrorFileLimit, Ctl.SetErrorFileLimit, m);
-    Resolve(module_, control::kRaiseIn, Ctl.RaiseIn, m);
-    Resolve(module_, control::kGetRaiseCount, Ctl.GetRaiseCount, m);
+    ResolveExport(module_, "GetErrorInfoSize", Api.GetErrorInfoSize, &m);
+    ResolveExport(module_, "GetErrorInfoPtr", Api.GetErrorInfoPtr, &m);
+    ResolveExport(module_, "ProcessErrorRec", Api.ProcessErrorRec, &m);
+    ResolveExport(module_, "ProcessFormatErrorRec", Api.ProcessFormatErrorRec, &m);
+    ResolveExport(module_, "NeedProcessForCode", Api.NeedProcessForCode, &m);
+    ResolveExport(module_, "CutErrorFileIfNeed", Api.CutErrorFileIfNeed, &m);
+    ResolveExport(module_, "IgnoreError", Api.IgnoreError, &m);
+    ResolveExport(module_, "ExceptError", Api.ExceptError, &m);
+    ResolveExport(module_, "ClearErrorSpecials", Api.ClearErrorSpecials, &m);
+    ResolveExport(module_, "EnterProtocolStack", Api.EnterProtocolStack, &m);
+    ResolveExport(module_, "LeaveProtocolStack", Api.LeaveProtocolStack, &m);
+    ResolveExport(module_, "LastError", Api.LastError, &m);
+    ResolveExport(module_, "EnterNoOSMode", Api.EnterNoOSMode, &m);
+    ResolveExport(module_, "NoOSMode", Api.NoOSMode, &m);
+    ResolveExport(module_, control::kSetRule, Ctl.SetRule, &m);
+    ResolveExport(module_, control::kSetDefaultRule, Ctl.SetDefaultRule, &m);
+    ResolveExport(module_, control::kReset, Ctl.Reset, &m);
+    ResolveExport(module_, control::kGetProtocolDepth, Ctl.GetProtocolDepth, &m);
+    ResolveExport(module_, control::kGetNoOSDepth, Ctl.GetNoOSDepth, &m);
+    ResolveExport(module_, control::kGetReportCount, Ctl.GetReportCount, &m);
+    ResolveExport(module_, control::kGetReport, Ctl.GetReport, &m);
+    ResolveExport(module_, control::kGetCutCalls, Ctl.GetCutCalls, &m);
+    ResolveExport(module_, control::kSetErrorFile, Ctl.SetErrorFile, &m);
+    ResolveExport(module_, control::kSetErrorFileLimit, Ctl.SetErrorFileLimit, &m);
+    ResolveExport(module_, control::kRaiseIn, Ctl.RaiseIn, &m);
+    ResolveExport(module_, control::kGetRaiseCount, Ctl.GetRaiseCount, &m);
 }
 
 LoadedFaultlib::~LoadedFaultlib()

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 #include "abi/PString.h"
+#include "hostenv/common/TextCase.h"
 #include "hostenv/modreg/core/LogBuffer.h"
 
 namespace modreg {
@@ -18,14 +18,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // File names compare without regard to letter case, as on Windows.
-struct NoCaseLess {
-    bool operator()(const std::string& a, const std::string& b) const
-    {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-        });
-    }
-};
+using NoCaseLess = hostenv::LessNoCase;
 
 // Libraries by name with an operating-system reference count each; Load and Free outside
 // the lock are checked.

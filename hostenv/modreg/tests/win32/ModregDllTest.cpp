@@ -11,6 +11,7 @@
 #include "abi/PString.h"
 #include "abi/modreg.h"
 #include "hostenv/modreg/ModregControl.h"
+#include "hostenv/common/win32/ExportLookup.h"
 
 namespace {
 
@@ -22,11 +23,7 @@ using modreg::UnRegisterDLLFn;
 
 constexpr const char* kLibrary = "CFGSTORE.DLL";
 
-template <typename Fn>
-Fn Resolve(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
+using hostenv::win32::ResolveExport;
 
 class ModregDll : public ::testing::Test {
 protected:
@@ -34,13 +31,13 @@ protected:
     {
         module_ = LoadLibraryA("MODREG.DLL");
         ASSERT_NE(module_, nullptr) << "MODREG.DLL not loaded, error " << GetLastError();
-        Register = Resolve<RegisterDLLsFn>(module_, "RegisterDLLs");
-        Info = Resolve<GetDLLInfoFn>(module_, "GetDLLInfo");
-        Unregister = Resolve<UnRegisterDLLFn>(module_, "UnRegisterDLL");
-        Refuse = Resolve<modreg::control::RefuseFn>(module_, modreg::control::kRefuse);
-        ClearRefusals = Resolve<modreg::control::ClearRefusalsFn>(module_, modreg::control::kClearRefusals);
-        Count = Resolve<modreg::control::GetRegistrationCountFn>(module_, modreg::control::kGetRegistrationCount);
-        LogLines = Resolve<modreg::control::GetLogLinesFn>(module_, modreg::control::kGetLogLines);
+        Register = ResolveExport<RegisterDLLsFn>(module_, "RegisterDLLs");
+        Info = ResolveExport<GetDLLInfoFn>(module_, "GetDLLInfo");
+        Unregister = ResolveExport<UnRegisterDLLFn>(module_, "UnRegisterDLL");
+        Refuse = ResolveExport<modreg::control::RefuseFn>(module_, modreg::control::kRefuse);
+        ClearRefusals = ResolveExport<modreg::control::ClearRefusalsFn>(module_, modreg::control::kClearRefusals);
+        Count = ResolveExport<modreg::control::GetRegistrationCountFn>(module_, modreg::control::kGetRegistrationCount);
+        LogLines = ResolveExport<modreg::control::GetLogLinesFn>(module_, modreg::control::kGetLogLines);
         ASSERT_TRUE(Register && Info && Unregister && Refuse && ClearRefusals && Count && LogLines);
         ClearRefusals();
         ASSERT_EQ(Count(kLibrary), 0) << "an earlier test left a registration open";

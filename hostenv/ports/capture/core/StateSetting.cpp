@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "hostenv/common/DecimalText.h"
 #include "hostenv/common/LineText.h"
 
 namespace capture {
@@ -25,24 +26,13 @@ std::vector<std::string_view> Split(std::string_view text, char separator)
     }
 }
 
+// A 32-bit number: an optional '-' (no '+'), then at most 10 decimal digits.
 bool ReadDecimal(std::string_view text, std::int32_t& value)
 {
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative)
-        text.remove_prefix(1);
-    if (text.empty() || text.size() > 10)
-        return false;
-    std::int64_t magnitude = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        magnitude = magnitude * 10 + (c - '0');
-    }
-    magnitude = negative ? -magnitude : magnitude;
-    if (magnitude < INT32_MIN || magnitude > INT32_MAX)
-        return false;
-    value = static_cast<std::int32_t>(magnitude);
-    return true;
+    const std::optional<std::int32_t> read = hostenv::ReadDecimal<std::int32_t>(text, INT32_MIN, INT32_MAX, {true, false, 10});
+    if (read)
+        value = *read;
+    return read.has_value();
 }
 
 bool SetKey(std::string_view key, std::int32_t value, PortSettings& settings, std::string& error)

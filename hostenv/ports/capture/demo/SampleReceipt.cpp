@@ -15,6 +15,7 @@
 #include <string>
 
 #include "abi/sp298.h"
+#include "hostenv/common/win32/ExportLookup.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ const char kReceipt[] =
 template <class Fn>
 bool Resolve(HMODULE module, const char* name, Fn& fn)
 {
-    fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    fn = hostenv::win32::ResolveExport<Fn>(module, name);
     if (fn == nullptr)
         std::fprintf(stderr, "sample_receipt: the driver has no export %s\n", name);
     return fn != nullptr;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "abi/sp298.h"
+#include "hostenv/common/win32/ExportLookup.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
 #include "hostenv/ports/net/tests/win32/FarEnd.h"
 #include "hostenv/ports/common/tests/win32/LoadedPortDriver.h"
@@ -28,11 +29,7 @@ using portdriver::testing::ResolvePortDriver;
 
 namespace {
 
-template <class Fn>
-Fn Find(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
+using hostenv::win32::ResolveExport;
 
 double Now()
 {
@@ -109,9 +106,9 @@ bool SlipFigures(FarEnd& printer, const std::string& folder, const Settings& set
         std::fprintf(stderr, "sp298.dll does not load (system error %lu)\n", GetLastError());
         return false;
     }
-    const auto init = Find<sp298::InitPrinterFn>(driver, "InitPrinter");
-    const auto print = Find<sp298::PrintingWithResFn>(driver, "PrintingWithRes");
-    const auto done = Find<sp298::DoneFn>(driver, "Done");
+    const auto init = ResolveExport<sp298::InitPrinterFn>(driver, "InitPrinter");
+    const auto print = ResolveExport<sp298::PrintingWithResFn>(driver, "PrintingWithRes");
+    const auto done = ResolveExport<sp298::DoneFn>(driver, "Done");
     std::int32_t printers[4];
     for (int device = 0; device < 4; ++device) {
         printers[device] = init(device);
@@ -300,7 +297,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "faultlib32.dll or NETPORT.DLL does not load\n");
         return 2;
     }
-    Find<faultlib::control::SetErrorFileFn>(errors, faultlib::control::kSetErrorFile)("");
+    ResolveExport<faultlib::control::SetErrorFileFn>(errors, faultlib::control::kSetErrorFile)("");
     const PortDriverApi api = ResolvePortDriver(net, nullptr);
     const bool ok = SlipFigures(printer, folder, settings) && DetectAndReconnectFigures(printer, api, folder, settings) &&
                     ThroughputFigures(printer, api, folder, settings);

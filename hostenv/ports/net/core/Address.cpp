@@ -1,26 +1,21 @@
 // Reading and writing printer addresses.  Platform-free.
 #include "hostenv/ports/net/core/Address.h"
 
+#include "hostenv/common/DecimalText.h"
+
 namespace netport {
 
 namespace {
 
 constexpr const char* kForm = "write HOST:PORT, for example 192.168.1.50:9100 or [fe80::1]:9100";
 
+// A TCP port: no sign, at most 5 decimal digits, 1 to 65535.
 bool ReadPort(std::string_view text, std::uint16_t& port)
 {
-    if (text.empty() || text.size() > 5)
-        return false;
-    std::uint32_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    }
-    if (value == 0 || value > 65535)
-        return false;
-    port = static_cast<std::uint16_t>(value);
-    return true;
+    const std::optional<std::uint16_t> read = hostenv::ReadDecimal<std::uint16_t>(text, 1, 65535, {false, false, 5});
+    if (read)
+        port = *read;
+    return read.has_value();
 }
 
 bool HostCharactersValid(std::string_view host)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "hostenv/common/DecimalText.h"
 #include "hostenv/common/LineText.h"
 
 namespace netport {
@@ -42,19 +43,10 @@ std::string_view WithoutComment(std::string_view text)
     return text;
 }
 
+// No sign, at most 10 decimal digits, 0 to max.
 std::optional<std::uint32_t> ReadDecimal(std::string_view text, std::uint32_t max)
 {
-    if (text.empty() || text.size() > 10)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (value > max)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(value);
+    return hostenv::ReadDecimal<std::uint32_t>(text, 0, max, {false, false, 10});
 }
 
 // What one port's sections gave so far, with the line of each key.

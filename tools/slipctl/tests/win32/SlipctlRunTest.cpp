@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "hostenv/common/win32/ExportLookup.h"
 #include "tests/support/HexText.h"
 
 namespace {
@@ -222,8 +223,8 @@ TEST_F(SlipctlFixture, FileNamesThatLookLikeOptions)
     // An absolute path as a shell under Wine passes it, and a name after "--".
     const std::string file = Write("-slip.txt", "A");
     using UnixName = char*(CDECL*)(LPCWSTR);
-    const auto unixName = reinterpret_cast<UnixName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    const auto unixName =
+        hostenv::win32::ResolveExport<UnixName>(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
     if (unixName != nullptr) {
         std::wstring wide(file.begin(), file.end());
         char* unixPath = unixName(wide.c_str());

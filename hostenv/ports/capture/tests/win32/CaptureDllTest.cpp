@@ -12,8 +12,10 @@
 #include "abi/faultlib32.h"
 #include "abi/portdriver.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
+#include "hostenv/common/win32/ExportLookup.h"
 #include "hostenv/ports/capture/CaptureControl.h"
 #include "hostenv/ports/common/tests/win32/InputCollector.h"
+#include "tests/support/ErrorReportHistory.h"
 
 namespace control = capture::control;
 
@@ -28,11 +30,7 @@ using portdriver::QueryFn;
 using portdriver::SetInputCallBackFn;
 using portdriver::WriteFn;
 
-template <class Fn>
-Fn Entry(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
+using hostenv::win32::ResolveExport;
 
 std::string ReadFile(const std::string& path)
 {
@@ -60,13 +58,13 @@ struct CaptureFixture : ::testing::Test {
     {
         Faultlib = LoadLibraryA("faultlib32.dll");
         ASSERT_NE(Faultlib, nullptr);
-        Entry<faultlib::control::ResetFn>(Faultlib, faultlib::control::kReset)();
-        Entry<faultlib::control::SetErrorFileFn>(Faultlib, faultlib::control::kSetErrorFile)("");
+        ResolveExport<faultlib::control::ResetFn>(Faultlib, faultlib::control::kReset)();
+        ResolveExport<faultlib::control::SetErrorFileFn>(Faultlib, faultlib::control::kSetErrorFile)("");
         Port = LoadLibraryA(name);
         ASSERT_NE(Port, nullptr) << name << " error " << GetLastError();
-        Entry<control::ResetFn>(Port, control::kReset)();
+        ResolveExport<control::ResetFn>(Port, control::kReset)();
         Folder = TempFolder();
-        Entry<control::SetFolderFn>(Port, control::kSetFolder)(Folder.c_str());
+        ResolveExport<control::SetFolderFn>(Port, control::kSetFolder)(Folder.c_str());
     }
     void SetUp() override { Load("capture.dll"); }
     void TearDown() override
@@ -79,7 +77,7 @@ struct CaptureFixture : ::testing::Test {
     template <class Fn>
     Fn F(const char* name)
     {
-        Fn fn = Entry<Fn>(Port, name);
+        Fn fn = ResolveExport<Fn>(Port, name);
         EXPECT_NE(fn, nullptr) << name;
         return fn;
     }
@@ -194,21 +192,21 @@ TEST_F(CaptureFixture, OpenResultsAndAPortInUse)
 
 TEST_F(CaptureFixture, AFailedWriteIsReportedAs3658OnTheCallingThread)
 {
-    const auto lastError = Entry<LastErrorFn>(Faultlib, "LastError");
+    const auto lastError = ResolveExport<LastErrorFn>(Faultlib, "LastError");
     const std::int32_t h = F<OpenFn>("InitPrinter")(0, 4800);
     F<control::SetWriteFailuresFn>(control::kSetWriteFailures)(0, 1);
-    Entry<faultlib::VoidFn>(Faultlib, "EnterProtocolStack")();
-    Entry<faultlib::VoidFn>(Faultlib, "LeaveProtocolStack")();
+    ResolveExport<faultlib::VoidFn>(Faultlib, "EnterProtocolStack")();
+    ResolveExport<faultlib::VoidFn>(Faultlib, "LeaveProtocolStack")();
     F<WriteFn>("Print")(h, Bytes("A"), 1);
     EXPECT_EQ(lastError(), portdriver::kWriteFailedCode);
-    std::int32_t code = 0;
-    std::uint8_t text[256] = {};
-    ASSERT_TRUE(Entry<faultlib::control::GetReportFn>(Faultlib, faultlib::control::kGetReport)(0, &code, text));
-    EXPECT_EQ(code, portdriver::kWriteFailedCode);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Capture port 0: write failed");
+    const std::optional<testing_support::ErrorReport> report = testing_support::ReadErrorReport(
+        ResolveExport<faultlib::control::GetReportFn>(Faultlib, faultlib::control::kGetReport), 0);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->Code, portdriver::kWriteFailedCode);
+    EXPECT_EQ(report->Text, "Capture port 0: write failed");
 
-    Entry<faultlib::VoidFn>(Faultlib, "EnterProtocolStack")();
-    Entry<faultlib::VoidFn>(Faultlib, "LeaveProtocolStack")();
+    ResolveExport<faultlib::VoidFn>(Faultlib, "EnterProtocolStack")();
+    ResolveExport<faultlib::VoidFn>(Faultlib, "LeaveProtocolStack")();
     F<WriteFn>("Print")(h, Bytes("B"), 1);
     EXPECT_EQ(lastError(), 0) << "one failure was asked for";
     EXPECT_EQ(Captured(0), "B");

@@ -2,54 +2,46 @@
 // resolved by name.  Windows tests only.
 #include "hostenv/ports/common/tests/win32/LoadedPortDriver.h"
 
+#include "hostenv/common/win32/ExportLookup.h"
+
 namespace portdriver::testing {
 
-namespace {
-
-template <typename Fn>
-void Find(HMODULE module, const char* name, Fn& fn, std::vector<std::string>* missing)
-{
-    fn = module != nullptr ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-    if (fn == nullptr && missing != nullptr)
-        missing->push_back(name);
-}
-
-}  // namespace
+using hostenv::win32::ResolveExport;
 
 PortDriverApi ResolvePortDriver(HMODULE module, std::vector<std::string>* missing)
 {
     PortDriverApi api;
-    Find(module, kOpenName, api.InitPrinter, missing);
-    Find(module, kOpenTwoWayName, api.InitTwoWay, missing);
-    Find(module, "ReadyForOutput", api.ReadyForOutput, missing);
-    Find(module, "OutputBufferCount", api.OutputBufferCount, missing);
-    Find(module, "OutputTimeoutHappened", api.OutputTimeoutHappened, missing);
-    Find(module, "OutputBufferClear", api.OutputBufferClear, missing);
-    Find(module, "Print", api.Print, missing);
-    Find(module, "PrintEscapeSeq", api.PrintEscapeSeq, missing);
-    Find(module, "Close", api.Close, missing);
-    Find(module, "GetHandleString", api.GetHandleString, missing);
-    Find(module, "SetCheckDSR", api.SetCheckDSR, missing);
-    Find(module, "SetCheckCTS", api.SetCheckCTS, missing);
-    Find(module, "SetInputCallBack", api.SetInputCallBack, missing);
-    Find(module, "StartInputTimeout", api.StartInputTimeout, missing);
-    Find(module, "SetDTR", api.SetDTR, missing);
-    Find(module, "SetRTS", api.SetRTS, missing);
-    Find(module, "OutputBlock", api.OutputBlock, missing);
-    Find(module, "InputTimeoutHappened", api.InputTimeoutHappened, missing);
-    Find(module, "NoIRQInputOneByte", api.NoIRQInputOneByte, missing);
-    Find(module, "OutputRestart", api.OutputRestart, missing);
+    ResolveExport(module, kOpenName, api.InitPrinter, missing);
+    ResolveExport(module, kOpenTwoWayName, api.InitTwoWay, missing);
+    ResolveExport(module, "ReadyForOutput", api.ReadyForOutput, missing);
+    ResolveExport(module, "OutputBufferCount", api.OutputBufferCount, missing);
+    ResolveExport(module, "OutputTimeoutHappened", api.OutputTimeoutHappened, missing);
+    ResolveExport(module, "OutputBufferClear", api.OutputBufferClear, missing);
+    ResolveExport(module, "Print", api.Print, missing);
+    ResolveExport(module, "PrintEscapeSeq", api.PrintEscapeSeq, missing);
+    ResolveExport(module, "Close", api.Close, missing);
+    ResolveExport(module, "GetHandleString", api.GetHandleString, missing);
+    ResolveExport(module, "SetCheckDSR", api.SetCheckDSR, missing);
+    ResolveExport(module, "SetCheckCTS", api.SetCheckCTS, missing);
+    ResolveExport(module, "SetInputCallBack", api.SetInputCallBack, missing);
+    ResolveExport(module, "StartInputTimeout", api.StartInputTimeout, missing);
+    ResolveExport(module, "SetDTR", api.SetDTR, missing);
+    ResolveExport(module, "SetRTS", api.SetRTS, missing);
+    ResolveExport(module, "OutputBlock", api.OutputBlock, missing);
+    ResolveExport(module, "InputTimeoutHappened", api.InputTimeoutHappened, missing);
+    ResolveExport(module, "NoIRQInputOneByte", api.NoIRQInputOneByte, missing);
+    ResolveExport(module, "OutputRestart", api.OutputRestart, missing);
     return api;
 }
 
 FaultlibControlApi ResolveFaultlibControl(HMODULE module, std::vector<std::string>* missing)
 {
     FaultlibControlApi api;
-    Find(module, "LastError", api.LastError, missing);
-    Find(module, faultlib::control::kReset, api.Reset, missing);
-    Find(module, faultlib::control::kGetReportCount, api.GetReportCount, missing);
-    Find(module, faultlib::control::kGetReport, api.GetReport, missing);
-    Find(module, faultlib::control::kRaiseIn, api.RaiseIn, missing);
+    ResolveExport(module, "LastError", api.LastError, missing);
+    ResolveExport(module, faultlib::control::kReset, api.Reset, missing);
+    ResolveExport(module, faultlib::control::kGetReportCount, api.GetReportCount, missing);
+    ResolveExport(module, faultlib::control::kGetReport, api.GetReport, missing);
+    ResolveExport(module, faultlib::control::kRaiseIn, api.RaiseIn, missing);
     return api;
 }
 

@@ -11,6 +11,7 @@
 #include "abi/portdriver.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
 #include "platform/SehGuard.h"
+#include "tests/support/ErrorReportHistory.h"
 #include "tests/support/NoAccessTail.h"
 
 namespace portdriver::testing {
@@ -217,25 +218,17 @@ void PortDriverTest::ExpectOpenPortKeepsTheLibraryLoaded(
 
 bool PortDriverTest::LatestReport(std::int32_t& code, std::string& text)
 {
-    std::uint8_t buffer[kPStringBufferSize] = {};
-    code = 0;
-    if (Faultlib().GetReport(0, &code, buffer) == 0)
+    const std::optional<testing_support::ErrorReport> report = testing_support::ReadErrorReport(Faultlib().GetReport, 0);
+    code = report ? report->Code : 0;
+    if (!report)
         return false;
-    text = LoadPString(buffer);
+    text = report->Text;
     return true;
 }
 
 std::vector<std::string> PortDriverTest::Reports(std::int32_t code)
 {
-    std::vector<std::string> texts;
-    const std::int32_t made = Faultlib().GetReportCount() - reportsBefore_;
-    for (std::int32_t back = made - 1; back >= 0; --back) {
-        std::uint8_t buffer[kPStringBufferSize] = {};
-        std::int32_t found = 0;
-        if (Faultlib().GetReport(back, &found, buffer) != 0 && found == code)
-            texts.push_back(LoadPString(buffer));
-    }
-    return texts;
+    return testing_support::ErrorReportTexts(Faultlib().GetReportCount, Faultlib().GetReport, code, reportsBefore_);
 }
 
 std::string PortDriverTest::HandleString(std::int32_t handle)
