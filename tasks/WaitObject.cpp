@@ -177,6 +177,8 @@ void AskThreadToEnd(tWaitObject& object)
 
 void tWaitObjectEnd::operator()(tWaitObject* object) const noexcept { tWaitObject::Destroy(object); }
 
+tWaitThreadPtr MakeSystemWaitThread() { return tWaitThreadPtr(tWaitObject::Create().release()); }
+
 tWaitObjectPtr tWaitObject::Create()
 {
     std::unique_ptr<tWaitObject> object;
@@ -244,7 +246,7 @@ bool tWaitObject::KeptMutexGivenBack()
 
 // The event may still be set from a kept mutex that was given back while nobody waited for it
 // (the task had given up before the answer): such a set only costs one more round here.
-bool tWaitObject::AwaitKeptMutexGivenBack(DWORD limit)
+bool tWaitObject::AwaitKeptMutexGivenBack(std::uint32_t limit)
 {
     const DWORD start = GetTickCount();
     while (!KeptMutexGivenBack()) {

@@ -1,18 +1,17 @@
-// The task-aware wait for operating-system handles.  A wait that is not satisfied at once and
-// has to block on a task thread goes to a wait object, whose thread makes the blocking wait
-// while the task waits for the object's signal inside the task library.  One object is kept
-// between waits as the spare, so that a task waiting again and again reuses one thread.
+// The task-aware wait for operating-system handles, and every decision it makes, over the
+// platform's waits and a wait thread (WaitThread.h).  A wait that is not satisfied at once and
+// has to block on a task thread goes to a wait thread, which makes the blocking wait while the
+// task waits for the thread's signal inside the task library.  One thread is kept between
+// waits as the spare, so that a task waiting again and again reuses one thread.
 #include "tasks/WinWait.h"
-
-#include <windows.h>
 
 #include <atomic>
 #include <utility>
 
 #include "diagnostics/ErrorLibrary.h"
 #include "diagnostics/ErrorReporting.h"
+#include "platform/Platform.h"
 #include "tasks/TaskLibrary.h"
-#include "tasks/WaitObject.h"
 #include "tasks/Waits.h"
 
 namespace tasks {
@@ -20,31 +19,39 @@ namespace {
 
 // Only task threads take and give back objects, and only one task runs at a time; the
 // exchange keeps the spare consistent even for threads the library wrongly calls trusted.
-std::atomic<tWaitObject*> SpareWaitObject{nullptr};
+std::atomic<tWaitThread*> SpareWaitObject{nullptr};
+
+std::atomic<tWaitThreadMaker> WaitThreadMaker{nullptr};
+
+// The system's answer to a call with bad parameters (ERROR_INVALID_PARAMETER).
+constexpr std::uint32_t kInvalidParameter = 87;
 
 constexpr const char* kWaitSignalErrorText = "Error waiting signal in WinWaitForMultipleObjects";
 
 std::uint32_t PollHandles(std::uint32_t count, const os::Handle* handles)
 {
-    return WaitForMultipleObjects(count, handles, FALSE, 0);
+    return os::WaitForAny(count, handles, 0);
 }
 
 std::uint32_t PlainWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout)
 {
-    return WaitForMultipleObjects(count, handles, FALSE, static_cast<DWORD>(timeout));
+    return os::WaitForAny(count, handles, timeout);
 }
 
 // The spare object, or a new one; null when the system refuses one.
-tWaitObjectPtr TakeWaitObject()
+tWaitThreadPtr TakeWaitObject()
 {
-    tWaitObjectPtr spare(SpareWaitObject.exchange(nullptr));
-    return spare ? std::move(spare) : tWaitObject::Create();
+    tWaitThreadPtr spare(SpareWaitObject.exchange(nullptr));
+    if (spare)
+        return spare;
+    const tWaitThreadMaker maker = WaitThreadMaker.load();
+    return maker != nullptr ? maker() : MakeSystemWaitThread();
 }
 
 // A cancelled object becomes the spare, or is destroyed when there already is one.
-void GiveBackWaitObject(tWaitObjectPtr object)
+void GiveBackWaitObject(tWaitThreadPtr object)
 {
-    tWaitObject* none = nullptr;
+    tWaitThread* none = nullptr;
     if (SpareWaitObject.compare_exchange_strong(none, object.get()))
         object.release();
 }
@@ -53,7 +60,7 @@ void GiveBackWaitObject(tWaitObjectPtr object)
 // cancelled, then the object is given back.  Kept: the object stays with a mutex hold.
 class WaitObjectReturn {
 public:
-    explicit WaitObjectReturn(tWaitObjectPtr object) : Object(std::move(object)) {}
+    explicit WaitObjectReturn(tWaitThreadPtr object) : Object(std::move(object)) {}
     ~WaitObjectReturn()
     {
         if (!Object)
@@ -64,24 +71,24 @@ public:
     WaitObjectReturn(const WaitObjectReturn&) = delete;
     WaitObjectReturn& operator=(const WaitObjectReturn&) = delete;
 
-    tWaitObject& Get() const { return *Object; }
-    tWaitObjectPtr Keep() { return std::move(Object); }
+    tWaitThread& Get() const { return *Object; }
+    tWaitThreadPtr Keep() { return std::move(Object); }
 
 private:
-    tWaitObjectPtr Object;
+    tWaitThreadPtr Object;
 };
 
 // Waits for the answer to the object's current wait; stale answers to earlier waits are
 // skipped.  False when the signal wait ended without one (its time-out, or a failure, which is
 // reported).
-bool AwaitAnswer(const tWaitObject& object, std::int32_t timeout, SignalRec& record)
+bool AwaitAnswer(const tWaitThread& object, std::int32_t timeout, SignalRec& record)
 {
     for (;;) {
         record.Word2 = 0;
         const bool ok = TaskWaitSignal(kWaitDoneSignal, record, timeout);
         if (!ok && record.Word2 != 1)
             diagnostics::ReportError(kWaitSignalErrorCode, kWaitSignalErrorText);
-        if (!ok || record.Word4 == static_cast<std::int32_t>(object.Sequence))
+        if (!ok || record.Word4 == static_cast<std::int32_t>(object.CurrentNumber()))
             return ok;
     }
 }
@@ -89,7 +96,7 @@ bool AwaitAnswer(const tWaitObject& object, std::int32_t timeout, SignalRec& rec
 // The passes of one wait through the object.  An answer with data 0 is the result itself; any
 // other means the thread took and gave back a mutex, so the task polls once more to take it
 // itself, and waits again, with the full time-out, if something else was quicker.
-std::uint32_t WaitThroughObject(tWaitObject& object, std::uint32_t count, const os::Handle* handles,
+std::uint32_t WaitThroughObject(tWaitThread& object, std::uint32_t count, const os::Handle* handles,
                                 std::int32_t timeout)
 {
     for (;;) {
@@ -99,7 +106,7 @@ std::uint32_t WaitThroughObject(tWaitObject& object, std::uint32_t count, const 
         if (!AwaitAnswer(object, timeout, record))
             return os::kWaitTimeout;
         if (record.Word3 == 0)
-            return object.WaitResult.load();
+            return object.Result();
         const std::uint32_t polled = PollHandles(count, handles);
         if (polled != os::kWaitTimeout)
             return polled;
@@ -113,7 +120,7 @@ std::uint32_t WaitThroughObject(tWaitObject& object, std::uint32_t count, const 
 std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const os::Handle* handles, std::int32_t timeout)
 {
     if (count == 0 || count > kMaxWaitHandles || handles == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        platform::SetLastSystemError(kInvalidParameter);
         return os::kWaitFailed;
     }
     if (timeout < 0)
@@ -124,7 +131,7 @@ std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const os::Handle* h
     if (!InTrustedThread())
         return PlainWait(count, handles, timeout);
 
-    tWaitObjectPtr object = TakeWaitObject();
+    tWaitThreadPtr object = TakeWaitObject();
     // Without a thread to hand the wait to, the task blocks; the result is still right.
     if (!object)
         return PlainWait(count, handles, timeout);
@@ -139,7 +146,7 @@ std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexH
 {
     hold.Release();
     if (mutex == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        platform::SetLastSystemError(kInvalidParameter);
         return os::kWaitFailed;
     }
     if (timeout < 0)
@@ -150,11 +157,11 @@ std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexH
     if (!InTrustedThread())
         return PlainWait(1, &mutex, timeout);
 
-    tWaitObjectPtr taken = TakeWaitObject();
+    tWaitThreadPtr taken = TakeWaitObject();
     if (!taken)
         return PlainWait(1, &mutex, timeout);
     WaitObjectReturn giveBack(std::move(taken));
-    tWaitObject& object = giveBack.Get();
+    tWaitThread& object = giveBack.Get();
     tMutexHold kept;
     bool abandoned = false;
     {
@@ -165,8 +172,8 @@ std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexH
         if (!AwaitAnswer(object, timeout, record))
             return os::kWaitTimeout;
         if (record.Word3 != kKeptForTask)
-            return object.WaitResult.load();
-        abandoned = object.WaitResult.load() == WAIT_ABANDONED_0;
+            return object.Result();
+        abandoned = object.Result() == os::kWaitAbandoned0;
         // From here the object is the hold's: should leaving the bracket raise, the hold
         // gives the mutex back as the exception passes.
         kept.Keeper = giveBack.Keep();
@@ -182,7 +189,7 @@ void tMutexHold::Release() noexcept
 {
     if (!Keeper)
         return;
-    tWaitObjectPtr object = std::move(Keeper);
+    tWaitThreadPtr object = std::move(Keeper);
     if (!object->KeptMutexGivenBack()) {
         object->CancelWait();
         object->AwaitKeptMutexGivenBack(kWaitThreadEndLimit);
@@ -191,9 +198,16 @@ void tMutexHold::Release() noexcept
 }
 
 // ReleaseSpareWaitObject: the spare's owner destroys it the ordinary way as it goes.
-void ReleaseSpareWaitObject() { const tWaitObjectPtr spare(SpareWaitObject.exchange(nullptr)); }
+void ReleaseSpareWaitObject() { const tWaitThreadPtr spare(SpareWaitObject.exchange(nullptr)); }
 
 // DestroySpareWaitObject: at shut-down, destroys the spare wait object, if any.
-void DestroySpareWaitObject() { tWaitObject::DestroyAtUnload(tWaitObjectPtr(SpareWaitObject.exchange(nullptr))); }
+void DestroySpareWaitObject()
+{
+    tWaitThread* spare = SpareWaitObject.exchange(nullptr);
+    if (spare != nullptr)
+        spare->EndAtUnload();
+}
+
+void SetWaitThreadMaker(tWaitThreadMaker maker) { WaitThreadMaker.store(maker); }
 
 }  // namespace tasks

@@ -4,10 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <utility>
 
 #include "diagnostics/ErrorCodes.h"
 #include "tasks/OsPrimitives.h"
+#include "tasks/WaitThread.h"
 
 namespace tasks {
 
@@ -21,14 +22,6 @@ using diagnostics::kWaitSignalErrorCode;
 // (also when the wait was made by a wait thread); a mutex found abandoned by the wait thread is
 // answered as a plain index, as the task's own poll then finds it.
 std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const os::Handle* handles, std::int32_t timeout);
-
-// The wait object a task hands a blocking wait to (WaitObject.h), owned through
-// tWaitObjectPtr, which ends it with tWaitObject::Destroy.
-struct tWaitObject;
-struct tWaitObjectEnd {
-    void operator()(tWaitObject* object) const noexcept;
-};
-using tWaitObjectPtr = std::unique_ptr<tWaitObject, tWaitObjectEnd>;
 
 // A mutex that a wait thread took for a task in the task's turn and keeps for it until the hold
 // ends (Release, or the end of the object) or the task's thread ends, so that no other thread
@@ -57,7 +50,7 @@ public:
 
 private:
     friend std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexHold& hold);
-    tWaitObjectPtr Keeper;
+    tWaitThreadPtr Keeper;
 };
 
 // WinWaitForMultipleObjects for one mutex and a task that is to hold it: 0 when the caller
