@@ -78,26 +78,28 @@ void KeepForTask(tWaitObject& object, const WaitParameters& wait)
     SetEvent(object.KeptReleased.Get());
 }
 
-// Tells the task the outcome of a wait that was not cancelled.  A mutex the thread acquired
-// is released again at once, so that the task's own thread can take it: data 1 (acquired)
-// and -1 (acquired abandoned) ask the task to poll the handles once more itself; 0 means the
-// result stands as it is.  The mutex is released even when the task has cancelled meanwhile,
-// or the thread would keep it for good.
+// Tells the task the outcome of a wait that was not cancelled, as AnswerFor decides.  The
+// mutex is released even when the task has cancelled meanwhile, or the thread would keep it
+// for good.
 void AnswerWait(tWaitObject& object, const WaitParameters& wait, DWORD result)
 {
-    const DWORD callerCount = wait.Count - 1;
-    if (result == callerCount)
+    const tWaitAnswer answer = AnswerFor(result, wait.Count - 1, wait.KeepMutex);
+    std::int32_t data = 0;
+    switch (answer.Do) {
+    case tWaitAnswer::Step::None:
         return;
-    if (wait.KeepMutex && (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0)) {
+    case tWaitAnswer::Step::KeepForTask:
         KeepForTask(object, wait);
         return;
-    }
-    std::int32_t data = 0;
-    if (result >= WAIT_ABANDONED_0 && result < WAIT_ABANDONED_0 + callerCount) {
-        ReleaseMutex(wait.Handles[result - WAIT_ABANDONED_0]);
+    case tWaitAnswer::Step::GiveBackAbandoned:
+        ReleaseMutex(wait.Handles[answer.Index]);
         data = -1;
-    } else if (result < callerCount) {
-        data = ReleaseMutex(wait.Handles[result]) != FALSE ? 1 : 0;
+        break;
+    case tWaitAnswer::Step::GiveBack:
+        data = ReleaseMutex(wait.Handles[answer.Index]) != FALSE ? 1 : 0;
+        break;
+    case tWaitAnswer::Step::Answer:
+        break;
     }
     const std::int32_t task = object.Task.load();
     if (task >= 0)

@@ -53,6 +53,35 @@ protected:
     tWaitThread& operator=(const tWaitThread&) = default;
 };
 
+// What a wait thread does with the outcome of a wait handed to it (result of the system's wait
+// for callerCount handles and the cancel event after them).
+struct tWaitAnswer {
+    enum class Step {
+        None,               // the wait was cancelled: no answer
+        KeepForTask,        // a keepMutex wait got its mutex: keep it, answer kKeptForTask
+        GiveBack,           // it took handle Index: release it, answer 1 (0 if no mutex)
+        GiveBackAbandoned,  // it took mutex Index abandoned: release it, answer -1
+        Answer,             // answer 0: the result stands as it is
+    };
+    Step Do;
+    std::uint32_t Index;
+};
+// A mutex the thread took is given back at once, so that the task's own thread can take it
+// (the task polls once more when the answer is not 0); only a keepMutex wait keeps it.
+constexpr tWaitAnswer AnswerFor(std::uint32_t result, std::uint32_t callerCount, bool keepMutex)
+{
+    using Step = tWaitAnswer::Step;
+    if (result == callerCount)
+        return {Step::None, 0};
+    if (keepMutex && (result == os::kWaitObject0 || result == os::kWaitAbandoned0))
+        return {Step::KeepForTask, 0};
+    if (result >= os::kWaitAbandoned0 && result < os::kWaitAbandoned0 + callerCount)
+        return {Step::GiveBackAbandoned, result - os::kWaitAbandoned0};
+    if (result < callerCount)
+        return {Step::GiveBack, result};
+    return {Step::Answer, 0};
+}
+
 struct tWaitThreadEnd {
     void operator()(tWaitThread* thread) const noexcept
     {

@@ -335,6 +335,31 @@ TEST_F(WinWaitDecisions, AMutexWaitAnsweredWithoutKeepingHoldsNothing)
     EXPECT_EQ(Threads.front().Timeouts, std::vector<std::int32_t>{50});
 }
 
+// What the wait thread does with the system's result of a wait for 3 handles and the cancel
+// event after them.
+TEST(WaitThreadAnswer, TheThreadKeepsOnlyTheMutexOfAKeepingWait)
+{
+    using Step = tWaitAnswer::Step;
+    struct Row { std::uint32_t Result; bool Keep; Step Do; std::uint32_t Index; const char* Why; };
+    const Row rows[] = {
+        {3, false, Step::None, 0, "the cancel event: nobody listens"},
+        {3, true, Step::None, 0, "a keeping wait cancelled"},
+        {0, true, Step::KeepForTask, 0, "the kept mutex"},
+        {128, true, Step::KeepForTask, 0, "the kept mutex, abandoned"},
+        {0, false, Step::GiveBack, 0, "handle 0 taken"},
+        {2, false, Step::GiveBack, 2, "the last caller handle taken"},
+        {129, false, Step::GiveBackAbandoned, 1, "mutex 1 abandoned"},
+        {131, false, Step::Answer, 0, "abandoned index of the cancel event: no such mutex"},
+        {258, true, Step::Answer, 0, "time-out"},
+        {os::kWaitFailed, false, Step::Answer, 0, "failure"},
+    };
+    for (const Row& row : rows) {
+        const tWaitAnswer answer = AnswerFor(row.Result, 3, row.Keep);
+        EXPECT_EQ(answer.Do, row.Do) << row.Why;
+        EXPECT_EQ(answer.Index, row.Index) << row.Why;
+    }
+}
+
 TEST_F(WinWaitDecisions, TheSpareEndsTheOrdinaryWayOrAtTheUnload)
 {
     Tasks.OnWait = nullptr;
