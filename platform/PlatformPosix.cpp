@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <thread>
 
 namespace platform {
@@ -20,10 +19,7 @@ std::uint32_t LastSystemError() { return static_cast<std::uint32_t>(errno); }
 
 void SetLastSystemError(std::uint32_t code) { errno = static_cast<int>(code); }
 
-std::uint32_t CurrentThreadId()
-{
-    return static_cast<std::uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-}
+void Sleep(std::uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 void FreeGlobalMemory(std::uintptr_t handle)
 {

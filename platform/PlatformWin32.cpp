@@ -13,6 +13,8 @@ void SetLastSystemError(std::uint32_t code) { SetLastError(code); }
 
 std::uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
 
+void Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
+
 void FreeGlobalMemory(std::uintptr_t handle)
 {
     if (handle != 0)

@@ -203,7 +203,7 @@ tWaitObjectPtr tWaitObject::Create()
     return tWaitObjectPtr(object.release());
 }
 
-bool tWaitObject::StartWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout, bool keepMutex)
+bool tWaitObject::StartWait(std::uint32_t count, const platform::Handle* handles, std::int32_t timeout, bool keepMutex)
 {
     if (count == 0 || count > kMaxWaitHandles || handles == nullptr || (keepMutex && count != 1))
         return false;

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/Lock.h"
+#include "platform/Threads.h"
 #include "platform/Win32Objects.h"
-#include "tasks/OsPrimitives.h"
 #include "tasks/WaitThread.h"
 
 namespace tasks {
@@ -62,7 +62,7 @@ struct tWaitObject final : tWaitThread {
     // while it holds the mutex so costs nobody the mutex.  (The thread is watched through a
     // duplicate of its handle, made here; should the system refuse one, the mutex is kept until
     // the wait is cancelled, as before.)
-    bool StartWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout,
+    bool StartWait(std::uint32_t count, const platform::Handle* handles, std::int32_t timeout,
                    bool keepMutex = false) override;
 
     // The task listens no more: no signal is sent for the current wait, which ends at once.
@@ -84,7 +84,7 @@ struct tWaitObject final : tWaitThread {
     std::int32_t Timeout = 0;                // ms, -1 no limit
     std::atomic<std::int32_t> Task{-1};      // task to signal; -1: cancelled
     platform::win32::KernelHandle Thread;                      // the wait thread
-    std::atomic<std::uint32_t> WaitResult{os::kWaitTimeout};
+    std::atomic<std::uint32_t> WaitResult{platform::kWaitTimeout};
     std::uint32_t HandleCount = 0;           // caller's count + 1
     platform::win32::KernelHandle StartEvent;                  // auto-reset: a wait is handed over
     platform::win32::KernelHandle CancelEvent;                 // manual-reset, last entry of Handles

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "tasks/OsPrimitives.h"
+#include "platform/Threads.h"
 
 namespace tasks {
 
@@ -29,7 +29,7 @@ public:
     // wait is for one mutex that the thread keeps for the task once it has it, until the wait
     // is cancelled or the task's thread has ended.  False, nothing handed over, for a count
     // outside 1..kMaxWaitHandles or null handles.
-    virtual bool StartWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout,
+    virtual bool StartWait(std::uint32_t count, const platform::Handle* handles, std::int32_t timeout,
                            bool keepMutex = false) = 0;
     // The task listens no more: no signal is sent for the current wait, which ends at once.
     virtual void CancelWait() = 0;
@@ -73,10 +73,10 @@ constexpr tWaitAnswer AnswerFor(std::uint32_t result, std::uint32_t callerCount,
     using Step = tWaitAnswer::Step;
     if (result == callerCount)
         return {Step::None, 0};
-    if (keepMutex && (result == os::kWaitObject0 || result == os::kWaitAbandoned0))
+    if (keepMutex && (result == platform::kWaitObject0 || result == platform::kWaitAbandoned0))
         return {Step::KeepForTask, 0};
-    if (result >= os::kWaitAbandoned0 && result < os::kWaitAbandoned0 + callerCount)
-        return {Step::GiveBackAbandoned, result - os::kWaitAbandoned0};
+    if (result >= platform::kWaitAbandoned0 && result < platform::kWaitAbandoned0 + callerCount)
+        return {Step::GiveBackAbandoned, result - platform::kWaitAbandoned0};
     if (result < callerCount)
         return {Step::GiveBack, result};
     return {Step::Answer, 0};

@@ -28,14 +28,14 @@ constexpr std::uint32_t kInvalidParameter = 87;
 
 constexpr const char* kWaitSignalErrorText = "Error waiting signal in WinWaitForMultipleObjects";
 
-std::uint32_t PollHandles(std::uint32_t count, const os::Handle* handles)
+std::uint32_t PollHandles(std::uint32_t count, const platform::Handle* handles)
 {
-    return os::WaitForAny(count, handles, 0);
+    return platform::WaitForAny(count, handles, 0);
 }
 
-std::uint32_t PlainWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout)
+std::uint32_t PlainWait(std::uint32_t count, const platform::Handle* handles, std::int32_t timeout)
 {
-    return os::WaitForAny(count, handles, timeout);
+    return platform::WaitForAny(count, handles, timeout);
 }
 
 // The spare object, or a new one; null when the system refuses one.
@@ -96,19 +96,19 @@ bool AwaitAnswer(const tWaitThread& object, std::int32_t timeout, SignalRec& rec
 // The passes of one wait through the object.  An answer with data 0 is the result itself; any
 // other means the thread took and gave back a mutex, so the task polls once more to take it
 // itself, and waits again, with the full time-out, if something else was quicker.
-std::uint32_t WaitThroughObject(tWaitThread& object, std::uint32_t count, const os::Handle* handles,
+std::uint32_t WaitThroughObject(tWaitThread& object, std::uint32_t count, const platform::Handle* handles,
                                 std::int32_t timeout)
 {
     for (;;) {
         if (!object.StartWait(count, handles, timeout))
-            return os::kWaitFailed;
+            return platform::kWaitFailed;
         SignalRec record{};
         if (!AwaitAnswer(object, timeout, record))
-            return os::kWaitTimeout;
+            return platform::kWaitTimeout;
         if (record.Word3 == 0)
             return object.Result();
         const std::uint32_t polled = PollHandles(count, handles);
-        if (polled != os::kWaitTimeout)
+        if (polled != platform::kWaitTimeout)
             return polled;
     }
 }
@@ -117,16 +117,16 @@ std::uint32_t WaitThroughObject(tWaitThread& object, std::uint32_t count, const 
 
 // WinWaitForMultipleObjects: waits for any one of count handles; on a task thread other tasks
 // run meanwhile.
-std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const os::Handle* handles, std::int32_t timeout)
+std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const platform::Handle* handles, std::int32_t timeout)
 {
     if (count == 0 || count > kMaxWaitHandles || handles == nullptr) {
         platform::SetLastSystemError(kInvalidParameter);
-        return os::kWaitFailed;
+        return platform::kWaitFailed;
     }
     if (timeout < 0)
-        timeout = os::kInfinite;
+        timeout = platform::kInfinite;
     const std::uint32_t polled = PollHandles(count, handles);
-    if (timeout == 0 || polled != os::kWaitTimeout)
+    if (timeout == 0 || polled != platform::kWaitTimeout)
         return polled;
     if (!InTrustedThread())
         return PlainWait(count, handles, timeout);
@@ -142,17 +142,17 @@ std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const os::Handle* h
 }
 
 // WaitForMutexInTurn: the task's wait for a mutex that a wait thread keeps for it once taken.
-std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexHold& hold)
+std::uint32_t WaitForMutexInTurn(platform::Handle mutex, std::int32_t timeout, tMutexHold& hold)
 {
     hold.Release();
     if (mutex == nullptr) {
         platform::SetLastSystemError(kInvalidParameter);
-        return os::kWaitFailed;
+        return platform::kWaitFailed;
     }
     if (timeout < 0)
-        timeout = os::kInfinite;
+        timeout = platform::kInfinite;
     const std::uint32_t polled = PollHandles(1, &mutex);
-    if (timeout == 0 || polled != os::kWaitTimeout)
+    if (timeout == 0 || polled != platform::kWaitTimeout)
         return polled;
     if (!InTrustedThread())
         return PlainWait(1, &mutex, timeout);
@@ -167,19 +167,19 @@ std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexH
     {
         diagnostics::ProtocolStackBracket bracket;
         if (!object.StartWait(1, &mutex, timeout, true))
-            return os::kWaitFailed;
+            return platform::kWaitFailed;
         SignalRec record{};
         if (!AwaitAnswer(object, timeout, record))
-            return os::kWaitTimeout;
+            return platform::kWaitTimeout;
         if (record.Word3 != kKeptForTask)
             return object.Result();
-        abandoned = object.Result() == os::kWaitAbandoned0;
+        abandoned = object.Result() == platform::kWaitAbandoned0;
         // From here the object is the hold's: should leaving the bracket raise, the hold
         // gives the mutex back as the exception passes.
         kept.Keeper = giveBack.Keep();
     }
     hold = std::move(kept);
-    return abandoned ? os::kWaitAbandoned0 : os::kWaitObject0;
+    return abandoned ? platform::kWaitAbandoned0 : platform::kWaitObject0;
 }
 
 // The wait thread gives the kept mutex back and confirms it, so that once the hold has ended

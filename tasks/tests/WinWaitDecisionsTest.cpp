@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "tasks/OsPrimitives.h"
+#include "platform/Threads.h"
 #include "tasks/TaskLibrary.h"
 #include "tasks/WinWait.h"
 #include "tests/support/FakeErrorLibrary.h"
@@ -23,16 +23,16 @@ namespace {
 
 // A wait thread that only keeps what the task asked of it; the test's OnWait answers for it.
 struct ScriptedWaitThread final : tWaitThread {
-    std::vector<std::vector<os::Handle>> Started;
+    std::vector<std::vector<platform::Handle>> Started;
     std::vector<std::int32_t> Timeouts;
     std::vector<bool> KeepAsked;
     std::uint32_t Number = 40;
-    std::uint32_t Answer = os::kWaitObject0;
+    std::uint32_t Answer = platform::kWaitObject0;
     bool Refuses = false;
     bool GivenBack = false;  // the kept mutex went back (the task's thread ended)
     int Cancels = 0, Awaits = 0, Ends = 0, UnloadEnds = 0;
 
-    bool StartWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout, bool keepMutex) override
+    bool StartWait(std::uint32_t count, const platform::Handle* handles, std::int32_t timeout, bool keepMutex) override
     {
         if (Refuses)
             return false;
@@ -62,13 +62,13 @@ class MutexOwnedElsewhere {
 public:
     MutexOwnedElsewhere()
     {
-        std::promise<os::Handle> made;
+        std::promise<platform::Handle> made;
         Handle = made.get_future();
         Owner = std::thread([this, made = std::move(made)]() mutable {
-            const os::Handle mutex = os::CreateOwnedMutex();
+            const platform::Handle mutex = platform::CreateOwnedMutex();
             made.set_value(mutex);
             if (Told.get_future().get())
-                os::ReleaseMutex(mutex);
+                platform::ReleaseMutex(mutex);
         });
         Mutex = Handle.get();
     }
@@ -76,7 +76,7 @@ public:
     {
         if (Owner.joinable())
             Finish(true);
-        os::CloseHandle(Mutex);
+        platform::CloseMutex(Mutex);
     }
     // The owner releases the mutex (release) or ends owning it (abandons it), and is gone.
     void Finish(bool release)
@@ -84,10 +84,10 @@ public:
         Told.set_value(release);
         Owner.join();
     }
-    os::Handle Mutex = nullptr;
+    platform::Handle Mutex = nullptr;
 
 private:
-    std::future<os::Handle> Handle;
+    std::future<platform::Handle> Handle;
     std::promise<bool> Told;
     std::thread Owner;
 };
@@ -100,7 +100,7 @@ struct WinWaitDecisions : ::testing::Test {
     static bool MakerRefuses;
     // An object no wait of the platform is ever satisfied by.
     int NeverSignalled = 0;
-    os::Handle Never = &NeverSignalled;
+    platform::Handle Never = &NeverSignalled;
 
     static tWaitThreadPtr Make()
     {
@@ -138,17 +138,17 @@ bool WinWaitDecisions::MakerRefuses = false;
 
 TEST_F(WinWaitDecisions, BadParametersFailAtOnceWithoutAWait)
 {
-    const os::Handle handles[64] = {};
-    struct Row { std::uint32_t Count; const os::Handle* Handles; const char* Why; };
+    const platform::Handle handles[64] = {};
+    struct Row { std::uint32_t Count; const platform::Handle* Handles; const char* Why; };
     for (const Row row : {Row{0, handles, "no handle"}, Row{64, handles, "more than 63"},
                           Row{1, nullptr, "no array"}}) {
         platform::SetLastSystemError(0);
-        EXPECT_EQ(WinWaitForMultipleObjects(row.Count, row.Handles, -1), os::kWaitFailed) << row.Why;
+        EXPECT_EQ(WinWaitForMultipleObjects(row.Count, row.Handles, -1), platform::kWaitFailed) << row.Why;
         EXPECT_EQ(platform::LastSystemError(), 87u) << row.Why;
     }
     tMutexHold hold;
     platform::SetLastSystemError(0);
-    EXPECT_EQ(WaitForMutexInTurn(nullptr, -1, hold), os::kWaitFailed);
+    EXPECT_EQ(WaitForMutexInTurn(nullptr, -1, hold), platform::kWaitFailed);
     EXPECT_EQ(platform::LastSystemError(), 87u);
     EXPECT_EQ(Made, 0);
     EXPECT_TRUE(Tasks.Waits.empty());
@@ -158,23 +158,23 @@ TEST_F(WinWaitDecisions, BadParametersFailAtOnceWithoutAWait)
 // is no task, or no thread can be had: the wait is the platform's own.
 TEST_F(WinWaitDecisions, ThePlainWaitServesWhereNoThreadIsNeeded)
 {
-    const os::Handle mine = os::CreateOwnedMutex();
-    EXPECT_EQ(WinWaitForMultipleObjects(1, &mine, -1), os::kWaitObject0) << "satisfied by the poll";
-    EXPECT_EQ(WinWaitForMultipleObjects(1, &Never, 0), os::kWaitTimeout) << "no wait wanted";
+    const platform::Handle mine = platform::CreateOwnedMutex();
+    EXPECT_EQ(WinWaitForMultipleObjects(1, &mine, -1), platform::kWaitObject0) << "satisfied by the poll";
+    EXPECT_EQ(WinWaitForMultipleObjects(1, &Never, 0), platform::kWaitTimeout) << "no wait wanted";
     Tasks.Trusted = false;
-    EXPECT_EQ(WinWaitForMultipleObjects(1, &Never, 5), os::kWaitTimeout) << "an independent thread";
+    EXPECT_EQ(WinWaitForMultipleObjects(1, &Never, 5), platform::kWaitTimeout) << "an independent thread";
     EXPECT_EQ(Made, 0);
     Tasks.Trusted = true;
     MakerRefuses = true;
-    EXPECT_EQ(WinWaitForMultipleObjects(1, &Never, 5), os::kWaitTimeout) << "no thread to be had";
+    EXPECT_EQ(WinWaitForMultipleObjects(1, &Never, 5), platform::kWaitTimeout) << "no thread to be had";
     tMutexHold hold;
-    EXPECT_EQ(WaitForMutexInTurn(Never, 5, hold), os::kWaitTimeout);
+    EXPECT_EQ(WaitForMutexInTurn(Never, 5, hold), platform::kWaitTimeout);
     EXPECT_FALSE(hold);
     EXPECT_EQ(Made, 2);
     EXPECT_TRUE(Tasks.Waits.empty());
-    while (os::ReleaseMutex(mine)) {
+    while (platform::ReleaseMutex(mine)) {
     }
-    os::CloseHandle(mine);
+    platform::CloseMutex(mine);
 }
 
 TEST_F(WinWaitDecisions, ALateAnswerToAnEarlierWaitIsSkipped)
@@ -191,7 +191,7 @@ TEST_F(WinWaitDecisions, ALateAnswerToAnEarlierWaitIsSkipped)
     EXPECT_EQ(Tasks.Waits[0].Code, kWaitDoneSignal);
     EXPECT_EQ(Tasks.Waits[1].Timeout, 300);
     const ScriptedWaitThread& thread = Threads.front();
-    EXPECT_EQ(thread.Started, (std::vector<std::vector<os::Handle>>{{Never}}));
+    EXPECT_EQ(thread.Started, (std::vector<std::vector<platform::Handle>>{{Never}}));
     EXPECT_EQ(thread.Timeouts, std::vector<std::int32_t>{300});
     EXPECT_EQ(thread.Cancels, 1) << "the answered wait is withdrawn as the thread goes back";
 }
@@ -207,10 +207,10 @@ TEST_F(WinWaitDecisions, AMutexGivenBackIsTakenByTheTasksOwnPoll)
             other.Finish(true);
         return true;
     };
-    EXPECT_EQ(WinWaitForMultipleObjects(1, &other.Mutex, -1), os::kWaitObject0);
+    EXPECT_EQ(WinWaitForMultipleObjects(1, &other.Mutex, -1), platform::kWaitObject0);
     EXPECT_EQ(Threads.front().Started.size(), 2u) << "the first poll found the mutex taken again";
-    EXPECT_EQ(Threads.front().Timeouts, (std::vector<std::int32_t>{os::kInfinite, os::kInfinite}));
-    EXPECT_TRUE(os::ReleaseMutex(other.Mutex)) << "the caller's own thread owns the mutex";
+    EXPECT_EQ(Threads.front().Timeouts, (std::vector<std::int32_t>{platform::kInfinite, platform::kInfinite}));
+    EXPECT_TRUE(platform::ReleaseMutex(other.Mutex)) << "the caller's own thread owns the mutex";
 }
 
 TEST_F(WinWaitDecisions, AMutexAbandonedMeanwhileIsAnsweredByThePoll)
@@ -221,8 +221,8 @@ TEST_F(WinWaitDecisions, AMutexAbandonedMeanwhileIsAnsweredByThePoll)
         record = AnswerOf(-1);
         return true;
     };
-    EXPECT_EQ(WinWaitForMultipleObjects(1, &other.Mutex, -1), os::kWaitAbandoned0);
-    EXPECT_TRUE(os::ReleaseMutex(other.Mutex));
+    EXPECT_EQ(WinWaitForMultipleObjects(1, &other.Mutex, -1), platform::kWaitAbandoned0);
+    EXPECT_TRUE(platform::ReleaseMutex(other.Mutex));
 }
 
 // The signal wait ends without the answer: a time-out, or a failure, which is reported.  The
@@ -235,7 +235,7 @@ TEST_F(WinWaitDecisions, WithoutTheAnswerTheWaitIsCancelledAndTheThreadSpared)
             record.Word2 = row.Word2;
             return false;
         };
-        EXPECT_EQ(WinWaitForMultipleObjects(1, &Never, 20), os::kWaitTimeout) << row.Why;
+        EXPECT_EQ(WinWaitForMultipleObjects(1, &Never, 20), platform::kWaitTimeout) << row.Why;
         const auto reports = Errors.ReportsOf(kWaitSignalErrorCode);
         ASSERT_EQ(reports.size(), row.Reports) << row.Why;
         if (row.Reports != 0) {
@@ -252,9 +252,9 @@ TEST_F(WinWaitDecisions, AThreadThatRefusesTheWaitFailsIt)
     Threads.emplace_back();
     Threads.back().Refuses = true;
     SetWaitThreadMaker([] { return tWaitThreadPtr(&Threads.back()); });
-    EXPECT_EQ(WinWaitForMultipleObjects(1, &Never, 20), os::kWaitFailed);
+    EXPECT_EQ(WinWaitForMultipleObjects(1, &Never, 20), platform::kWaitFailed);
     tMutexHold hold;
-    EXPECT_EQ(WaitForMutexInTurn(Never, 20, hold), os::kWaitFailed);
+    EXPECT_EQ(WaitForMutexInTurn(Never, 20, hold), platform::kWaitFailed);
     EXPECT_FALSE(hold);
     EXPECT_TRUE(Tasks.Waits.empty());
 }
@@ -278,7 +278,7 @@ TEST_F(WinWaitDecisions, AnExceptionThroughTheWaitCancelsIt)
 // given the mutex back, then the thread is the spare again.
 TEST_F(WinWaitDecisions, AKeptMutexIsHeldUntilTheHoldEnds)
 {
-    for (const std::uint32_t answer : {os::kWaitObject0, os::kWaitAbandoned0}) {
+    for (const std::uint32_t answer : {platform::kWaitObject0, platform::kWaitAbandoned0}) {
         Threads.clear();
         Made = 0;
         Tasks.OnWait = [&](std::int32_t, SignalRec& record, std::int32_t) {
@@ -309,7 +309,7 @@ TEST_F(WinWaitDecisions, AHoldWhoseMutexWentBackAlreadyAsksNothing)
         return true;
     };
     tMutexHold hold;
-    ASSERT_EQ(WaitForMutexInTurn(Never, -1, hold), os::kWaitObject0);
+    ASSERT_EQ(WaitForMutexInTurn(Never, -1, hold), platform::kWaitObject0);
     Threads.front().GivenBack = true;  // as the thread does once the task's thread has ended
     {
         tMutexHold moved = std::move(hold);
@@ -324,12 +324,12 @@ TEST_F(WinWaitDecisions, AHoldWhoseMutexWentBackAlreadyAsksNothing)
 TEST_F(WinWaitDecisions, AMutexWaitAnsweredWithoutKeepingHoldsNothing)
 {
     Tasks.OnWait = [&](std::int32_t, SignalRec& record, std::int32_t) {
-        Threads.front().Answer = os::kWaitTimeout;
+        Threads.front().Answer = platform::kWaitTimeout;
         record = AnswerOf(0);
         return true;
     };
     tMutexHold hold;
-    EXPECT_EQ(WaitForMutexInTurn(Never, 50, hold), os::kWaitTimeout);
+    EXPECT_EQ(WaitForMutexInTurn(Never, 50, hold), platform::kWaitTimeout);
     EXPECT_FALSE(hold);
     EXPECT_EQ(Threads.front().Cancels, 1);
     EXPECT_EQ(Threads.front().Timeouts, std::vector<std::int32_t>{50});
@@ -351,7 +351,7 @@ TEST(WaitThreadAnswer, TheThreadKeepsOnlyTheMutexOfAKeepingWait)
         {129, false, Step::GiveBackAbandoned, 1, "mutex 1 abandoned"},
         {131, false, Step::Answer, 0, "abandoned index of the cancel event: no such mutex"},
         {258, true, Step::Answer, 0, "time-out"},
-        {os::kWaitFailed, false, Step::Answer, 0, "failure"},
+        {platform::kWaitFailed, false, Step::Answer, 0, "failure"},
     };
     for (const Row& row : rows) {
         const tWaitAnswer answer = AnswerFor(row.Result, 3, row.Keep);

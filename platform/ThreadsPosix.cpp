@@ -1,20 +1,22 @@
-// Native half of OsPrimitives.h for tests: owned recursive mutexes with the Windows rules
-// (only the owner releases; a wait by the owner succeeds again; a mutex whose owner thread ends
-// is abandoned, and the next wait takes it with the abandoned result).  Ownership goes by the
+// Native half of Threads.h for tests, with the calling thread's identifier of Platform.h (which
+// a test may pretend): owned recursive mutexes with the Windows rules (only the owner releases;
+// a wait by the owner succeeds again; a mutex whose owner thread ends is abandoned, and the
+// next wait takes it with the abandoned result).  Ownership goes by the
 // thread, not by its identifier, as on Windows.  Any other handle stands for an object that is
 // never signalled: a wait on it sleeps its time-out and answers 258.
-#include "tasks/OsPrimitives.h"
+#include "platform/Threads.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
 
 #include "platform/Platform.h"
 
-namespace tasks::os {
+namespace platform {
 namespace {
 
 struct NativeMutex {
@@ -95,7 +97,7 @@ bool ReleaseMutex(Handle handle)
     return true;
 }
 
-void CloseHandle(Handle handle)
+void CloseMutex(Handle handle)
 {
     std::lock_guard<std::mutex> lock(gRegistryGuard);
     auto* mutex = static_cast<NativeMutex*>(handle);
@@ -128,14 +130,12 @@ std::uint32_t WaitForAny(std::uint32_t count, const Handle* handles, std::int32_
     return abandoned ? kWaitAbandoned0 : kWaitObject0;
 }
 
-void Sleep(std::uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
-std::uint32_t TickCount() { return platform::TickCount(); }
-
 std::uint32_t CurrentThreadId()
 {
     const std::uint32_t pretended = Life().PretendedId;
-    return pretended != 0 ? pretended : platform::CurrentThreadId();
+    if (pretended != 0)
+        return pretended;
+    return static_cast<std::uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
 }
 
 std::uint32_t CurrentThreadToken() { return Life().Token; }
@@ -146,4 +146,4 @@ bool ThreadHasEnded(const ThreadMark&) { return false; }
 
 void PretendThreadId(std::uint32_t id) { Life().PretendedId = id; }
 
-}  // namespace tasks::os
+}  // namespace platform
