@@ -15,10 +15,16 @@ std::uint32_t TickCount();
 std::uint32_t LastSystemError();
 void SetLastSystemError(std::uint32_t code);
 
-// Identifier of the calling thread.
+// Identifier of the calling thread (natively: small numbers in the order threads first ask).
 std::uint32_t CurrentThreadId();
 
 void Sleep(std::uint32_t milliseconds);
+
+// The local wall-clock time.
+struct LocalTime {
+    unsigned Year, Month, Day, Hour, Minute, Second, Milliseconds;
+};
+LocalTime LocalTimeNow();
 
 // Releases a global memory handle (GlobalFree on Windows); 0 is ignored.
 void FreeGlobalMemory(std::uintptr_t handle);

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -135,7 +134,10 @@ std::uint32_t CurrentThreadId()
     const std::uint32_t pretended = Life().PretendedId;
     if (pretended != 0)
         return pretended;
-    return static_cast<std::uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    // Small numbers in the order threads first ask, which reads better in a log than a hash.
+    static std::atomic<std::uint32_t> next{1};
+    thread_local const std::uint32_t id = next.fetch_add(1);
+    return id;
 }
 
 std::uint32_t CurrentThreadToken() { return Life().Token; }
