@@ -20,13 +20,13 @@ CriticalSection g_raiseLock;
 
 void ArmRaise(const char* function, std::int32_t task, std::int32_t when, std::int32_t count)
 {
-    ScopedLock hold(g_raiseLock);
+    HeldSection hold(g_raiseLock);
     g_raiseArming.Arm(function, task, when, count);
 }
 
 std::int32_t RaiseCount()
 {
-    ScopedLock hold(g_raiseLock);
+    HeldSection hold(g_raiseLock);
     return g_raiseArming.RaiseCount();
 }
 
@@ -35,7 +35,7 @@ void RaiseIfDue(Function function, RaisePoint point)
     const std::int32_t caller = TheScheduler().CallerTaskHandle();
     bool due = false;
     {
-        ScopedLock hold(g_raiseLock);
+        HeldSection hold(g_raiseLock);
         due = g_raiseArming.TakeRaise(function, point, caller);
     }
     if (!due)

@@ -39,7 +39,7 @@ Bool8 SP_STDCALL GetParamValue(const std::uint8_t* key, std::int32_t set, std::i
         const std::string path = cfgstore::dll::CurrentParameterFilePath();
         cfgstore::dll::Win32Files files;
         {
-            cfgstore::dll::Held held(gLock);
+            cfgstore::dll::HeldSection held(gLock);
             reports = gStore.Refresh(path, files);
             const cfgstore::ParameterValue* value = gStore.Find(LoadPString(key), set, number);
             if (value != nullptr) {

@@ -7,6 +7,6 @@ namespace cfgstore::dll {
 
 using platform::win32::CriticalSection;
 using platform::win32::KeepLastError;
-using Held = platform::win32::HeldSection;
+using platform::win32::HeldSection;
 
 }  // namespace cfgstore::dll

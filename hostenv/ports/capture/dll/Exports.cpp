@@ -14,7 +14,7 @@ using capture::CaptureCore;
 using capture::PortState;
 using capture::WriteOutcome;
 using capture::dll::Driver;
-using capture::dll::LockScope;
+using capture::dll::HeldSection;
 using capture::dll::TheDriver;
 
 namespace {
@@ -23,7 +23,7 @@ template <class Operation>
 auto Locked(Operation&& operation) -> decltype(operation(TheDriver().Core))
 {
     Driver& driver = TheDriver();
-    LockScope scope(driver.Lock);
+    HeldSection scope(driver.Lock);
     return operation(driver.Core);
 }
 

@@ -8,6 +8,6 @@ namespace capture::dll {
 using platform::win32::CriticalSection;
 using platform::win32::KernelHandle;
 using platform::win32::FileHandle;
-using LockScope = platform::win32::HeldSection;
+using platform::win32::HeldSection;
 
 }  // namespace capture::dll

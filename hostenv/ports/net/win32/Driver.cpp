@@ -44,7 +44,7 @@ PortLookup LookUpPort(std::uint8_t index)
 {
     Win32PortFiles files;
     const std::string path = CurrentPortFilePath();
-    portdriver::win32::ScopedLock hold(gDriver->FileLock);
+    portdriver::win32::HeldSection hold(gDriver->FileLock);
     return gDriver->File.Find(path, index, files);
 }
 
