@@ -1,6 +1,6 @@
 // The operating system's share of the error library's services: clock, thread and lock over
-// the platform layer (HostServices.cpp, both trees), files by Win32FileSink.cpp in the Windows
-// tree and NativeFileSink.cpp in the native one.  Per-thread state is not here: the DLL keeps it in a
+// the platform layer (HostServices.cpp, both trees), files by FileSinkWin32.cpp in the Windows
+// tree and FileSinkPosix.cpp in the native one.  Per-thread state is not here: the DLL keeps it in a
 // TLS slot, the in-process library in thread_local storage.
 #pragma once
 
