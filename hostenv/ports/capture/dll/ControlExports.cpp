@@ -7,8 +7,8 @@
 
 using capture::PortState;
 using capture::dll::Driver;
-using capture::dll::HeldSection;
 using capture::dll::TheDriver;
+using platform::win32::HeldSection;
 
 namespace {
 

@@ -14,8 +14,8 @@ using capture::CaptureCore;
 using capture::PortState;
 using capture::WriteOutcome;
 using capture::dll::Driver;
-using capture::dll::HeldSection;
 using capture::dll::TheDriver;
+using platform::win32::HeldSection;
 
 namespace {
 

@@ -13,6 +13,9 @@
 namespace capture::dll {
 namespace {
 
+using platform::win32::HeldSection;
+using platform::win32::KernelHandle;
+
 struct Delivery {
     std::int32_t Port;
     std::vector<std::uint8_t> Bytes;
