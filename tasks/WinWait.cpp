@@ -113,30 +113,49 @@ std::uint32_t WaitThroughObject(tWaitThread& object, std::uint32_t count, const 
     }
 }
 
+// A call with bad parameters: failure at once, with the system's last error for it.
+std::uint32_t RefuseParameters()
+{
+    platform::SetLastSystemError(kInvalidParameter);
+    return platform::kWaitFailed;
+}
+
+// The steps of both waits before a wait thread is asked: a negative time-out means no limit;
+// the handles are polled; a satisfied poll, a wait of time-out 0, a caller that is no task and
+// a task without a thread to be had are answered here (the last two block in the plain wait,
+// whose result is still right).  Otherwise the thread the wait goes to.
+struct BeforeThread {
+    std::uint32_t Result;
+    tWaitThreadPtr Thread;
+};
+BeforeThread AnswerWithoutThread(std::uint32_t count, const platform::Handle* handles, std::int32_t& timeout)
+{
+    if (timeout < 0)
+        timeout = platform::kInfinite;
+    const std::uint32_t polled = PollHandles(count, handles);
+    if (timeout == 0 || polled != platform::kWaitTimeout)
+        return {polled, nullptr};
+    if (!InTrustedThread())
+        return {PlainWait(count, handles, timeout), nullptr};
+    tWaitThreadPtr thread = TakeWaitObject();
+    if (!thread)
+        return {PlainWait(count, handles, timeout), nullptr};
+    return {platform::kWaitFailed, std::move(thread)};
+}
+
 }  // namespace
 
 // WinWaitForMultipleObjects: waits for any one of count handles; on a task thread other tasks
 // run meanwhile.
 std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const platform::Handle* handles, std::int32_t timeout)
 {
-    if (count == 0 || count > kMaxWaitHandles || handles == nullptr) {
-        platform::SetLastSystemError(kInvalidParameter);
-        return platform::kWaitFailed;
-    }
-    if (timeout < 0)
-        timeout = platform::kInfinite;
-    const std::uint32_t polled = PollHandles(count, handles);
-    if (timeout == 0 || polled != platform::kWaitTimeout)
-        return polled;
-    if (!InTrustedThread())
-        return PlainWait(count, handles, timeout);
+    if (count == 0 || count > kMaxWaitHandles || handles == nullptr)
+        return RefuseParameters();
+    BeforeThread before = AnswerWithoutThread(count, handles, timeout);
+    if (!before.Thread)
+        return before.Result;
 
-    tWaitThreadPtr object = TakeWaitObject();
-    // Without a thread to hand the wait to, the task blocks; the result is still right.
-    if (!object)
-        return PlainWait(count, handles, timeout);
-
-    WaitObjectReturn giveBack(std::move(object));
+    WaitObjectReturn giveBack(std::move(before.Thread));
     diagnostics::ProtocolStackBracket bracket;
     return WaitThroughObject(giveBack.Get(), count, handles, timeout);
 }
@@ -145,22 +164,13 @@ std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const platform::Han
 std::uint32_t WaitForMutexInTurn(platform::Handle mutex, std::int32_t timeout, tMutexHold& hold)
 {
     hold.Release();
-    if (mutex == nullptr) {
-        platform::SetLastSystemError(kInvalidParameter);
-        return platform::kWaitFailed;
-    }
-    if (timeout < 0)
-        timeout = platform::kInfinite;
-    const std::uint32_t polled = PollHandles(1, &mutex);
-    if (timeout == 0 || polled != platform::kWaitTimeout)
-        return polled;
-    if (!InTrustedThread())
-        return PlainWait(1, &mutex, timeout);
+    if (mutex == nullptr)
+        return RefuseParameters();
+    BeforeThread before = AnswerWithoutThread(1, &mutex, timeout);
+    if (!before.Thread)
+        return before.Result;
 
-    tWaitThreadPtr taken = TakeWaitObject();
-    if (!taken)
-        return PlainWait(1, &mutex, timeout);
-    WaitObjectReturn giveBack(std::move(taken));
+    WaitObjectReturn giveBack(std::move(before.Thread));
     tWaitThread& object = giveBack.Get();
     tMutexHold kept;
     bool abandoned = false;
