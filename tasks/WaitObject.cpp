@@ -32,14 +32,12 @@ struct WaitParameters {
 // the wait, one after it ends the wait at once.  Were StartWait to clear it, a thread still on
 // its way into the previous wait would miss that wait's withdrawal and keep the next one
 // waiting.
-WaitParameters TakeParameters(tWaitObject& object, bool& servedAny, std::uint32_t& lastServed)
+WaitParameters TakeParameters(tWaitObject& object, tServedWaits& served)
 {
     WaitParameters wait{};
     platform::LockScope hold(object.Parameters);
-    if (object.Task.load() < 0 || (servedAny && object.Sequence == lastServed))
+    if (!served.TakeUp(object.Task.load() < 0, object.Sequence))
         return wait;
-    servedAny = true;
-    lastServed = object.Sequence;
     ResetEvent(object.CancelEvent.Get());
     wait.Count = object.HandleCount;
     for (DWORD i = 0; i < wait.Count; ++i)
@@ -125,12 +123,11 @@ DWORD WINAPI WaitProc(void* raw)
     tWaitObject& object = *static_cast<tWaitObject*>(raw);
     if (IsDebuggerPresent())
         NameThreadForDebugger(kCallingThread, "tasks.WaitProc");
-    bool servedAny = false;
-    std::uint32_t lastServed = 0;
+    tServedWaits served;
     for (;;) {
         if (WaitForSingleObject(object.StartEvent.Get(), INFINITE) == WAIT_FAILED || object.Terminated.load())
             break;
-        const WaitParameters wait = TakeParameters(object, servedAny, lastServed);
+        const WaitParameters wait = TakeParameters(object, served);
         if (wait.Count == 0)
             continue;
         const DWORD result = WaitForMultipleObjects(wait.Count, wait.Handles, FALSE, wait.Timeout);

@@ -82,6 +82,27 @@ constexpr tWaitAnswer AnswerFor(std::uint32_t result, std::uint32_t callerCount,
     return {Step::Answer, 0};
 }
 
+// Which handed-over wait a wait thread takes up when it is woken: a start signal can outlive
+// the wait it was set for (the task withdrew it, or the thread served it already before the
+// signal was consumed), so the thread takes up a wait only when it is not withdrawn and is
+// not the one it served last.
+class tServedWaits {
+public:
+    // True, and number noted as served, when the wait is to be taken up.
+    bool TakeUp(bool withdrawn, std::uint32_t number)
+    {
+        if (withdrawn || (ServedAny && number == LastServed))
+            return false;
+        ServedAny = true;
+        LastServed = number;
+        return true;
+    }
+
+private:
+    bool ServedAny = false;
+    std::uint32_t LastServed = 0;
+};
+
 struct tWaitThreadEnd {
     void operator()(tWaitThread* thread) const noexcept
     {

@@ -360,6 +360,24 @@ TEST(WaitThreadAnswer, TheThreadKeepsOnlyTheMutexOfAKeepingWait)
     }
 }
 
+// Start signals in turn, as the thread sees them: the wait's number and whether the task has
+// withdrawn it.
+TEST(WaitThreadServedWaits, AStartSignalThatOutlivedItsWaitIsSkipped)
+{
+    tServedWaits served;
+    struct Row { bool Withdrawn; std::uint32_t Number; bool TakenUp; const char* Why; };
+    const Row rows[] = {
+        {false, 0, true, "the first wait, number 0"},
+        {false, 0, false, "a second start signal of the wait served"},
+        {true, 1, false, "withdrawn before the thread took it up"},
+        {false, 1, true, "a wait skipped while withdrawn counts as not served"},
+        {false, 2, true, "the next wait"},
+        {true, 2, false, "withdrawn after it was served"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(served.TakeUp(row.Withdrawn, row.Number), row.TakenUp) << row.Why;
+}
+
 TEST_F(WinWaitDecisions, TheSpareEndsTheOrdinaryWayOrAtTheUnload)
 {
     Tasks.OnWait = nullptr;
