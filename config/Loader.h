@@ -1,6 +1,6 @@
 // The platform loader as the configuration unit uses it: a table of plain functions with the
 // meaning of the Windows calls they stand for.  In the DLL the table calls the system
-// (LoaderWin32.cpp); native builds have a loader that finds nothing (LoaderNull.cpp), and
+// (LoaderWin32.cpp); native builds have a loader that finds nothing (LoaderPosix.cpp), and
 // tests install a scripted one with SetLoader.
 #pragma once
 

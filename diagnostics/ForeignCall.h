@@ -22,7 +22,7 @@
 
 namespace diagnostics {
 
-// Runs body(context) under the guard (ForeignCallWin32.cpp / ForeignCallNative.cpp).
+// Runs body(context) under the guard (ForeignCallWin32.cpp / ForeignCallPosix.cpp).
 void RunForeign(void (*body)(void*), void* context);
 
 // Runs call() under the guard and answers its result.  Results must be default-constructible.

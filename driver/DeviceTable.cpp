@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "tasks/OsPrimitives.h"
+#include "platform/Platform.h"
+#include "platform/Threads.h"
 
 namespace driver {
 
@@ -59,7 +60,7 @@ std::int32_t DeviceTable::AllocateSlot()
 
 DeviceTable::Lookup DeviceTable::FindOrReserve(std::uint8_t deviceNumber, std::int32_t& handle)
 {
-    const std::uint32_t self = tasks::os::CurrentThreadToken();
+    const std::uint32_t self = platform::CurrentThreadToken();
     auto reservation = std::make_unique<OpenDevice>();
     reservation->DeviceNumber = deviceNumber;
     reservation->Opener = self;
@@ -120,7 +121,7 @@ void DeviceTable::DropCallsOfEndedThreads(OpenDevice& open)
     // found again below.
     calls.erase(std::remove_if(calls.begin(), calls.end(),
                                [](const CallRecord& call) {
-                                   return !tasks::os::ThreadHasEnded(call);
+                                   return !platform::ThreadHasEnded(call);
                                }),
                 calls.end());
     platform::LockScope scope(Guard);
@@ -141,7 +142,7 @@ void DeviceTable::Finish(OpenDevice& open) noexcept
         // Marks the thread that destroys the device, so that an InitPrinter of its number from
         // inside the port driver's Close answers at once.
         platform::LockScope scope(Guard);
-        open.Opener = tasks::os::CurrentThreadToken();
+        open.Opener = platform::CurrentThreadToken();
     }
     open.Device.reset();
     std::unique_ptr<OpenDevice> record;
@@ -157,7 +158,7 @@ void DeviceTable::Finish(OpenDevice& open) noexcept
 
 void DeviceTable::Close(std::int32_t handle, bool waitForCalls, void (*wait)())
 {
-    const std::uint32_t self = tasks::os::CurrentThreadToken();
+    const std::uint32_t self = platform::CurrentThreadToken();
     OpenDevice* open = nullptr;
     {
         platform::LockScope scope(Guard);
@@ -180,12 +181,12 @@ void DeviceTable::Close(std::int32_t handle, bool waitForCalls, void (*wait)())
         return;
     }
     try {
-        std::uint32_t lastSweep = tasks::os::TickCount();
+        std::uint32_t lastSweep = platform::TickCount();
         while (HasCalls(*open)) {
             wait();
-            if (tasks::os::TickCount() - lastSweep >= kEndedCallSweepMs) {
+            if (platform::TickCount() - lastSweep >= kEndedCallSweepMs) {
                 DropCallsOfEndedThreads(*open);
-                lastSweep = tasks::os::TickCount();
+                lastSweep = platform::TickCount();
             }
         }
     } catch (...) {
@@ -213,7 +214,7 @@ void DeviceTable::Clear()
 }
 
 DeviceCall::DeviceCall(DeviceTable& table, std::int32_t handle)
-    : Table(table), Mark(tasks::os::CurrentThreadMark())
+    : Table(table), Mark(platform::CurrentThreadMark())
 {
     platform::LockScope scope(Table.Guard);
     DeviceTable::OpenDevice* open = Table.Find(handle);

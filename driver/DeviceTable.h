@@ -31,7 +31,7 @@
 
 #include "driver/TDevice.h"
 #include "platform/Lock.h"
-#include "tasks/OsPrimitives.h"
+#include "platform/Threads.h"
 
 namespace driver {
 
@@ -85,7 +85,7 @@ private:
     struct OpenDevice;
     // A call in progress: the mark of its thread (a token no later thread is given, and what
     // the system is asked about the thread when Done waits for the call).
-    using CallRecord = tasks::os::ThreadMark;
+    using CallRecord = platform::ThreadMark;
     // The lowest empty entry from 1, growing the table when every entry is taken.
     std::int32_t AllocateSlot();
     OpenDevice* Find(std::int32_t handle) const;
@@ -121,7 +121,7 @@ private:
     friend class DeviceTable;
     DeviceTable& Table;
     DeviceTable::OpenDevice* Open = nullptr;
-    const tasks::os::ThreadMark Mark;  // the calling thread
+    const platform::ThreadMark Mark;  // the calling thread
 };
 
 }  // namespace driver

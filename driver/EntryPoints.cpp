@@ -11,7 +11,7 @@
 #include "diagnostics/ForeignCall.h"
 #include "driver/InfoCallbacks.h"
 #include "format/FormatterRoom.h"
-#include "tasks/OsPrimitives.h"
+#include "platform/Platform.h"
 #include "tasks/TaskLibrary.h"
 #include "tasks/WinWait.h"
 #include "tasks/Waits.h"
@@ -124,7 +124,7 @@ void WaitForOtherCalls()
             return;
         }
     }
-    tasks::os::Sleep(kWaitStep);
+    platform::Sleep(kWaitStep);
 }
 
 // InitPrinter's reserved entry: given back unless the open device fills it, also when the

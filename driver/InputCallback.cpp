@@ -9,7 +9,7 @@
 #include "diagnostics/ForeignCall.h"
 #include "driver/TDevice.h"
 #include "platform/Lock.h"
-#include "tasks/OsPrimitives.h"
+#include "platform/Platform.h"
 
 namespace driver {
 namespace {
@@ -113,7 +113,7 @@ void UnregisterInputTarget(std::uint32_t token)
     if (token == 0 || registered == nullptr)
         return;
     while (!Withdraw(*registered, token))
-        tasks::os::Sleep(kDeliveryPollMs);
+        platform::Sleep(kDeliveryPollMs);
 }
 
 void* InputUserData(std::uint32_t token) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(token)); }

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <functional>
+#include <ctime>
 #include <thread>
 
 namespace platform {
@@ -20,9 +20,20 @@ std::uint32_t LastSystemError() { return static_cast<std::uint32_t>(errno); }
 
 void SetLastSystemError(std::uint32_t code) { errno = static_cast<int>(code); }
 
-std::uint32_t CurrentThreadId()
+void Sleep(std::uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+LocalTime LocalTimeNow()
 {
-    return static_cast<std::uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return {static_cast<unsigned>(local.tm_year + 1900), static_cast<unsigned>(local.tm_mon + 1),
+            static_cast<unsigned>(local.tm_mday),        static_cast<unsigned>(local.tm_hour),
+            static_cast<unsigned>(local.tm_min),         static_cast<unsigned>(local.tm_sec),
+            static_cast<unsigned>(millis)};
 }
 
 void FreeGlobalMemory(std::uintptr_t handle)

@@ -13,6 +13,15 @@ void SetLastSystemError(std::uint32_t code) { SetLastError(code); }
 
 std::uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
 
+void Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
+
+LocalTime LocalTimeNow()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+}
+
 void FreeGlobalMemory(std::uintptr_t handle)
 {
     if (handle != 0)

@@ -9,6 +9,7 @@
 #include "diagnostics/ErrorState.h"
 #include "diagnostics/ForeignCall.h"
 #include "platform/Lock.h"
+#include "platform/Platform.h"
 #include "tasks/TaskLibrary.h"
 #include "tasks/Waits.h"
 
@@ -111,7 +112,7 @@ void LeaveMutex(tTaskLock& lock, const tLockEntrant& entrant);
 // counts as entered; so does one that an ended holder left behind, and either is reported once.
 bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t timeout)
 {
-    const std::uint32_t self = os::CurrentThreadToken();
+    const std::uint32_t self = platform::CurrentThreadToken();
     if (entrant.IsTask) {
         platform::LockScope guard(lock.SwitchGuard);
         // A task that owns the queue when the switch came re-enters through the queue, or it
@@ -132,18 +133,18 @@ bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t t
         ++lock.HeldLevels;
         return true;
     }
-    os::Handle mutex = lock.Mutex;
+    platform::Handle mutex = lock.Mutex;
     tMutexHold hold;
     // An independent thread, known as one since it came in, waits once with its time-out: the
     // task-aware wait would poll first and ask the task library again, a round trip to the
     // system more whenever the mutex is busy.
     const std::uint32_t result = entrant.IsTask ? WaitForMutexInTurn(mutex, timeout, hold)
-                                                : os::WaitForAny(1, &mutex, timeout < 0 ? os::kInfinite : timeout);
-    if (result == os::kWaitTimeout)
+                                                : platform::WaitForAny(1, &mutex, timeout < 0 ? platform::kInfinite : timeout);
+    if (result == platform::kWaitTimeout)
         ReportErrorFmt(kLockTimeoutCode, "Critical section waiting time-out. Locked by intependent thread.", FmtArgs());
-    if (result != os::kWaitObject0 && result != os::kWaitAbandoned0)
+    if (result != platform::kWaitObject0 && result != platform::kWaitAbandoned0)
         return false;
-    const bool holderEnded = ClearEndedHolder(lock) || result == os::kWaitAbandoned0;
+    const bool holderEnded = ClearEndedHolder(lock) || result == platform::kWaitAbandoned0;
     if (!hold) {
         OwnMutex(lock, self);
     } else {
@@ -174,11 +175,11 @@ PathResult EnterAsIndependentThread(tTaskLock& lock, std::int32_t timeout)
         platform::LockScope guard(lock.SwitchGuard);
         if (lock.Mutex != nullptr)
             return PathResult::GoesToMutex;
-        lock.Mutex = os::CreateOwnedMutex();
+        lock.Mutex = platform::CreateOwnedMutex();
         if (lock.Mutex == nullptr)
             return PathResult::Refused;
         if (lock.Count == 0) {
-            OwnMutex(lock, os::CurrentThreadToken());
+            OwnMutex(lock, platform::CurrentThreadToken());
             return PathResult::Entered;
         }
     }
@@ -186,19 +187,19 @@ PathResult EnterAsIndependentThread(tTaskLock& lock, std::int32_t timeout)
         platform::LockScope guard(lock.SwitchGuard);
         return lock.Count == 0;
     };
-    const std::uint32_t start = os::TickCount();
+    const std::uint32_t start = platform::TickCount();
     for (;;) {
-        os::Sleep(kPollInterval);
+        platform::Sleep(kPollInterval);
         if (queueEmpty())
             break;
-        if (TimeoutElapsed(start, os::TickCount(), timeout))
+        if (TimeoutElapsed(start, platform::TickCount(), timeout))
             break;
     }
     if (queueEmpty()) {
-        OwnMutex(lock, os::CurrentThreadToken());
+        OwnMutex(lock, platform::CurrentThreadToken());
         return PathResult::Entered;
     }
-    os::ReleaseMutex(lock.Mutex);
+    platform::ReleaseMutex(lock.Mutex);
     return PathResult::Refused;
 }
 
@@ -245,7 +246,7 @@ private:
 // its time ran out).
 bool AwaitHandOver(tTaskLock& lock, std::int32_t task, std::int32_t timeout, SignalRec& record)
 {
-    const std::uint32_t start = os::TickCount();
+    const std::uint32_t start = platform::TickCount();
     std::int32_t remaining = timeout;
     for (;;) {
         record = SignalRec{};
@@ -258,7 +259,7 @@ bool AwaitHandOver(tTaskLock& lock, std::int32_t task, std::int32_t timeout, Sig
                 return true;
         }
         if (timeout >= 0) {
-            const auto elapsed = static_cast<std::int32_t>(os::TickCount() - start);
+            const auto elapsed = static_cast<std::int32_t>(platform::TickCount() - start);
             if (elapsed >= timeout) {
                 record.Word2 = 1;
                 return false;
@@ -407,7 +408,7 @@ PathResult EnterAsTask(tTaskLock& lock, std::int32_t current, std::int32_t timeo
 // level of the calling thread's own ownership.
 void LeaveMutex(tTaskLock& lock, const tLockEntrant& entrant)
 {
-    const std::uint32_t self = os::CurrentThreadToken();
+    const std::uint32_t self = platform::CurrentThreadToken();
     if (entrant.IsTask) {
         tMutexHold released;
         {
@@ -437,11 +438,11 @@ void LeaveMutex(tTaskLock& lock, const tLockEntrant& entrant)
             return;
         }
         lock.MutexOwner.store(0, std::memory_order_relaxed);
-        os::ReleaseMutex(lock.Mutex);
+        platform::ReleaseMutex(lock.Mutex);
         return;
     }
     // Any other thread does not hold the mutex: the release fails and changes nothing.
-    if (os::ReleaseMutex(lock.Mutex))
+    if (platform::ReleaseMutex(lock.Mutex))
         --lock.HeldLevels;
 }
 
@@ -452,7 +453,7 @@ tTaskLock::tTaskLock() = default;
 tTaskLock::~tTaskLock()
 {
     Hold.Release();
-    os::CloseHandle(Mutex);
+    platform::CloseMutex(Mutex);
 }
 
 tLockEntrant CurrentEntrant()

@@ -12,7 +12,7 @@
 // a task gives it back once the task's thread has ended.  The next entrant that gets the
 // mutex takes it over (an abandoned mutex counts as entered), clears what the lock still
 // records of the ended holder and reports the take-over once (code 149).  Owners are
-// recognised by thread tokens (os::CurrentThreadToken), never by thread identifiers, which
+// recognised by thread tokens (platform::CurrentThreadToken), never by thread identifiers, which
 // the system gives to new threads once the old ones have ended.
 //
 // The queue's fields are touched by one task at a time (the task library runs one task at a
@@ -33,7 +33,7 @@
 
 #include "diagnostics/ErrorCodes.h"
 #include "platform/Lock.h"
-#include "tasks/OsPrimitives.h"
+#include "platform/Threads.h"
 #include "tasks/WinWait.h"
 
 namespace tasks {
@@ -54,7 +54,7 @@ struct tTaskLock {
     std::int32_t Count = 0;      // tasks in Queue: the owner plus the waiting ones
     std::int32_t Recursion = 0;  // re-entries of the owner not yet left
     std::array<std::int32_t, kTaskLockQueueSize> Queue{};  // Queue[0] is entry 1, the owner
-    os::Handle Mutex = nullptr;  // set once by the first independent thread; never cleared
+    platform::Handle Mutex = nullptr;  // set once by the first independent thread; never cleared
 
     // Mutex mode: the task for which a wait thread keeps the mutex (0: none), the token of its
     // thread, its re-entries, and the wait thread's hold.  Written only by the mutex's holder
@@ -118,7 +118,7 @@ bool TimeoutElapsed(std::uint32_t start, std::uint32_t now, std::int32_t timeout
 
 // How a scope enters the lock.
 struct tLockOptions {
-    std::int32_t Timeout = os::kInfinite;
+    std::int32_t Timeout = platform::kInfinite;
     bool First = false;
     bool ReportTimeout = true;
 };

@@ -32,14 +32,12 @@ struct WaitParameters {
 // the wait, one after it ends the wait at once.  Were StartWait to clear it, a thread still on
 // its way into the previous wait would miss that wait's withdrawal and keep the next one
 // waiting.
-WaitParameters TakeParameters(tWaitObject& object, bool& servedAny, std::uint32_t& lastServed)
+WaitParameters TakeParameters(tWaitObject& object, tServedWaits& served)
 {
     WaitParameters wait{};
     platform::LockScope hold(object.Parameters);
-    if (object.Task.load() < 0 || (servedAny && object.Sequence == lastServed))
+    if (!served.TakeUp(object.Task.load() < 0, object.Sequence))
         return wait;
-    servedAny = true;
-    lastServed = object.Sequence;
     ResetEvent(object.CancelEvent.Get());
     wait.Count = object.HandleCount;
     for (DWORD i = 0; i < wait.Count; ++i)
@@ -78,26 +76,28 @@ void KeepForTask(tWaitObject& object, const WaitParameters& wait)
     SetEvent(object.KeptReleased.Get());
 }
 
-// Tells the task the outcome of a wait that was not cancelled.  A mutex the thread acquired
-// is released again at once, so that the task's own thread can take it: data 1 (acquired)
-// and -1 (acquired abandoned) ask the task to poll the handles once more itself; 0 means the
-// result stands as it is.  The mutex is released even when the task has cancelled meanwhile,
-// or the thread would keep it for good.
+// Tells the task the outcome of a wait that was not cancelled, as AnswerFor decides.  The
+// mutex is released even when the task has cancelled meanwhile, or the thread would keep it
+// for good.
 void AnswerWait(tWaitObject& object, const WaitParameters& wait, DWORD result)
 {
-    const DWORD callerCount = wait.Count - 1;
-    if (result == callerCount)
+    const tWaitAnswer answer = AnswerFor(result, wait.Count - 1, wait.KeepMutex);
+    std::int32_t data = 0;
+    switch (answer.Do) {
+    case tWaitAnswer::Step::None:
         return;
-    if (wait.KeepMutex && (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0)) {
+    case tWaitAnswer::Step::KeepForTask:
         KeepForTask(object, wait);
         return;
-    }
-    std::int32_t data = 0;
-    if (result >= WAIT_ABANDONED_0 && result < WAIT_ABANDONED_0 + callerCount) {
-        ReleaseMutex(wait.Handles[result - WAIT_ABANDONED_0]);
+    case tWaitAnswer::Step::GiveBackAbandoned:
+        ReleaseMutex(wait.Handles[answer.Index]);
         data = -1;
-    } else if (result < callerCount) {
-        data = ReleaseMutex(wait.Handles[result]) != FALSE ? 1 : 0;
+        break;
+    case tWaitAnswer::Step::GiveBack:
+        data = ReleaseMutex(wait.Handles[answer.Index]) != FALSE ? 1 : 0;
+        break;
+    case tWaitAnswer::Step::Answer:
+        break;
     }
     const std::int32_t task = object.Task.load();
     if (task >= 0)
@@ -123,12 +123,11 @@ DWORD WINAPI WaitProc(void* raw)
     tWaitObject& object = *static_cast<tWaitObject*>(raw);
     if (IsDebuggerPresent())
         NameThreadForDebugger(kCallingThread, "tasks.WaitProc");
-    bool servedAny = false;
-    std::uint32_t lastServed = 0;
+    tServedWaits served;
     for (;;) {
         if (WaitForSingleObject(object.StartEvent.Get(), INFINITE) == WAIT_FAILED || object.Terminated.load())
             break;
-        const WaitParameters wait = TakeParameters(object, servedAny, lastServed);
+        const WaitParameters wait = TakeParameters(object, served);
         if (wait.Count == 0)
             continue;
         const DWORD result = WaitForMultipleObjects(wait.Count, wait.Handles, FALSE, wait.Timeout);
@@ -177,6 +176,8 @@ void AskThreadToEnd(tWaitObject& object)
 
 void tWaitObjectEnd::operator()(tWaitObject* object) const noexcept { tWaitObject::Destroy(object); }
 
+tWaitThreadPtr MakeSystemWaitThread() { return tWaitThreadPtr(tWaitObject::Create().release()); }
+
 tWaitObjectPtr tWaitObject::Create()
 {
     std::unique_ptr<tWaitObject> object;
@@ -199,7 +200,7 @@ tWaitObjectPtr tWaitObject::Create()
     return tWaitObjectPtr(object.release());
 }
 
-bool tWaitObject::StartWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout, bool keepMutex)
+bool tWaitObject::StartWait(std::uint32_t count, const platform::Handle* handles, std::int32_t timeout, bool keepMutex)
 {
     if (count == 0 || count > kMaxWaitHandles || handles == nullptr || (keepMutex && count != 1))
         return false;
@@ -244,7 +245,7 @@ bool tWaitObject::KeptMutexGivenBack()
 
 // The event may still be set from a kept mutex that was given back while nobody waited for it
 // (the task had given up before the answer): such a set only costs one more round here.
-bool tWaitObject::AwaitKeptMutexGivenBack(DWORD limit)
+bool tWaitObject::AwaitKeptMutexGivenBack(std::uint32_t limit)
 {
     const DWORD start = GetTickCount();
     while (!KeptMutexGivenBack()) {

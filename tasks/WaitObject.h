@@ -12,25 +12,29 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/Lock.h"
+#include "platform/Threads.h"
 #include "platform/Win32Objects.h"
-#include "tasks/OsPrimitives.h"
-#include "tasks/WinWait.h"
+#include "tasks/WaitThread.h"
 
 namespace tasks {
 
 using tHandleArray = std::vector<HANDLE>;
 
-// The most caller handles one wait takes: the system's limit less the cancel event.
-constexpr std::uint32_t kMaxWaitHandles = MAXIMUM_WAIT_OBJECTS - 1;
+static_assert(kMaxWaitHandles == MAXIMUM_WAIT_OBJECTS - 1, "the cancel event takes the last slot");
 
-// How long the ordinary Destroy, and the shut-down one, wait for the thread before ending it
-// forcibly.
-constexpr DWORD kWaitThreadEndLimit = 2000;
+// The system's wait thread behind the task-aware wait, owned through tWaitObjectPtr, which
+// ends it with tWaitObject::Destroy.
+struct tWaitObject;
+struct tWaitObjectEnd {
+    void operator()(tWaitObject* object) const noexcept;
+};
+using tWaitObjectPtr = std::unique_ptr<tWaitObject, tWaitObjectEnd>;
 
-struct tWaitObject {
+struct tWaitObject final : tWaitThread {
     // A new object with its events and a started wait thread; null when the system refuses
     // an event or the thread (nothing is left behind then).
     static tWaitObjectPtr Create();
@@ -58,22 +62,29 @@ struct tWaitObject {
     // while it holds the mutex so costs nobody the mutex.  (The thread is watched through a
     // duplicate of its handle, made here; should the system refuse one, the mutex is kept until
     // the wait is cancelled, as before.)
-    bool StartWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout, bool keepMutex = false);
+    bool StartWait(std::uint32_t count, const platform::Handle* handles, std::int32_t timeout,
+                   bool keepMutex = false) override;
 
     // The task listens no more: no signal is sent for the current wait, which ends at once.
-    void CancelWait();
+    void CancelWait() override;
+
+    std::uint32_t CurrentNumber() const override { return Sequence; }
+    std::uint32_t Result() const override { return WaitResult.load(); }
 
     // For a kept mutex: true once the thread has given back the mutex of the wait handed over
     // last (the wait was cancelled, or the task's thread ended).
-    bool KeptMutexGivenBack();
+    bool KeptMutexGivenBack() override;
     // Waits up to limit ms until KeptMutexGivenBack.
-    bool AwaitKeptMutexGivenBack(DWORD limit);
+    bool AwaitKeptMutexGivenBack(std::uint32_t limit) override;
+
+    void End() noexcept override { Destroy(this); }
+    void EndAtUnload() noexcept override { DestroyAtUnload(tWaitObjectPtr(this)); }
 
     tHandleArray Handles;                    // the caller's handles followed by CancelEvent
     std::int32_t Timeout = 0;                // ms, -1 no limit
     std::atomic<std::int32_t> Task{-1};      // task to signal; -1: cancelled
     platform::win32::KernelHandle Thread;                      // the wait thread
-    std::atomic<std::uint32_t> WaitResult{os::kWaitTimeout};
+    std::atomic<std::uint32_t> WaitResult{platform::kWaitTimeout};
     std::uint32_t HandleCount = 0;           // caller's count + 1
     platform::win32::KernelHandle StartEvent;                  // auto-reset: a wait is handed over
     platform::win32::KernelHandle CancelEvent;                 // manual-reset, last entry of Handles
@@ -100,9 +111,6 @@ struct tWaitObject {
 private:
     tWaitObject() = default;
 };
-
-// The answer data of a wait whose mutex the thread keeps for the task.
-constexpr std::int32_t kKeptForTask = 2;
 
 // The number the next StartWait gives its wait: starts at 0, counts up and wraps.
 extern std::atomic<std::uint32_t> WaitSequence;

@@ -6,7 +6,7 @@
 
 #include "diagnostics/ErrorReporting.h"
 #include "platform/Platform.h"
-#include "tasks/OsPrimitives.h"
+#include "platform/Threads.h"
 #include "tasks/TaskLibrary.h"
 
 namespace tasks {
@@ -33,7 +33,7 @@ bool TrustedThread(std::int32_t* task)
         if (info == nullptr)
             return false;
         const std::uint32_t threadId = info->ThreadId;
-        const bool trusted = threadId == os::CurrentThreadId() || (threadId == 0 && current == 0);
+        const bool trusted = threadId == platform::CurrentThreadId() || (threadId == 0 && current == 0);
         if (trusted && task != nullptr)
             *task = current;
         return trusted;
@@ -62,7 +62,7 @@ bool TaskWaitSignal(std::int32_t code, SignalRec& record, std::int32_t timeout)
 void TaskSleep(std::uint32_t milliseconds)
 {
     if (!InTrustedThread()) {
-        os::Sleep(milliseconds);
+        platform::Sleep(milliseconds);
         return;
     }
     CheckNoSwitchMode();
@@ -70,11 +70,11 @@ void TaskSleep(std::uint32_t milliseconds)
     const std::uint32_t systemSleep = lib.GetSystemSleepTime();
     if (milliseconds <= kShortSleepLimit && systemSleep > 0) {
         const std::uint32_t wait = std::min(milliseconds, systemSleep);
-        os::Handle signalExists = lib.GetSignalExistsHandle();
+        platform::Handle signalExists = lib.GetSignalExistsHandle();
         if (signalExists != nullptr)
-            os::WaitForAny(1, &signalExists, static_cast<std::int32_t>(wait));
+            platform::WaitForAny(1, &signalExists, static_cast<std::int32_t>(wait));
         else
-            os::Sleep(wait);
+            platform::Sleep(wait);
         return;
     }
     // The library's time-out is signed: a sleep beyond 2^31 - 1 ms is one without limit.
@@ -85,7 +85,7 @@ void TaskSleep(std::uint32_t milliseconds)
 std::int32_t LibraryTimeout(std::uint32_t milliseconds)
 {
     constexpr auto kLongest = static_cast<std::uint32_t>(INT32_MAX);
-    return milliseconds > kLongest ? os::kInfinite : static_cast<std::int32_t>(milliseconds);
+    return milliseconds > kLongest ? platform::kInfinite : static_cast<std::int32_t>(milliseconds);
 }
 
 }  // namespace tasks

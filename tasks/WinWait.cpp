@@ -1,18 +1,17 @@
-// The task-aware wait for operating-system handles.  A wait that is not satisfied at once and
-// has to block on a task thread goes to a wait object, whose thread makes the blocking wait
-// while the task waits for the object's signal inside the task library.  One object is kept
-// between waits as the spare, so that a task waiting again and again reuses one thread.
+// The task-aware wait for operating-system handles, and every decision it makes, over the
+// platform's waits and a wait thread (WaitThread.h).  A wait that is not satisfied at once and
+// has to block on a task thread goes to a wait thread, which makes the blocking wait while the
+// task waits for the thread's signal inside the task library.  One thread is kept between
+// waits as the spare, so that a task waiting again and again reuses one thread.
 #include "tasks/WinWait.h"
-
-#include <windows.h>
 
 #include <atomic>
 #include <utility>
 
 #include "diagnostics/ErrorLibrary.h"
 #include "diagnostics/ErrorReporting.h"
+#include "platform/Platform.h"
 #include "tasks/TaskLibrary.h"
-#include "tasks/WaitObject.h"
 #include "tasks/Waits.h"
 
 namespace tasks {
@@ -20,31 +19,39 @@ namespace {
 
 // Only task threads take and give back objects, and only one task runs at a time; the
 // exchange keeps the spare consistent even for threads the library wrongly calls trusted.
-std::atomic<tWaitObject*> SpareWaitObject{nullptr};
+std::atomic<tWaitThread*> SpareWaitObject{nullptr};
+
+std::atomic<tWaitThreadMaker> WaitThreadMaker{nullptr};
+
+// The system's answer to a call with bad parameters (ERROR_INVALID_PARAMETER).
+constexpr std::uint32_t kInvalidParameter = 87;
 
 constexpr const char* kWaitSignalErrorText = "Error waiting signal in WinWaitForMultipleObjects";
 
-std::uint32_t PollHandles(std::uint32_t count, const os::Handle* handles)
+std::uint32_t PollHandles(std::uint32_t count, const platform::Handle* handles)
 {
-    return WaitForMultipleObjects(count, handles, FALSE, 0);
+    return platform::WaitForAny(count, handles, 0);
 }
 
-std::uint32_t PlainWait(std::uint32_t count, const os::Handle* handles, std::int32_t timeout)
+std::uint32_t PlainWait(std::uint32_t count, const platform::Handle* handles, std::int32_t timeout)
 {
-    return WaitForMultipleObjects(count, handles, FALSE, static_cast<DWORD>(timeout));
+    return platform::WaitForAny(count, handles, timeout);
 }
 
 // The spare object, or a new one; null when the system refuses one.
-tWaitObjectPtr TakeWaitObject()
+tWaitThreadPtr TakeWaitObject()
 {
-    tWaitObjectPtr spare(SpareWaitObject.exchange(nullptr));
-    return spare ? std::move(spare) : tWaitObject::Create();
+    tWaitThreadPtr spare(SpareWaitObject.exchange(nullptr));
+    if (spare)
+        return spare;
+    const tWaitThreadMaker maker = WaitThreadMaker.load();
+    return maker != nullptr ? maker() : MakeSystemWaitThread();
 }
 
 // A cancelled object becomes the spare, or is destroyed when there already is one.
-void GiveBackWaitObject(tWaitObjectPtr object)
+void GiveBackWaitObject(tWaitThreadPtr object)
 {
-    tWaitObject* none = nullptr;
+    tWaitThread* none = nullptr;
     if (SpareWaitObject.compare_exchange_strong(none, object.get()))
         object.release();
 }
@@ -53,7 +60,7 @@ void GiveBackWaitObject(tWaitObjectPtr object)
 // cancelled, then the object is given back.  Kept: the object stays with a mutex hold.
 class WaitObjectReturn {
 public:
-    explicit WaitObjectReturn(tWaitObjectPtr object) : Object(std::move(object)) {}
+    explicit WaitObjectReturn(tWaitThreadPtr object) : Object(std::move(object)) {}
     ~WaitObjectReturn()
     {
         if (!Object)
@@ -64,24 +71,24 @@ public:
     WaitObjectReturn(const WaitObjectReturn&) = delete;
     WaitObjectReturn& operator=(const WaitObjectReturn&) = delete;
 
-    tWaitObject& Get() const { return *Object; }
-    tWaitObjectPtr Keep() { return std::move(Object); }
+    tWaitThread& Get() const { return *Object; }
+    tWaitThreadPtr Keep() { return std::move(Object); }
 
 private:
-    tWaitObjectPtr Object;
+    tWaitThreadPtr Object;
 };
 
 // Waits for the answer to the object's current wait; stale answers to earlier waits are
 // skipped.  False when the signal wait ended without one (its time-out, or a failure, which is
 // reported).
-bool AwaitAnswer(const tWaitObject& object, std::int32_t timeout, SignalRec& record)
+bool AwaitAnswer(const tWaitThread& object, std::int32_t timeout, SignalRec& record)
 {
     for (;;) {
         record.Word2 = 0;
         const bool ok = TaskWaitSignal(kWaitDoneSignal, record, timeout);
         if (!ok && record.Word2 != 1)
             diagnostics::ReportError(kWaitSignalErrorCode, kWaitSignalErrorText);
-        if (!ok || record.Word4 == static_cast<std::int32_t>(object.Sequence))
+        if (!ok || record.Word4 == static_cast<std::int32_t>(object.CurrentNumber()))
             return ok;
     }
 }
@@ -89,90 +96,100 @@ bool AwaitAnswer(const tWaitObject& object, std::int32_t timeout, SignalRec& rec
 // The passes of one wait through the object.  An answer with data 0 is the result itself; any
 // other means the thread took and gave back a mutex, so the task polls once more to take it
 // itself, and waits again, with the full time-out, if something else was quicker.
-std::uint32_t WaitThroughObject(tWaitObject& object, std::uint32_t count, const os::Handle* handles,
+std::uint32_t WaitThroughObject(tWaitThread& object, std::uint32_t count, const platform::Handle* handles,
                                 std::int32_t timeout)
 {
     for (;;) {
         if (!object.StartWait(count, handles, timeout))
-            return os::kWaitFailed;
+            return platform::kWaitFailed;
         SignalRec record{};
         if (!AwaitAnswer(object, timeout, record))
-            return os::kWaitTimeout;
+            return platform::kWaitTimeout;
         if (record.Word3 == 0)
-            return object.WaitResult.load();
+            return object.Result();
         const std::uint32_t polled = PollHandles(count, handles);
-        if (polled != os::kWaitTimeout)
+        if (polled != platform::kWaitTimeout)
             return polled;
     }
+}
+
+// A call with bad parameters: failure at once, with the system's last error for it.
+std::uint32_t RefuseParameters()
+{
+    platform::SetLastSystemError(kInvalidParameter);
+    return platform::kWaitFailed;
+}
+
+// The steps of both waits before a wait thread is asked: a negative time-out means no limit;
+// the handles are polled; a satisfied poll, a wait of time-out 0, a caller that is no task and
+// a task without a thread to be had are answered here (the last two block in the plain wait,
+// whose result is still right).  Otherwise the thread the wait goes to.
+struct BeforeThread {
+    std::uint32_t Result;
+    tWaitThreadPtr Thread;
+};
+BeforeThread AnswerWithoutThread(std::uint32_t count, const platform::Handle* handles, std::int32_t& timeout)
+{
+    if (timeout < 0)
+        timeout = platform::kInfinite;
+    const std::uint32_t polled = PollHandles(count, handles);
+    if (timeout == 0 || polled != platform::kWaitTimeout)
+        return {polled, nullptr};
+    if (!InTrustedThread())
+        return {PlainWait(count, handles, timeout), nullptr};
+    tWaitThreadPtr thread = TakeWaitObject();
+    if (!thread)
+        return {PlainWait(count, handles, timeout), nullptr};
+    return {platform::kWaitFailed, std::move(thread)};
 }
 
 }  // namespace
 
 // WinWaitForMultipleObjects: waits for any one of count handles; on a task thread other tasks
 // run meanwhile.
-std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const os::Handle* handles, std::int32_t timeout)
+std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const platform::Handle* handles, std::int32_t timeout)
 {
-    if (count == 0 || count > kMaxWaitHandles || handles == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return os::kWaitFailed;
-    }
-    if (timeout < 0)
-        timeout = os::kInfinite;
-    const std::uint32_t polled = PollHandles(count, handles);
-    if (timeout == 0 || polled != os::kWaitTimeout)
-        return polled;
-    if (!InTrustedThread())
-        return PlainWait(count, handles, timeout);
+    if (count == 0 || count > kMaxWaitHandles || handles == nullptr)
+        return RefuseParameters();
+    BeforeThread before = AnswerWithoutThread(count, handles, timeout);
+    if (!before.Thread)
+        return before.Result;
 
-    tWaitObjectPtr object = TakeWaitObject();
-    // Without a thread to hand the wait to, the task blocks; the result is still right.
-    if (!object)
-        return PlainWait(count, handles, timeout);
-
-    WaitObjectReturn giveBack(std::move(object));
+    WaitObjectReturn giveBack(std::move(before.Thread));
     diagnostics::ProtocolStackBracket bracket;
     return WaitThroughObject(giveBack.Get(), count, handles, timeout);
 }
 
 // WaitForMutexInTurn: the task's wait for a mutex that a wait thread keeps for it once taken.
-std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexHold& hold)
+std::uint32_t WaitForMutexInTurn(platform::Handle mutex, std::int32_t timeout, tMutexHold& hold)
 {
     hold.Release();
-    if (mutex == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return os::kWaitFailed;
-    }
-    if (timeout < 0)
-        timeout = os::kInfinite;
-    const std::uint32_t polled = PollHandles(1, &mutex);
-    if (timeout == 0 || polled != os::kWaitTimeout)
-        return polled;
-    if (!InTrustedThread())
-        return PlainWait(1, &mutex, timeout);
+    if (mutex == nullptr)
+        return RefuseParameters();
+    BeforeThread before = AnswerWithoutThread(1, &mutex, timeout);
+    if (!before.Thread)
+        return before.Result;
 
-    tWaitObjectPtr taken = TakeWaitObject();
-    if (!taken)
-        return PlainWait(1, &mutex, timeout);
-    WaitObjectReturn giveBack(std::move(taken));
-    tWaitObject& object = giveBack.Get();
+    WaitObjectReturn giveBack(std::move(before.Thread));
+    tWaitThread& object = giveBack.Get();
     tMutexHold kept;
     bool abandoned = false;
     {
         diagnostics::ProtocolStackBracket bracket;
         if (!object.StartWait(1, &mutex, timeout, true))
-            return os::kWaitFailed;
+            return platform::kWaitFailed;
         SignalRec record{};
         if (!AwaitAnswer(object, timeout, record))
-            return os::kWaitTimeout;
+            return platform::kWaitTimeout;
         if (record.Word3 != kKeptForTask)
-            return object.WaitResult.load();
-        abandoned = object.WaitResult.load() == WAIT_ABANDONED_0;
+            return object.Result();
+        abandoned = object.Result() == platform::kWaitAbandoned0;
         // From here the object is the hold's: should leaving the bracket raise, the hold
         // gives the mutex back as the exception passes.
         kept.Keeper = giveBack.Keep();
     }
     hold = std::move(kept);
-    return abandoned ? os::kWaitAbandoned0 : os::kWaitObject0;
+    return abandoned ? platform::kWaitAbandoned0 : platform::kWaitObject0;
 }
 
 // The wait thread gives the kept mutex back and confirms it, so that once the hold has ended
@@ -182,7 +199,7 @@ void tMutexHold::Release() noexcept
 {
     if (!Keeper)
         return;
-    tWaitObjectPtr object = std::move(Keeper);
+    tWaitThreadPtr object = std::move(Keeper);
     if (!object->KeptMutexGivenBack()) {
         object->CancelWait();
         object->AwaitKeptMutexGivenBack(kWaitThreadEndLimit);
@@ -191,9 +208,16 @@ void tMutexHold::Release() noexcept
 }
 
 // ReleaseSpareWaitObject: the spare's owner destroys it the ordinary way as it goes.
-void ReleaseSpareWaitObject() { const tWaitObjectPtr spare(SpareWaitObject.exchange(nullptr)); }
+void ReleaseSpareWaitObject() { const tWaitThreadPtr spare(SpareWaitObject.exchange(nullptr)); }
 
 // DestroySpareWaitObject: at shut-down, destroys the spare wait object, if any.
-void DestroySpareWaitObject() { tWaitObject::DestroyAtUnload(tWaitObjectPtr(SpareWaitObject.exchange(nullptr))); }
+void DestroySpareWaitObject()
+{
+    tWaitThread* spare = SpareWaitObject.exchange(nullptr);
+    if (spare != nullptr)
+        spare->EndAtUnload();
+}
+
+void SetWaitThreadMaker(tWaitThreadMaker maker) { WaitThreadMaker.store(maker); }
 
 }  // namespace tasks

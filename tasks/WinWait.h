@@ -4,10 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <utility>
 
 #include "diagnostics/ErrorCodes.h"
-#include "tasks/OsPrimitives.h"
+#include "platform/Threads.h"
+#include "tasks/WaitThread.h"
 
 namespace tasks {
 
@@ -20,15 +21,7 @@ using diagnostics::kWaitSignalErrorCode;
 // nothing waited for.  When a mutex is what ends the wait, the calling thread owns it afterwards
 // (also when the wait was made by a wait thread); a mutex found abandoned by the wait thread is
 // answered as a plain index, as the task's own poll then finds it.
-std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const os::Handle* handles, std::int32_t timeout);
-
-// The wait object a task hands a blocking wait to (WaitObject.h), owned through
-// tWaitObjectPtr, which ends it with tWaitObject::Destroy.
-struct tWaitObject;
-struct tWaitObjectEnd {
-    void operator()(tWaitObject* object) const noexcept;
-};
-using tWaitObjectPtr = std::unique_ptr<tWaitObject, tWaitObjectEnd>;
+std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const platform::Handle* handles, std::int32_t timeout);
 
 // A mutex that a wait thread took for a task in the task's turn and keeps for it until the hold
 // ends (Release, or the end of the object) or the task's thread ends, so that no other thread
@@ -56,8 +49,8 @@ public:
     void Release() noexcept;
 
 private:
-    friend std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexHold& hold);
-    tWaitObjectPtr Keeper;
+    friend std::uint32_t WaitForMutexInTurn(platform::Handle mutex, std::int32_t timeout, tMutexHold& hold);
+    tWaitThreadPtr Keeper;
 };
 
 // WinWaitForMultipleObjects for one mutex and a task that is to hold it: 0 when the caller
@@ -67,7 +60,7 @@ private:
 // when the caller holds it in either way but it was abandoned: its last owner thread ended
 // owning it.  Other results as WinWaitForMultipleObjects (258 time-out, failure); then nothing
 // is held.
-std::uint32_t WaitForMutexInTurn(os::Handle mutex, std::int32_t timeout, tMutexHold& hold);
+std::uint32_t WaitForMutexInTurn(platform::Handle mutex, std::int32_t timeout, tMutexHold& hold);
 
 // When no printer is open: the spare wait object, if any, goes the ordinary way (its thread
 // returns and ends as threads end), so that the unload need not end it forcibly, which would

@@ -1,11 +1,10 @@
-# Windows half of the task layer: the wait objects and the task-aware handle wait, thread
-# naming for debuggers, and their tests under Wine.
+# Windows half of the task layer: the system's wait threads behind the task-aware handle wait,
+# thread naming for debuggers, and their tests under Wine.
 set(_tasks_dir ${CMAKE_CURRENT_LIST_DIR})
 
 target_sources(sp298_tasks PRIVATE
     ${_tasks_dir}/ThreadNaming.cpp
-    ${_tasks_dir}/WaitObject.cpp
-    ${_tasks_dir}/WinWait.cpp)
+    ${_tasks_dir}/WaitObject.cpp)
 target_link_libraries(sp298_tasks PRIVATE sp298_sehguard)
 
 set(_tests ${_tasks_dir}/tests/win32)

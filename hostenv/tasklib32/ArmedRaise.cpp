@@ -15,7 +15,7 @@ CriticalSection g_raiseLock;
 
 }  // namespace
 
-RaiseArming<CriticalSection, ScopedLock> g_raiseArming{g_raiseLock};
+RaiseArming<CriticalSection, HeldSection> g_raiseArming{g_raiseLock};
 
 void ArmRaise(const char* function, std::int32_t task, std::int32_t when, std::int32_t count)
 {

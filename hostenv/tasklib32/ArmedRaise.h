@@ -13,7 +13,7 @@ namespace tasklib32 {
 
 // The library's arming, under a lock of its own.  Read here only through MayRaise; everything
 // else goes through the functions below.
-extern RaiseArming<CriticalSection, ScopedLock> g_raiseArming;
+extern RaiseArming<CriticalSection, HeldSection> g_raiseArming;
 
 // TaskRaiseIn: arms, disarms or disarms all (RaiseArming::Arm).
 void ArmRaise(const char* function, std::int32_t task, std::int32_t when, std::int32_t count);

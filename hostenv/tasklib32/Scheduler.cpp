@@ -49,7 +49,7 @@ bool Scheduler::SleepUntilGranted(Task& self, const Deadline& deadline)
 {
     DWORD result;
     {
-        ScopedUnlock unlocked(lock_);
+        ReleasedSection unlocked(lock_);
         result = WaitForSingleObject(self.Wake.Get(), deadline.RemainingMs());
     }
     if (result == WAIT_OBJECT_0)
@@ -63,7 +63,7 @@ bool Scheduler::SleepUntilGranted(Task& self, const Deadline& deadline)
     if (timedOut)
         MakeReady(self);
     {
-        ScopedUnlock unlocked(lock_);
+        ReleasedSection unlocked(lock_);
         WaitForSingleObject(self.Wake.Get(), INFINITE);
     }
     return !timedOut;
@@ -122,7 +122,7 @@ void Scheduler::Finish(Task& task)
 
 std::int32_t Scheduler::CurrentHandle()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     if (const Task* self = CallerTask())
         return self->Handle;
     return holder_ != nullptr ? holder_->Handle : 0;
@@ -130,39 +130,39 @@ std::int32_t Scheduler::CurrentHandle()
 
 std::int32_t Scheduler::CallerTaskHandle()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     const Task* self = CallerTask();
     return self != nullptr ? self->Handle : 0;
 }
 
 TaskInfo* Scheduler::Info(std::int32_t task)
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     Task* t = Existing(task);
     return t != nullptr ? &t->Record : nullptr;
 }
 
 bool Scheduler::CallerHoldsBaton()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     return holder_ != nullptr && holder_->ThreadId == GetCurrentThreadId();
 }
 
 std::int32_t Scheduler::Holder()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     return holder_ != nullptr ? holder_->Handle : 0;
 }
 
 std::int32_t Scheduler::SwitchCount()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     return switches_;
 }
 
 std::vector<TaskSnapshot> Scheduler::Snapshot()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     std::vector<TaskSnapshot> tasks;
     tasks.reserve(live_.size());
     for (const Task* t : live_)

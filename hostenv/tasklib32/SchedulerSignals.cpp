@@ -26,7 +26,7 @@ void Scheduler::DropSignals(std::size_t count)
 
 bool Scheduler::Wait(std::int32_t code, SignalRec* record, std::int32_t timeoutMs)
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     Task* self = CallerTask();
     if (self == nullptr || timeoutMs < -1)
         return false;
@@ -52,7 +52,7 @@ bool Scheduler::Wait(std::int32_t code, SignalRec* record, std::int32_t timeoutM
 
 bool Scheduler::Send(std::int32_t task, const Signal& signal)
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     Task* target = Existing(task);
     if (target == nullptr)
         return false;
@@ -70,7 +70,7 @@ bool Scheduler::Send(std::int32_t task, const Signal& signal)
 
 void Scheduler::Remove(std::int32_t task, std::int32_t code)
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     if (Task* target = Existing(task))
         DropSignals(target->Signals.RemoveCode(code));
 }

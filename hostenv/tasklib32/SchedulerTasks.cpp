@@ -9,7 +9,7 @@ std::int32_t Scheduler::Create(const char* name, tasklib::control::TaskProc proc
 {
     if (proc == nullptr)
         return 0;
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     Task* task = NewTask(name, false);
     if (task == nullptr)
         return 0;
@@ -31,13 +31,13 @@ void Scheduler::RunCreated(Task& task)
 {
     WaitForSingleObject(task.Wake.Get(), INFINITE);
     task.Proc(task.Param);
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     Finish(task);
 }
 
 std::int32_t Scheduler::Adopt(const char* name)
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     if (const Task* self = CallerTask())
         return self->Handle;
     Task* task = NewTask(name, true);
@@ -52,7 +52,7 @@ std::int32_t Scheduler::Adopt(const char* name)
 
 void Scheduler::Leave()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     Task* self = CallerTask();
     if (self != nullptr && self->Adopted)
         Finish(*self);
@@ -60,7 +60,7 @@ void Scheduler::Leave()
 
 void Scheduler::YieldToReady()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     Task* self = CallerTask();
     if (self == nullptr || ready_.empty())
         return;
@@ -72,7 +72,7 @@ void Scheduler::YieldToReady()
 
 bool Scheduler::Join(std::int32_t task, std::int32_t timeoutMs)
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     if (task <= 0 || static_cast<std::size_t>(task) > tasks_.size() || timeoutMs < -1)
         return false;
     const Task& target = *tasks_[static_cast<std::size_t>(task) - 1];
@@ -88,7 +88,7 @@ bool Scheduler::Join(std::int32_t task, std::int32_t timeoutMs)
     // Not a task: no baton to give up, just the task's end to wait for.  The event lives as
     // long as the library.
     const HANDLE ended = target.Ended.Get();
-    ScopedUnlock unlocked(lock_);
+    ReleasedSection unlocked(lock_);
     return WaitForSingleObject(ended, Deadline::After(timeoutMs).RemainingMs()) == WAIT_OBJECT_0;
 }
 

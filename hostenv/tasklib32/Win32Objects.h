@@ -8,10 +8,7 @@ namespace tasklib32 {
 
 using platform::win32::CriticalSection;
 using platform::win32::KernelHandle;
-// Holds the lock for its lifetime.
-using ScopedLock = platform::win32::HeldSection;
-// Inside a ScopedLock: lets the lock go for its lifetime (while the thread blocks) and takes it
-// back at the end.
-using ScopedUnlock = platform::win32::ReleasedSection;
+using platform::win32::HeldSection;
+using platform::win32::ReleasedSection;
 
 }  // namespace tasklib32

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "tasks/OsPrimitives.h"
+#include "platform/Threads.h"
 #include "tasks/TaskLock.h"
 #include "tasks/tests/TaskLockFixture.h"
 
@@ -33,7 +33,7 @@ struct EndedHolderFixture : tasks::testing::TaskLockFixture {
     {
         bool entered = false;
         std::thread owner([&] {
-            os::PretendThreadId(kReusedId);
+            platform::PretendThreadId(kReusedId);
             entered = EnterTaskLock(lock, -1, false, true);
         });
         owner.join();
@@ -47,7 +47,7 @@ struct EndedHolderFixture : tasks::testing::TaskLockFixture {
     {
         bool entered = false;
         std::thread later([&] {
-            os::PretendThreadId(kReusedId);
+            platform::PretendThreadId(kReusedId);
             entered = EnterTaskLock(lock, 0, false, false);
             if (entered)
                 LeaveTaskLock(lock);
@@ -86,7 +86,7 @@ TEST_F(EndedHolderFixture, TheNextEntrantTakesOverTheLockOfAnEndedThreadAndTheEn
         bool reusedIdEnteredMeanwhile = true;
         std::thread next([&] {
             if (row.ReusedId)
-                os::PretendThreadId(kReusedId);
+                platform::PretendThreadId(kReusedId);
             if (row.Task)
                 Tasks.TrustedThread = platform::CurrentThreadId();
             Tasks.Trusted = row.Task;

@@ -10,12 +10,12 @@
 #include "hostenv/cfgstore/core/Delivery.h"
 #include "hostenv/cfgstore/core/ParameterStore.h"
 #include "hostenv/cfgstore/dll/Reports.h"
-#include "hostenv/cfgstore/dll/Win32.h"
 #include "hostenv/cfgstore/dll/Win32Files.h"
+#include "platform/Win32Objects.h"
 
 namespace {
 
-cfgstore::dll::CriticalSection gLock;
+platform::win32::CriticalSection gLock;
 cfgstore::ParameterStore gStore;
 
 }  // namespace
@@ -30,7 +30,7 @@ extern "C" {
 Bool8 SP_STDCALL GetParamValue(const std::uint8_t* key, std::int32_t set, std::int32_t number,
                                std::int32_t* intValue, std::uint8_t* text, std::int32_t textMax)
 {
-    cfgstore::dll::KeepLastError keep;
+    platform::win32::KeepLastError keep;
     if (key == nullptr)
         return 0;
     bool found = false;
@@ -39,7 +39,7 @@ Bool8 SP_STDCALL GetParamValue(const std::uint8_t* key, std::int32_t set, std::i
         const std::string path = cfgstore::dll::CurrentParameterFilePath();
         cfgstore::dll::Win32Files files;
         {
-            cfgstore::dll::Held held(gLock);
+            platform::win32::HeldSection held(gLock);
             reports = gStore.Refresh(path, files);
             const cfgstore::ParameterValue* value = gStore.Find(LoadPString(key), set, number);
             if (value != nullptr) {

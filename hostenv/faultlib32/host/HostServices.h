@@ -1,6 +1,6 @@
-// The operating system's share of the error library's services, one implementation per tree:
-// HostServicesWin32.cpp and Win32FileSink.cpp in the Windows tree, HostServicesNative.cpp and
-// NativeFileSink.cpp in the native one.  Per-thread state is not here: the DLL keeps it in a
+// The operating system's share of the error library's services: clock, thread and lock over
+// the platform layer (HostServices.cpp, both trees), files by FileSinkWin32.cpp in the Windows
+// tree and FileSinkPosix.cpp in the native one.  Per-thread state is not here: the DLL keeps it in a
 // TLS slot, the in-process library in thread_local storage.
 #pragma once
 
@@ -17,7 +17,7 @@ std::string LocalTimeText();
 std::uint32_t TickCount() noexcept;
 std::uint32_t CurrentThreadId() noexcept;
 
-// A lock of this system (a critical section on Windows).
+// A lock of this system (platform::Lock: a critical section on Windows).
 std::unique_ptr<core::Lock> MakeSystemLock();
 // Files of this system; on Windows appends and trims of one file are also kept apart between
 // processes.

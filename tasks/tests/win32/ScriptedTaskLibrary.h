@@ -14,7 +14,7 @@
 
 #include "abi/tasklib32.h"
 #include "platform/Lock.h"
-#include "tasks/OsPrimitives.h"
+#include "platform/Threads.h"
 
 namespace tasks::testing {
 

@@ -9,6 +9,8 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 namespace capture::dll {
 namespace {
 
+using platform::win32::FileHandle;
+
 std::string FolderOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of("\\/");

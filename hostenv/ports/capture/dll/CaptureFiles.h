@@ -8,7 +8,7 @@
 #include <string>
 
 #include "hostenv/ports/capture/core/CaptureCore.h"
-#include "hostenv/ports/capture/dll/Win32.h"
+#include "platform/Win32Objects.h"
 
 namespace capture::dll {
 
@@ -30,8 +30,8 @@ public:
 private:
     struct PortFiles {
         std::string Path;
-        FileHandle Bytes;
-        FileHandle Log;
+        platform::win32::FileHandle Bytes;
+        platform::win32::FileHandle Log;
     };
     std::string Folder() const;
 

@@ -7,8 +7,8 @@
 
 using capture::PortState;
 using capture::dll::Driver;
-using capture::dll::LockScope;
 using capture::dll::TheDriver;
+using platform::win32::HeldSection;
 
 namespace {
 
@@ -17,7 +17,7 @@ template <class Change>
 void WithPort(std::int32_t port, Change&& change)
 {
     Driver& driver = TheDriver();
-    LockScope scope(driver.Lock);
+    HeldSection scope(driver.Lock);
     if (PortState* state = driver.Core.Port(port))
         change(*state);
 }
@@ -40,7 +40,7 @@ extern "C" {
 void SP_STDCALL CaptureReset()
 {
     Driver& driver = TheDriver();
-    LockScope scope(driver.Lock);
+    HeldSection scope(driver.Lock);
     driver.Core.Reset();
     driver.Files.SetFolder(std::string());
 }
@@ -49,7 +49,7 @@ void SP_STDCALL CaptureReset()
 void SP_STDCALL CaptureSetFolder(const char* folder)
 {
     Driver& driver = TheDriver();
-    LockScope scope(driver.Lock);
+    HeldSection scope(driver.Lock);
     driver.Files.SetFolder(folder != nullptr ? std::string(folder) : std::string());
 }
 
@@ -115,7 +115,7 @@ std::int32_t SP_STDCALL CaptureGetBytes(std::int32_t port, std::uint8_t* buffer,
 std::int32_t SP_STDCALL CaptureGetLogCount(std::int32_t port)
 {
     Driver& driver = TheDriver();
-    LockScope scope(driver.Lock);
+    HeldSection scope(driver.Lock);
     if (port == capture::control::kAllPorts)
         return static_cast<std::int32_t>(driver.Core.AllCalls().size());
     const PortState* state = driver.Core.Port(port);
@@ -126,7 +126,7 @@ std::int32_t SP_STDCALL CaptureGetLogCount(std::int32_t port)
 Bool8 SP_STDCALL CaptureGetLogLine(std::int32_t port, std::int32_t index, char* buffer, std::int32_t size)
 {
     Driver& driver = TheDriver();
-    LockScope scope(driver.Lock);
+    HeldSection scope(driver.Lock);
     const PortState* state = driver.Core.Port(port);
     const std::vector<std::string>* log = port == capture::control::kAllPorts ? &driver.Core.AllCalls()
                                           : state != nullptr                    ? &state->Log
@@ -148,7 +148,7 @@ std::int32_t SP_STDCALL CaptureSendInput(std::int32_t port, const std::uint8_t* 
 Bool8 SP_STDCALL CaptureIsOpen(std::int32_t port)
 {
     Driver& driver = TheDriver();
-    LockScope scope(driver.Lock);
+    HeldSection scope(driver.Lock);
     return driver.Core.OpenPort(port) != nullptr ? 1 : 0;
 }
 
@@ -156,7 +156,7 @@ Bool8 SP_STDCALL CaptureIsOpen(std::int32_t port)
 std::int32_t SP_STDCALL CaptureGetFilePath(std::int32_t port, char* buffer, std::int32_t size)
 {
     Driver& driver = TheDriver();
-    LockScope scope(driver.Lock);
+    HeldSection scope(driver.Lock);
     const std::string path = driver.Files.PathOf(port);
     CopyText(path, buffer, size);
     return static_cast<std::int32_t>(path.size());

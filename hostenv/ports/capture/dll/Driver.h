@@ -8,12 +8,12 @@
 
 #include "hostenv/ports/capture/core/CaptureCore.h"
 #include "hostenv/ports/capture/dll/CaptureFiles.h"
-#include "hostenv/ports/capture/dll/Win32.h"
+#include "platform/Win32Objects.h"
 
 namespace capture::dll {
 
 struct Driver {
-    CriticalSection Lock;
+    platform::win32::CriticalSection Lock;
     CaptureFiles Files;
     CaptureCore Core{Files};
     // Per port, the threads with an input delivery under way, one entry per delivery

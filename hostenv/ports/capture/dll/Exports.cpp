@@ -14,8 +14,8 @@ using capture::CaptureCore;
 using capture::PortState;
 using capture::WriteOutcome;
 using capture::dll::Driver;
-using capture::dll::LockScope;
 using capture::dll::TheDriver;
+using platform::win32::HeldSection;
 
 namespace {
 
@@ -23,7 +23,7 @@ template <class Operation>
 auto Locked(Operation&& operation) -> decltype(operation(TheDriver().Core))
 {
     Driver& driver = TheDriver();
-    LockScope scope(driver.Lock);
+    HeldSection scope(driver.Lock);
     return operation(driver.Core);
 }
 

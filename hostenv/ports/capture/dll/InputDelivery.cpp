@@ -13,6 +13,9 @@
 namespace capture::dll {
 namespace {
 
+using platform::win32::HeldSection;
+using platform::win32::KernelHandle;
+
 struct Delivery {
     std::int32_t Port;
     std::vector<std::uint8_t> Bytes;
@@ -23,7 +26,7 @@ struct Delivery {
 // delivery as under way until Finish.
 bool Begin(Driver& driver, std::int32_t port, portdriver::InputCallbackFn& callback, void*& userData)
 {
-    LockScope scope(driver.Lock);
+    HeldSection scope(driver.Lock);
     PortState* state = driver.Core.OpenPort(port);
     if (state == nullptr || !state->TwoWay || state->Callback == nullptr)
         return false;
@@ -40,7 +43,7 @@ bool Begin(Driver& driver, std::int32_t port, portdriver::InputCallbackFn& callb
 // Ends the calling thread's delivery; a callback that raised is logged for the port.
 void Finish(Driver& driver, std::int32_t port, std::uint8_t byte, const portdriver::win32::InputCallOutcome& outcome)
 {
-    LockScope scope(driver.Lock);
+    HeldSection scope(driver.Lock);
     std::vector<DWORD>& threads = driver.Delivering[port];
     threads.erase(std::find(threads.begin(), threads.end(), GetCurrentThreadId()));
     if (!outcome.Raised)
@@ -74,7 +77,7 @@ DWORD WINAPI DeliveryThread(void* parameter)
 // Deliveries to a port under way on threads other than the caller's.
 bool OthersDelivering(Driver& driver, std::int32_t port)
 {
-    LockScope scope(driver.Lock);
+    HeldSection scope(driver.Lock);
     const std::vector<DWORD>& threads = driver.Delivering[port];
     const DWORD self = GetCurrentThreadId();
     return std::any_of(threads.begin(), threads.end(), [self](DWORD thread) { return thread != self; });

@@ -31,11 +31,11 @@ public:
     ConditionVariable(const ConditionVariable&) = delete;
     ConditionVariable& operator=(const ConditionVariable&) = delete;
 
-    // Called inside a ScopedLock of `lock`, the one lock used with this object: lets the lock
+    // Called inside a HeldSection of `lock`, the one lock used with this object: lets the lock
     // go while waiting and holds it again on return.  True when woken by WakeAll, false when
     // the time (INFINITE: no limit) ran out first.
     bool Wait(CriticalSection& lock, DWORD milliseconds) noexcept;
-    // Called inside a ScopedLock of the lock: wakes every thread waiting now.
+    // Called inside a HeldSection of the lock: wakes every thread waiting now.
     void WakeAll() noexcept;
 
 private:

@@ -49,7 +49,7 @@ void InputDelivery::WaitForOtherCaller()
 
 void InputDelivery::SetCallback(InputCallbackFn code, void* userData)
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     if (closing_)
         return;
     callback_ = code;
@@ -63,7 +63,7 @@ void InputDelivery::SetCallback(InputCallbackFn code, void* userData)
 
 void InputDelivery::BeginClose()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     closing_ = true;
     callback_ = nullptr;
     ready_.Reset();
@@ -77,7 +77,7 @@ bool InputDelivery::Deliver(const std::uint8_t* bytes, std::size_t count, std::s
         InputCallbackFn code = nullptr;
         void* userData = nullptr;
         {
-            ScopedLock hold(lock_);
+            HeldSection hold(lock_);
             WaitForOtherCaller();
             if (closing_)
                 return false;
@@ -89,7 +89,7 @@ bool InputDelivery::Deliver(const std::uint8_t* bytes, std::size_t count, std::s
         }
         CallInputCallback(code, userData, bytes[at]);
         ++at;
-        ScopedLock hold(lock_);
+        HeldSection hold(lock_);
         caller_ = 0;
         callEnded_.WakeAll();
     }

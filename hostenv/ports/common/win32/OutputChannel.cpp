@@ -54,7 +54,7 @@ bool OutputChannel::Start(std::shared_ptr<void> keepAlive)
 QueueOutcome OutputChannel::Queue(const std::uint8_t* data, std::size_t length)
 {
     QueueOutcome outcome;
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     // The wait for room is measured from the last time the queue took bytes: a long Print goes
     // on as long as the line keeps moving.
     DWORD start = GetTickCount();
@@ -91,25 +91,25 @@ QueueOutcome OutputChannel::Queue(const std::uint8_t* data, std::size_t length)
 
 std::size_t OutputChannel::Pending()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     return queue_.Size();
 }
 
 bool OutputChannel::TimedOut()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     return timedOut_;
 }
 
 bool OutputChannel::Failed()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     return failed_;
 }
 
 OutputState OutputChannel::State()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     OutputState state;
     state.Pending = queue_.Size();
     state.TimedOut = timedOut_;
@@ -121,7 +121,7 @@ OutputState OutputChannel::State()
 void OutputChannel::Clear()
 {
     {
-        ScopedLock hold(lock_);
+        HeldSection hold(lock_);
         queue_.Clear();
         timedOut_ = false;
         purge_.Set();
@@ -132,7 +132,7 @@ void OutputChannel::Clear()
 
 void OutputChannel::Restart()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     timedOut_ = false;
     work_.Set();
     changed_.WakeAll();
@@ -140,7 +140,7 @@ void OutputChannel::Restart()
 
 void OutputChannel::Drain()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     // A timed-out write does not end the wait: the writer tries again, and the far end may read
     // again.  What ends it is a whole write time-out in which nothing went out.
     const DWORD limit = timing_.ChunkTimeoutMs();
@@ -161,13 +161,13 @@ void OutputChannel::Drain()
 StopOutcome OutputChannel::Stop()
 {
     {
-        ScopedLock hold(lock_);
+        HeldSection hold(lock_);
         stopping_ = true;
         stop_.Set();
         changed_.WakeAll();
     }
     writer_.Join();
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     StopOutcome outcome;
     outcome.Dropped = queue_.Size();
     outcome.UnreportedFailure = failed_ && !failureReported_;
@@ -223,7 +223,7 @@ void OutputChannel::RunWriter()
     for (;;) {
         OutputQueue::Chunk chunk;
         {
-            ScopedLock hold(lock_);
+            HeldSection hold(lock_);
             if (stopping_)
                 return;
             if (!failed_)
@@ -250,7 +250,7 @@ void OutputChannel::RunWriter()
 
 void OutputChannel::Finish(const OutputQueue::Chunk& chunk, const OutputDevice::Result& result)
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     writing_ = false;
     queue_.Complete(chunk.Ticket, result.Bytes);
     if (result.Woken >= 0 || stopping_) {
@@ -278,7 +278,7 @@ void OutputChannel::FailLocked(DWORD error)
 
 void OutputChannel::Fail(DWORD error)
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     if (failed_ || stopping_)
         return;
     FailLocked(error);
@@ -289,13 +289,13 @@ void OutputChannel::Fail(DWORD error)
 
 bool OutputChannel::FailureReported()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     return failed_ && failureReported_;
 }
 
 void OutputChannel::Recover()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     while (writing_ && !stopping_)
         changed_.Wait(lock_, INFINITE);
     if (!failed_)

@@ -9,7 +9,6 @@ namespace portdriver::win32 {
 using platform::win32::CriticalSection;
 using platform::win32::FileHandle;
 using platform::win32::KernelHandle;
-// Holds the lock for its lifetime.
-using ScopedLock = platform::win32::HeldSection;
+using platform::win32::HeldSection;
 
 }  // namespace portdriver::win32

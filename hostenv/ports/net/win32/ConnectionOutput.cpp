@@ -16,13 +16,13 @@ constexpr DWORD kWaitSliceMs = 20;
 
 void ConnectionOutput::Use(std::shared_ptr<Connection> connection)
 {
-    portdriver::win32::ScopedLock hold(lock_);
+    portdriver::win32::HeldSection hold(lock_);
     connection_ = std::move(connection);
 }
 
 std::shared_ptr<Connection> ConnectionOutput::Current()
 {
-    portdriver::win32::ScopedLock hold(lock_);
+    portdriver::win32::HeldSection hold(lock_);
     return connection_;
 }
 

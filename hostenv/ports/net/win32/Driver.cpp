@@ -42,7 +42,7 @@ private:
     {
         Win32PortFiles files;
         const std::string path = CurrentPortFilePath();
-        portdriver::win32::ScopedLock hold(fileLock_);
+        portdriver::win32::HeldSection hold(fileLock_);
         return file_.Find(path, index, files);
     }
 

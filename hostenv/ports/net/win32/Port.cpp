@@ -10,7 +10,7 @@
 
 namespace netport::win32 {
 
-using portdriver::win32::ScopedLock;
+using portdriver::win32::HeldSection;
 
 Port::Port(std::uint8_t index, const PortEntry& entry, bool twoWay)
     : DriverPort(output_),
@@ -70,7 +70,7 @@ bool Port::Connect(std::string& words, std::int32_t& openResult)
         return false;
     }
     {
-        ScopedLock hold(connectionLock_);
+        HeldSection hold(connectionLock_);
         connection_ = connection;
     }
     device_.Use(connection);
@@ -88,14 +88,14 @@ bool Port::Connect(std::string& words, std::int32_t& openResult)
 
 std::shared_ptr<Connection> Port::TakeConnection()
 {
-    ScopedLock hold(connectionLock_);
+    HeldSection hold(connectionLock_);
     return std::move(connection_);
 }
 
 PrintOutcome Port::Write(const std::uint8_t* data, std::size_t length)
 {
     PrintOutcome outcome;
-    ScopedLock printing(printLock_);
+    HeldSection printing(printLock_);
     if (output_.FailureReported()) {
         // The host was told that the connection is lost: this Print connects again.  The old
         // connection's reader has ended or ends by itself; it is not waited for here, under the
@@ -130,7 +130,7 @@ std::string Port::UnreportedFailureText(const StopOutcome& outcome) const
 void Port::ConnectionLost(const Connection& connection, DWORD error)
 {
     {
-        ScopedLock hold(connectionLock_);
+        HeldSection hold(connectionLock_);
         if (connection_.get() != &connection)
             return;  // a connection the port no longer uses
     }
@@ -153,7 +153,7 @@ std::string Port::Describe()
     view.TwoWay = twoWay_;
     view.WriteTimeoutMs = entry_.WriteTimeoutMs;
     {
-        ScopedLock hold(connectionLock_);
+        HeldSection hold(connectionLock_);
         if (connection_)
             view.Peer = connection_->Peer();
     }
@@ -172,7 +172,7 @@ StopOutcome Port::Close()
     std::shared_ptr<Connection> connection;
     {
         // A Print that is connecting again finishes first (its bytes are then refused).
-        ScopedLock printing(printLock_);
+        HeldSection printing(printLock_);
         connection = TakeConnection();
     }
     device_.Use(nullptr);

@@ -43,20 +43,20 @@ std::int32_t Port::Open(const PortSettings& settings, std::shared_ptr<Port>& por
 bool Port::ReadyForOutput()
 {
     const ModemLines lines = device_.ReadModemLines();
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     return IsReadyForOutput(lines, settings_.CheckDsr, settings_.CheckCts, output_.Failed());
 }
 
 void Port::SetCheckDsr(bool on)
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     settings_.CheckDsr = on;
     device_.SetFlowControl(settings_.CheckDsr, settings_.CheckCts);
 }
 
 void Port::SetCheckCts(bool on)
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     settings_.CheckCts = on;
     device_.SetFlowControl(settings_.CheckDsr, settings_.CheckCts);
 }
@@ -68,7 +68,7 @@ void Port::SetInputCallback(InputCallbackFn code, void* userData)
 
 std::string Port::Describe()
 {
-    ScopedLock hold(lock_);
+    HeldSection hold(lock_);
     return DescribePort(settings_);
 }
 

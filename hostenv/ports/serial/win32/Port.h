@@ -22,7 +22,7 @@ namespace serialport::win32 {
 using portdriver::win32::CriticalSection;
 using portdriver::win32::OutputChannel;
 using portdriver::win32::PrintOutcome;
-using portdriver::win32::ScopedLock;
+using portdriver::win32::HeldSection;
 using portdriver::win32::StopOutcome;
 
 class Port final : public portdriver::win32::DriverPort {

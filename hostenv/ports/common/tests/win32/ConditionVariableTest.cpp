@@ -28,7 +28,7 @@ void AwaitWaiters(Shared& shared, const int& waiting, int count)
 {
     for (;;) {
         {
-            ScopedLock hold(shared.lock);
+            HeldSection hold(shared.lock);
             if (waiting == count)
                 return;
         }
@@ -52,7 +52,7 @@ TEST(SerialConditionVariableTest, AWaitNobodyEndsRunsOutAndHoldsTheLockAgain)
 {
     Shared shared;
     for (const DWORD milliseconds : {0u, 1u, 30u}) {
-        ScopedLock hold(shared.lock);
+        HeldSection hold(shared.lock);
         EXPECT_FALSE(shared.changed.Wait(shared.lock, milliseconds)) << milliseconds << " ms";
         // Held again: another thread cannot take it.
         bool taken = true;
@@ -69,7 +69,7 @@ TEST(SerialConditionVariableTest, AWaitNobodyEndsRunsOutAndHoldsTheLockAgain)
 TEST(SerialConditionVariableTest, AWakeAllWithNobodyWaitingIsNotKeptForALaterWait)
 {
     Shared shared;
-    ScopedLock hold(shared.lock);
+    HeldSection hold(shared.lock);
     shared.changed.WakeAll();
     EXPECT_FALSE(shared.changed.Wait(shared.lock, 30));
 }
@@ -84,7 +84,7 @@ TEST(SerialConditionVariableTest, OneWakeAllWakesEveryWaiter)
     std::vector<std::thread> waiters;
     for (int i = 0; i < kWaiters; ++i) {
         waiters.emplace_back([&, i] {
-            ScopedLock hold(shared.lock);
+            HeldSection hold(shared.lock);
             ++waiting;
             timedOut[i] = WaitUntil(shared, kPatienceMs, [&] { return go; });
         });
@@ -92,7 +92,7 @@ TEST(SerialConditionVariableTest, OneWakeAllWakesEveryWaiter)
     // A waiter counts itself and starts its wait in one hold of the lock.
     AwaitWaiters(shared, waiting, kWaiters);
     {
-        ScopedLock hold(shared.lock);
+        HeldSection hold(shared.lock);
         go = true;
         shared.changed.WakeAll();
     }
@@ -113,14 +113,14 @@ TEST(SerialConditionVariableTest, AWaiterThatRanOutLeavesTheOthersInLine)
     int lastTimedOut = 0;
     bool shortWaitRanOut = false;
     auto waitLong = [&](int& timedOut) {
-        ScopedLock hold(shared.lock);
+        HeldSection hold(shared.lock);
         ++waiting;
         timedOut = WaitUntil(shared, kPatienceMs, [&] { return go; });
     };
     std::thread first(waitLong, std::ref(firstTimedOut));
     AwaitWaiters(shared, waiting, 1);
     std::thread shortWait([&] {
-        ScopedLock hold(shared.lock);
+        HeldSection hold(shared.lock);
         ++waiting;
         shortWaitRanOut = !shared.changed.Wait(shared.lock, 20);
     });
@@ -129,7 +129,7 @@ TEST(SerialConditionVariableTest, AWaiterThatRanOutLeavesTheOthersInLine)
     AwaitWaiters(shared, waiting, 3);
     shortWait.join();
     {
-        ScopedLock hold(shared.lock);
+        HeldSection hold(shared.lock);
         go = true;
         shared.changed.WakeAll();
     }
@@ -151,7 +151,7 @@ TEST(SerialConditionVariableTest, NoWakeUpIsLostInAHandOver)
     int timedOut[2] = {0, 0};
     auto player = [&](int me) {
         for (int round = 0; round < kRounds; ++round) {
-            ScopedLock hold(shared.lock);
+            HeldSection hold(shared.lock);
             timedOut[me] += WaitUntil(shared, kPatienceMs, [&] { return turn == me; });
             turn = 1 - me;
             shared.changed.WakeAll();

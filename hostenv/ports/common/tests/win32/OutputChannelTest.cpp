@@ -34,20 +34,20 @@ public:
 
     void Add(const Step& step)
     {
-        ScopedLock hold(lock_);
+        HeldSection hold(lock_);
         steps_.push_back(step);
     }
     // A step for every write from now on, once the script is used up.
     void Otherwise(const Step& step)
     {
-        ScopedLock hold(lock_);
+        HeldSection hold(lock_);
         otherwise_ = step;
     }
     void Go() { go_.Set(); }
     bool WaitUntilWriting(DWORD ms) { return WaitForSingleObject(writing_.Get(), ms) == WAIT_OBJECT_0; }
     std::vector<std::uint8_t> Taken()
     {
-        ScopedLock hold(lock_);
+        HeldSection hold(lock_);
         return taken_;
     }
 
@@ -78,7 +78,7 @@ public:
         result.Ok = true;
         result.Bytes = std::min(step.Take, length);
         result.TimedOut = step.TimedOut;
-        ScopedLock hold(lock_);
+        HeldSection hold(lock_);
         taken_.insert(taken_.end(), data, data + result.Bytes);
         return result;
     }
@@ -87,7 +87,7 @@ public:
 private:
     Step NextStep()
     {
-        ScopedLock hold(lock_);
+        HeldSection hold(lock_);
         if (steps_.empty())
             return otherwise_;
         const Step step = steps_.front();

@@ -1,13 +1,13 @@
-// The operating-system objects the task layer uses, behind plain functions with the Windows
-// meaning of handles, results and time-outs.  OsPrimitivesWin32.cpp calls the system;
-// OsPrimitivesPosix.cpp gives native builds owned recursive mutexes and waits on them, enough
-// for the lock's tests, with the system's rule that a mutex whose owner thread ends is
-// abandoned.
+// Threads and the objects they own, behind plain functions with the Windows meaning of
+// handles, results and time-outs: owned mutexes and the wait for handles, thread tokens and
+// marks.  ThreadsWin32.cpp calls the system; ThreadsPosix.cpp gives native builds owned
+// recursive mutexes and waits on them, enough for the lock's tests, with the system's rule that
+// a mutex whose owner thread ends is abandoned.
 #pragma once
 
 #include <cstdint>
 
-namespace tasks::os {
+namespace platform {
 
 using Handle = void*;
 
@@ -21,12 +21,10 @@ constexpr std::int32_t kInfinite = -1;
 Handle CreateOwnedMutex();
 // Releases one ownership level; false when the calling thread does not own the mutex.
 bool ReleaseMutex(Handle mutex);
-void CloseHandle(Handle handle);
+// Closes the mutex's handle; null is ignored.
+void CloseMutex(Handle mutex);
 // Waits for any one of count handles (count 1 to 64); the result codes above.
 std::uint32_t WaitForAny(std::uint32_t count, const Handle* handles, std::int32_t timeout);
-void Sleep(std::uint32_t milliseconds);
-std::uint32_t TickCount();
-std::uint32_t CurrentThreadId();
 // A number that names the calling thread while it runs and that no other thread of the process
 // is given afterwards (the system hands an ended thread's identifier to new threads), for as
 // long as fewer than 2^32 - 1 threads have asked; never 0.  The first call on a thread takes
@@ -50,9 +48,9 @@ ThreadMark CurrentThreadMark();
 bool ThreadHasEnded(const ThreadMark& mark);
 
 #ifndef _WIN32
-// Native builds, for tests: from now on CurrentThreadId answers id on the calling thread, as a
-// thread would to which the system gave an ended thread's identifier.
+// Native builds, for tests: from now on CurrentThreadId (Platform.h) answers id on the calling
+// thread, as a thread would to which the system gave an ended thread's identifier.
 void PretendThreadId(std::uint32_t id);
 #endif
 
-}  // namespace tasks::os
+}  // namespace platform

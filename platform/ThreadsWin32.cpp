@@ -1,12 +1,12 @@
-// Windows half of OsPrimitives.h: thin calls of the system.
-#include "tasks/OsPrimitives.h"
+// Windows half of Threads.h: thin calls of the system.
+#include "platform/Threads.h"
 
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
 
-namespace tasks::os {
+namespace platform {
 namespace {
 
 // The stamp of a thread's start: the low 32 bits of its creation time (never 0), 0 when the
@@ -95,22 +95,16 @@ Handle CreateOwnedMutex() { return CreateMutexA(nullptr, TRUE, nullptr); }
 
 bool ReleaseMutex(Handle mutex) { return ::ReleaseMutex(mutex) != FALSE; }
 
-void CloseHandle(Handle handle)
+void CloseMutex(Handle mutex)
 {
-    if (handle != nullptr)
-        ::CloseHandle(handle);
+    if (mutex != nullptr)
+        ::CloseHandle(mutex);
 }
 
 std::uint32_t WaitForAny(std::uint32_t count, const Handle* handles, std::int32_t timeout)
 {
     return WaitForMultipleObjects(count, handles, FALSE, static_cast<DWORD>(timeout));
 }
-
-void Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
-
-std::uint32_t TickCount() { return GetTickCount(); }
-
-std::uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
 
 std::uint32_t CurrentThreadToken() { return gThreadTokens.Current(); }
 
@@ -135,4 +129,4 @@ bool ThreadHasEnded(const ThreadMark& mark)
     return ended;
 }
 
-}  // namespace tasks::os
+}  // namespace platform

@@ -12,7 +12,7 @@ namespace faultlib::host {
 
 namespace {
 
-class NativeFileSink final : public core::FileSink {
+class PosixFileSink final : public core::FileSink {
 public:
     bool Append(const std::string& path, std::string_view bytes) noexcept override
     {
@@ -63,6 +63,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<core::FileSink> MakeSystemFileSink() { return std::make_unique<NativeFileSink>(); }
+std::unique_ptr<core::FileSink> MakeSystemFileSink() { return std::make_unique<PosixFileSink>(); }
 
 }  // namespace faultlib::host

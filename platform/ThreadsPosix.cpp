@@ -1,9 +1,10 @@
-// Native half of OsPrimitives.h for tests: owned recursive mutexes with the Windows rules
-// (only the owner releases; a wait by the owner succeeds again; a mutex whose owner thread ends
-// is abandoned, and the next wait takes it with the abandoned result).  Ownership goes by the
+// Native half of Threads.h for tests, with the calling thread's identifier of Platform.h (which
+// a test may pretend): owned recursive mutexes with the Windows rules (only the owner releases;
+// a wait by the owner succeeds again; a mutex whose owner thread ends is abandoned, and the
+// next wait takes it with the abandoned result).  Ownership goes by the
 // thread, not by its identifier, as on Windows.  Any other handle stands for an object that is
 // never signalled: a wait on it sleeps its time-out and answers 258.
-#include "tasks/OsPrimitives.h"
+#include "platform/Threads.h"
 
 #include <atomic>
 #include <chrono>
@@ -14,7 +15,7 @@
 
 #include "platform/Platform.h"
 
-namespace tasks::os {
+namespace platform {
 namespace {
 
 struct NativeMutex {
@@ -95,7 +96,7 @@ bool ReleaseMutex(Handle handle)
     return true;
 }
 
-void CloseHandle(Handle handle)
+void CloseMutex(Handle handle)
 {
     std::lock_guard<std::mutex> lock(gRegistryGuard);
     auto* mutex = static_cast<NativeMutex*>(handle);
@@ -128,14 +129,15 @@ std::uint32_t WaitForAny(std::uint32_t count, const Handle* handles, std::int32_
     return abandoned ? kWaitAbandoned0 : kWaitObject0;
 }
 
-void Sleep(std::uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
-std::uint32_t TickCount() { return platform::TickCount(); }
-
 std::uint32_t CurrentThreadId()
 {
     const std::uint32_t pretended = Life().PretendedId;
-    return pretended != 0 ? pretended : platform::CurrentThreadId();
+    if (pretended != 0)
+        return pretended;
+    // Small numbers in the order threads first ask, which reads better in a log than a hash.
+    static std::atomic<std::uint32_t> next{1};
+    thread_local const std::uint32_t id = next.fetch_add(1);
+    return id;
 }
 
 std::uint32_t CurrentThreadToken() { return Life().Token; }
@@ -146,4 +148,4 @@ bool ThreadHasEnded(const ThreadMark&) { return false; }
 
 void PretendThreadId(std::uint32_t id) { Life().PretendedId = id; }
 
-}  // namespace tasks::os
+}  // namespace platform
