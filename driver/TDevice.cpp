@@ -88,7 +88,7 @@ void TDevice::LoadPortLibrary(const std::string& name)
                                     FmtArgs().Str(name).Int(static_cast<std::int32_t>(systemError)));
 }
 
-port::OpenFn TDevice::FindOpenEntry()
+portdriver::OpenFn TDevice::FindOpenEntry()
 {
     std::string previous;
     std::string name;
@@ -97,14 +97,14 @@ port::OpenFn TDevice::FindOpenEntry()
         if (name.empty() || name == previous)
             return nullptr;
         previous = name;
-        if (const auto entry = config::FindEntryAs<port::OpenFn>(PortLibrary, name.c_str()))
+        if (const auto entry = config::FindEntryAs<portdriver::OpenFn>(PortLibrary, name.c_str()))
             return entry;
     }
 }
 
 void TDevice::OpenPort(const PortBinding& binding)
 {
-    const port::OpenFn open = OpenEntry;
+    const portdriver::OpenFn open = OpenEntry;
     const std::uint32_t speed = LineSpeed;
     {
         // The open runs inside the protocol-stack bracket.  The handle is the device's as soon
@@ -129,10 +129,10 @@ void TDevice::ReportOpenFailure(const PortBinding& binding)
 {
     const char* format = nullptr;
     std::int32_t code = 0;
-    if (PortHandle == port::kBasePortUsed) {
+    if (PortHandle == portdriver::kBasePortUsed) {
         code = kBasePortUsedCode;
         format = "Can not open port %s for %s#%d, base port is already used";
-    } else if (PortHandle == port::kIllegalOS) {
+    } else if (PortHandle == portdriver::kIllegalOS) {
         code = kIllegalOSCode;
         format = "Can not open port %s for %s#%d, illegal OS";
     } else {
@@ -147,7 +147,7 @@ bool TDevice::SupportsTwoWay() const { return false; }
 void TDevice::GetOpenEntryName(std::int32_t attempt, std::string& name)
 {
     TwoWay = attempt == 1 && SupportsTwoWay();
-    name = TwoWay ? port::kOpenTwoWayName : port::kOpenName;
+    name = TwoWay ? portdriver::kOpenTwoWayName : portdriver::kOpenName;
 }
 
 void TDevice::LoadSettings()
