@@ -106,7 +106,7 @@ TEST_F(EndedHolderFixture, TheNextEntrantTakesOverTheLockOfAnEndedThreadAndTheEn
         EXPECT_EQ(Texts(kLockHolderEndedCode), std::vector<std::string>{row.Report});
 
         EXPECT_EQ(lock.HeldLevels.load(), 0);
-        EXPECT_EQ(lock.MutexOwner.load(), 0u);
+        EXPECT_EQ(lock.Owned.Thread.load(), 0u);
         EXPECT_TRUE(AThreadWithTheReusedIdEnters(lock)) << "once the lock is free, it gets it in the ordinary way";
         EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u) << "the take-over is reported once";
     }
@@ -127,7 +127,7 @@ TEST_F(EndedHolderFixture, ATakeOverWhoseReportRaisesLeavesTheLockFree)
     next.join();
     EXPECT_TRUE(raised);
     EXPECT_EQ(Lock.HeldLevels.load(), 0);
-    EXPECT_EQ(Lock.MutexOwner.load(), 0u);
+    EXPECT_EQ(Lock.Owned.Thread.load(), 0u);
     Errors.RaiseCodes.clear();
     EXPECT_TRUE(AThreadWithTheReusedIdEnters(Lock)) << "the raising entrant gave the mutex back";
     EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u);

@@ -80,9 +80,9 @@ protected:
         const Entry thread = EnterFromANewThread(0);
         EXPECT_TRUE(thread.Entered) << "a thread after the take-over";
         EXPECT_EQ(Lock->HeldLevels.load(), 0);
-        EXPECT_FALSE(static_cast<bool>(Lock->Hold));
-        EXPECT_EQ(Lock->HeldFor, 0);
-        EXPECT_EQ(Lock->MutexOwner.load(), 0u);
+        EXPECT_FALSE(static_cast<bool>(Lock->Kept.Hold));
+        EXPECT_EQ(Lock->Kept.Task, 0);
+        EXPECT_EQ(Lock->Owned.Thread.load(), 0u);
         EXPECT_EQ(Errors.ProtocolDepth, 0);
     }
 
@@ -141,7 +141,7 @@ TEST_F(EndedHolderTest, ATaskWhoseThreadEndsInTheLockCostsNobodyTheLock)
         TestThread ending([&] {
             Lib.BecomeTask(kEndingTask);
             EXPECT_TRUE(EnterTaskLock(*Lock, -1, false, true));
-            kept = static_cast<bool>(Lock->Hold);
+            kept = static_cast<bool>(Lock->Kept.Hold);
             Lib.EndTask();
         });  // the thread ends inside the lock
         ending.Join();
