@@ -153,7 +153,7 @@ void TDevice::GetOpenEntryName(std::int32_t attempt, std::string& name)
 void TDevice::LoadSettings()
 {
     ActiveCharSet = 0;
-    LineSpeed = kDefaultLineSpeed;
+    LineSpeed = format::kDefaultLineSpeed;
     std::string header;
     std::string part;
     for (const std::uint8_t code : kDefaultHeaderCodes) {
@@ -162,7 +162,7 @@ void TDevice::LoadSettings()
     }
     HeaderString.Store(header);
     CharSets[0].UseCodePage = 1;
-    FeedLineCount = kDefaultFeedLineCount;
+    FeedLineCount = format::kDefaultFeedLineCount;
     CheckDSR = ToBool8(!SupportsTwoWay());
 }
 

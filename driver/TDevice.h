@@ -22,9 +22,9 @@
 
 #include "config/HostLibraries.h"
 #include "diagnostics/ErrorCodes.h"
-#include "driver/DeviceDefaults.h"
 #include "driver/PortDriver.h"
 #include "format/CharacterSet.h"
+#include "format/DeviceDefaults.h"
 #include "format/SimplePrinter.h"
 #include "tasks/TaskLock.h"
 
@@ -100,7 +100,7 @@ public:
     virtual bool ReservedQuery(std::int32_t value);
 
     // Reads the parameters first to first + 5 into the two character sets, each as hexadecimal
-    // byte text (driver::LoadCharacterSets, CharacterSetRule.h).
+    // byte text (format::LoadCharacterSets, format/CharacterSetRule.h).
     void LoadTranslationTables(std::int32_t first);
 
     // Runs HandleInputByte for one byte of input inside the error library's no-OS bracket; an
