@@ -12,6 +12,7 @@
 #include "diagnostics/ForeignCall.h"
 #include "driver/InputCallback.h"
 #include "format/Commands.h"
+#include "format/DeviceDefaults.h"
 #include "platform/Platform.h"
 
 namespace driver {

@@ -18,13 +18,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "config/HostLibraries.h"
 #include "diagnostics/ErrorCodes.h"
 #include "driver/PortDriver.h"
 #include "format/CharacterSet.h"
-#include "format/DeviceDefaults.h"
 #include "format/SimplePrinter.h"
 #include "tasks/TaskLock.h"
 
@@ -136,10 +134,6 @@ public:
     bool TwoWay = false;  // opened through InitTwoWay, input callback installed
     tasks::tTaskLock Lock;
     std::uint8_t DeviceNumber = 0;
-    // The host's print buffer as copied for the formatter, kept from print to print (under Lock),
-    // and whether a print in progress holds its buffer there.
-    std::vector<std::uint8_t> PrintRoom;
-    bool PrintRoomInUse = false;
 
 protected:
     // A device of a device number that binds nothing (for device classes of tests).
