@@ -7,6 +7,7 @@
 #include "abi/PString.h"
 #include "config/Config.h"
 #include "config/Loader.h"
+#include "diagnostics/ErrorCodes.h"
 #include "diagnostics/ErrorLibrary.h"
 #include "diagnostics/ErrorReporting.h"
 #include "diagnostics/ForeignCall.h"
@@ -20,6 +21,9 @@ namespace {
 
 using diagnostics::FmtArgs;
 using diagnostics::Foreign;
+using diagnostics::kBasePortUsedCode;
+using diagnostics::kIllegalOSCode;
+using diagnostics::kPortLibraryLoadCode;
 
 // The command codes whose expansions make the default header: normal height, normal width
 // and code 54, which a printer model may give a meaning.

@@ -20,7 +20,6 @@
 #include <string_view>
 
 #include "config/HostLibraries.h"
-#include "diagnostics/ErrorCodes.h"
 #include "driver/PortDriver.h"
 #include "format/CharacterSet.h"
 #include "format/SimplePrinter.h"
@@ -31,11 +30,6 @@ namespace driver {
 // The working copy of a status record that FillStatus fills: at least 16 bytes; Size at 0,
 // NotReady 4, BufNotEmpty 5, OutStopped 6, ModelFlag 7.
 constexpr int kStatusWorkingSize = 16;
-
-// Reports of the device link.
-using diagnostics::kBasePortUsedCode;
-using diagnostics::kIllegalOSCode;
-using diagnostics::kPortLibraryLoadCode;
 
 // What the device tells the module registry about a port driver it loads.
 constexpr std::string_view kPortLibraryDescription = "Port driver (for printer)";

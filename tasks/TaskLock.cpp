@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "diagnostics/ErrorCodes.h"
 #include "diagnostics/ErrorLibrary.h"
 #include "diagnostics/ErrorReporting.h"
 #include "diagnostics/ErrorState.h"
@@ -16,6 +17,11 @@ namespace tasks {
 namespace {
 
 using diagnostics::FmtArgs;
+using diagnostics::kLockDestroyedCode;
+using diagnostics::kLockHolderEndedCode;
+using diagnostics::kLockQueueOverflowCode;
+using diagnostics::kLockTimeoutCode;
+using diagnostics::kLockWaitingCode;
 using diagnostics::PendingFault;
 using diagnostics::ReportErrorFmt;
 

@@ -32,7 +32,6 @@
 #include <string>
 #include <utility>
 
-#include "diagnostics/ErrorCodes.h"
 #include "platform/Lock.h"
 #include "tasks/OsPrimitives.h"
 #include "tasks/WinWait.h"
@@ -40,11 +39,6 @@
 namespace tasks {
 
 constexpr std::int32_t kTaskLockQueueSize = 640;
-using diagnostics::kLockDestroyedCode;
-using diagnostics::kLockHolderEndedCode;
-using diagnostics::kLockQueueOverflowCode;
-using diagnostics::kLockTimeoutCode;
-using diagnostics::kLockWaitingCode;
 
 // Queue mode: the tasks in the lock, entry 1 the owner, and the owner's re-entries.
 struct tTaskQueue {

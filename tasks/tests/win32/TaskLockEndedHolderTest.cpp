@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/ErrorCodes.h"
 #include "tasks/TaskLock.h"
 #include "tasks/WinWait.h"
 #include "tasks/tests/win32/ScriptedTaskLibrary.h"
@@ -92,13 +93,13 @@ protected:
     {
         EXPECT_TRUE(next.Entered) << "the lock stayed with the ended holder (an abandoned mutex counts as entered)";
         EXPECT_EQ(next.LevelsHeld, 1) << "the ended holder's level is gone";
-        EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u);
-        if (!Errors.ReportsOf(kLockHolderEndedCode).empty()) {
-            EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode)[0].Text,
+        EXPECT_EQ(Errors.ReportsOf(diagnostics::kLockHolderEndedCode).size(), 1u);
+        if (!Errors.ReportsOf(diagnostics::kLockHolderEndedCode).empty()) {
+            EXPECT_EQ(Errors.ReportsOf(diagnostics::kLockHolderEndedCode)[0].Text,
                       nextTask != 0 ? TakenByTask(nextTask) : kTakenByThread);
         }
         ExpectTheLockWorks();
-        EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u) << "reported once";
+        EXPECT_EQ(Errors.ReportsOf(diagnostics::kLockHolderEndedCode).size(), 1u) << "reported once";
     }
 
     testing_support::FakeErrorLibrary Errors;
