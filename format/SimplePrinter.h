@@ -131,9 +131,7 @@ private:
     class tCopyRoom {
     public:
         tCopyRoom(TSimplePrinter& printer, std::size_t size);
-        ~tCopyRoom();
-        tCopyRoom(const tCopyRoom&) = delete;
-        tCopyRoom& operator=(const tCopyRoom&) = delete;
+        ~tCopyRoom();  // not copyable, as its borrowed room is not
 
         std::uint8_t* Data() const { return Room->data(); }
 
