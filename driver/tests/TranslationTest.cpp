@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "format/BuiltInTranslate.h"
 #include "driver/tests/DeviceTestHost.h"
 #include "driver/tests/TestDevices.h"
+#include "format/BuiltInTranslate.h"
 
 using namespace device_test;
 

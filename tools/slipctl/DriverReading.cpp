@@ -6,8 +6,8 @@
 
 #include "abi/PString.h"
 #include "abi/cfgstore.h"
-#include "format/DeviceDefaults.h"
 #include "format/Commands.h"
+#include "format/DeviceDefaults.h"
 #include "hostenv/cfgstore/core/Delivery.h"
 
 namespace slipctl {

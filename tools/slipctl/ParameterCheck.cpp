@@ -6,8 +6,8 @@
 
 #include "abi/PString.h"
 #include "abi/cfgstore.h"
-#include "format/DeviceDefaults.h"
 #include "format/CharacterSet.h"
+#include "format/DeviceDefaults.h"
 #include "format/SimplePrinter.h"
 #include "model/EpsonSettings.h"
 #include "tools/slipctl/DriverReading.h"
