@@ -34,6 +34,12 @@ static_assert(sizeof(TaskInfo) == 116 && offsetof(TaskInfo, Defined) == 4 && off
 static_assert(sizeof(SignalRec) == 16, "SignalRec layout");
 
 namespace tasklib {
+constexpr const char* kLibraryName = "TASKLIB32.DLL";
+// The two functions a module looks up in the loaded library instead of importing them: older
+// builds of the library have neither.
+constexpr const char* kPrintAllStacksName = "PrintAllStacks";
+constexpr const char* kIsInTrustedThreadName = "IsInTrustedThread";
+
 using GetTaskHandleFn = std::int32_t(SP_STDCALL*)();
 using GetTaskInfoFn = TaskInfo*(SP_STDCALL*)(std::int32_t task);
 using WaitSignalFn = Bool8(SP_STDCALL*)(std::int32_t code, SignalRec* record, std::int32_t timeoutMs);

@@ -49,11 +49,11 @@ void ModuleRegistry::EnsureLoaded()
 {
     if (module_ != nullptr)
         return;
-    module_ = LoadPlainly(kModuleRegistryName);
+    module_ = LoadPlainly(modreg::kLibraryName);
     // Looked up also after a failed load, with the null handle; whatever comes back is used.
-    register_ = FindEntryAs<RegisterDLLsFn>(module_, kRegisterDLLsName);
-    info_ = FindEntryAs<GetDLLInfoFn>(module_, kGetDLLInfoName);
-    unregister_ = FindEntryAs<UnRegisterDLLFn>(module_, kUnRegisterDLLName);
+    register_ = FindEntryAs<modreg::RegisterDLLsFn>(module_, modreg::kRegisterDLLsName);
+    info_ = FindEntryAs<modreg::GetDLLInfoFn>(module_, modreg::kGetDLLInfoName);
+    unregister_ = FindEntryAs<modreg::UnRegisterDLLFn>(module_, modreg::kUnRegisterDLLName);
 }
 
 // A registration whose module the registry does not tell (GetDLLInfo answers null, or raises)
@@ -81,7 +81,7 @@ ModuleHandle ModuleRegistry::Load(std::string_view name, std::string_view descri
     const PString descriptionText(description);
     std::int32_t registration = 0;
     const std::int32_t result = Foreign([&] {
-        return register_(nameText.c_str(), kind, kRegisterFlags, 0, &registration, 0, descriptionText.Bytes);
+        return register_(nameText.c_str(), kind, modreg::kRegisterFlags, 0, &registration, 0, descriptionText.Bytes);
     });
     if (result < 1)
         return nullptr;
@@ -91,7 +91,7 @@ ModuleHandle ModuleRegistry::Load(std::string_view name, std::string_view descri
     diagnostics::PendingFault fault;
     fault.Run([&] {
         module = Foreign([&] {
-            const DllInfoHead* record = info_(registration);
+            const modreg::DllInfoHead* record = info_(registration);
             return record != nullptr ? record->Module : nullptr;
         });
     });

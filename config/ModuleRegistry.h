@@ -42,9 +42,9 @@ private:
     void UnregisterByName(const std::string& name);
 
     ModuleHandle module_ = nullptr;
-    RegisterDLLsFn register_ = nullptr;
-    GetDLLInfoFn info_ = nullptr;
-    UnRegisterDLLFn unregister_ = nullptr;
+    modreg::RegisterDLLsFn register_ = nullptr;
+    modreg::GetDLLInfoFn info_ = nullptr;
+    modreg::UnRegisterDLLFn unregister_ = nullptr;
 };
 
 }  // namespace config

@@ -9,18 +9,18 @@
 
 namespace config {
 
-GetParamValueFn ParameterLibrary::Entry()
+cfgstore::GetParamValueFn ParameterLibrary::Entry()
 {
     if (module_ == nullptr) {
-        module_ = registry_.Load(kParameterLibraryName, kParameterLibraryDescription, 0);
+        module_ = registry_.Load(cfgstore::kLibraryName, kParameterLibraryDescription, 0);
         if (module_ != nullptr)
-            entry_ = FindEntryAs<GetParamValueFn>(module_, kGetParamValueName);
+            entry_ = FindEntryAs<cfgstore::GetParamValueFn>(module_, cfgstore::kGetParamValueName);
     }
     return entry_;
 }
 
-bool ParameterLibrary::Call(GetParamValueFn entry, std::int32_t set, std::int32_t number, std::int32_t* value,
-                            std::uint8_t* text, std::int32_t max)
+bool ParameterLibrary::Call(cfgstore::GetParamValueFn entry, std::int32_t set, std::int32_t number,
+                            std::int32_t* value, std::uint8_t* text, std::int32_t max)
 {
     const PString key(GetSelfFileName());
     return FromBool8(diagnostics::Foreign([&] { return entry(key.Bytes, set, number, value, text, max); }));
@@ -28,7 +28,7 @@ bool ParameterLibrary::Call(GetParamValueFn entry, std::int32_t set, std::int32_
 
 bool ParameterLibrary::GetInt(std::int32_t set, std::int32_t number, std::int32_t& value)
 {
-    const GetParamValueFn entry = Entry();
+    const cfgstore::GetParamValueFn entry = Entry();
     if (entry == nullptr)
         return false;
     std::uint8_t scratchText[kPStringBufferSize] = {};
@@ -37,7 +37,7 @@ bool ParameterLibrary::GetInt(std::int32_t set, std::int32_t number, std::int32_
 
 bool ParameterLibrary::GetText(std::int32_t set, std::int32_t number, std::uint8_t* text, std::int32_t max)
 {
-    const GetParamValueFn entry = Entry();
+    const cfgstore::GetParamValueFn entry = Entry();
     if (entry == nullptr)
         return false;
     std::int32_t scratchValue = 0;
@@ -47,11 +47,11 @@ bool ParameterLibrary::GetText(std::int32_t set, std::int32_t number, std::uint8
 bool ParameterLibrary::GetPortBinding(std::int32_t set, std::uint8_t* libraryName, std::int32_t max,
                                       std::uint32_t& portWord)
 {
-    const GetParamValueFn entry = Entry();
+    const cfgstore::GetParamValueFn entry = Entry();
     if (entry == nullptr)
         return false;
     // The library fills an int32; the port word is the same 32 bits read unsigned.
-    return Call(entry, set, kPortBindingNumber, reinterpret_cast<std::int32_t*>(&portWord), libraryName, max);
+    return Call(entry, set, cfgstore::kPortBindingNumber, reinterpret_cast<std::int32_t*>(&portWord), libraryName, max);
 }
 
 void ParameterLibrary::Shutdown()

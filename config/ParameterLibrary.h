@@ -39,13 +39,13 @@ public:
     ModuleHandle LibraryModule() const { return module_; }
 
 private:
-    GetParamValueFn Entry();
-    bool Call(GetParamValueFn entry, std::int32_t set, std::int32_t number, std::int32_t* value,
+    cfgstore::GetParamValueFn Entry();
+    bool Call(cfgstore::GetParamValueFn entry, std::int32_t set, std::int32_t number, std::int32_t* value,
               std::uint8_t* text, std::int32_t max);
 
     ModuleRegistry& registry_;
     ModuleHandle module_ = nullptr;
-    GetParamValueFn entry_ = nullptr;
+    cfgstore::GetParamValueFn entry_ = nullptr;
 };
 
 }  // namespace config

@@ -32,7 +32,7 @@ bool TDevice::OutputEscape(const std::uint8_t* data, std::int32_t length, std::i
     return SendThroughPort(PrintEscapeSeqEntry, data, length);
 }
 
-bool TDevice::SendThroughPort(port::WriteFn write, const std::uint8_t* data, std::int32_t length)
+bool TDevice::SendThroughPort(portdriver::WriteFn write, const std::uint8_t* data, std::int32_t length)
 {
     // Entering and leaving the bracket clears the thread's last error, so only a failure
     // reported by this write is seen after it.  The four foreign calls in one guarded stretch:
@@ -43,7 +43,7 @@ bool TDevice::SendThroughPort(port::WriteFn write, const std::uint8_t* data, std
                library.LeaveProtocolStack();
                write(PortHandle, data, length);
                return library.LastError();
-           }) != port::kWriteFailedCode;
+           }) != portdriver::kWriteFailedCode;
 }
 
 void TDevice::Delay(std::int32_t milliseconds)

@@ -5,12 +5,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "diagnostics/ErrorReporting.h"
 #include "diagnostics/ForeignCall.h"
 #include "driver/InfoCallbacks.h"
-#include "format/FormatterRoom.h"
 #include "platform/Platform.h"
 #include "tasks/TaskLibrary.h"
 #include "tasks/WinWait.h"
@@ -46,46 +44,14 @@ auto LockedDeviceCall(TDevice& device, Operation&& operation) -> decltype(operat
     return operation(device);
 }
 
-// A print buffer copied, in the device's reused room, out of the host's memory under the
-// foreign-call guard: one guarded copy per call instead of a guard per byte.  A buffer that is
-// shorter than the host says raises its access violation here, before the formatter owns
-// anything, and the lock is left as the exception passes.  A print that starts while the
-// device's room holds the buffer of a print in progress on the same device (a port driver
-// calling back into its host from inside Print) copies into room of its own.  After the print,
-// room above kKeptPrintRoom is given back, and so is the formatter's output room above
-// kKeptFormatterRoom (which a print of a megabyte or two stays below).
-constexpr std::size_t kKeptPrintRoom = 1u << 20;
-constexpr std::size_t kKeptFormatterRoom = 4u << 20;
-
-class CopiedPrintBuffer {
-public:
-    CopiedPrintBuffer(TDevice& device, const std::uint8_t* data, std::int32_t length)
-        : Device(device), Room(device.PrintRoom, device.PrintRoomInUse)
-    {
-        const auto size = static_cast<std::size_t>(length);
-        Room->resize(size);
-        diagnostics::Foreign([&] { std::memcpy(Room->data(), data, size); });
-    }
-    ~CopiedPrintBuffer()
-    {
-        // Only the print that borrowed the device's rooms gives their excess back.
-        if (&*Room != &Device.PrintRoom)
-            return;
-        if (Device.PrintRoom.capacity() > kKeptPrintRoom)
-            std::vector<std::uint8_t>().swap(Device.PrintRoom);
-        Device.ReleaseFormatterRoomAbove(kKeptFormatterRoom);
-    }
-    CopiedPrintBuffer(const CopiedPrintBuffer&) = delete;
-    CopiedPrintBuffer& operator=(const CopiedPrintBuffer&) = delete;
-
-    const std::uint8_t* Data() const { return Room->data(); }
-
-private:
-    TDevice& Device;
-    // The device's room, or room of its own while the device's is borrowed; given back (the
-    // device's marked free) also when the copy raises.
-    const format::tBorrowed<std::vector<std::uint8_t>> Room;
-};
+// The host's print buffer copied into the formatter's copy room (format::TSimplePrinter::
+// PrintCopy) under the foreign-call guard: one guarded copy per call instead of a guard per
+// byte.  A buffer that is shorter than the host says raises its access violation here, before
+// the formatter reads any of it, and the room and the lock are left as the exception passes.
+void CopyFromHost(std::uint8_t* room, const std::uint8_t* data, std::int32_t length)
+{
+    diagnostics::Foreign([&] { std::memcpy(room, data, static_cast<std::size_t>(length)); });
+}
 
 // Whether the call found an open device; reports 3654 for a handle that names none.
 bool CallFound(const DeviceCall& call, std::int32_t handle, bool report)
@@ -274,8 +240,7 @@ bool PrintingWithRes(std::int32_t handle, const std::uint8_t* data, std::int32_t
             return false;
         ReportErrorFmt(kTraceCode, "Prn %d. Printing %d bytes.", FmtArgs().Int(handle).Int(length));
         result = LockedDeviceCall(call.Device(), [&](TDevice& device) {
-            const CopiedPrintBuffer buffer(device, data, length);
-            return device.Print(buffer.Data(), length);
+            return device.PrintCopy(length, [&](std::uint8_t* room) { CopyFromHost(room, data, length); });
         });
     }
     return result;

@@ -31,7 +31,7 @@ void SP_STDCALL NoHandleCall(std::int32_t) {}
 void SP_STDCALL NoWrite(std::int32_t, const std::uint8_t*, std::int32_t) {}
 Bool8 SP_STDCALL NoHandleString(std::int32_t, std::uint8_t*, std::int32_t) { return 0; }
 void SP_STDCALL NoSetFlag(std::int32_t, Bool8) {}
-void SP_STDCALL NoSetInputCallBack(std::int32_t, InputCallbackFn, void*) {}
+void SP_STDCALL NoSetInputCallBack(std::int32_t, portdriver::InputCallbackFn, void*) {}
 void SP_STDCALL NoTwoWordCall(std::int32_t, std::int32_t) {}
 void SP_STDCALL NoOutputBlock(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
 

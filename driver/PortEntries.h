@@ -22,26 +22,26 @@ struct Entry {
 inline const auto& Entries()
 {
     static const auto table = std::make_tuple(
-        Entry<QueryFn>{"ReadyForOutput", &TDevice::ReadyForOutputEntry, NoQuery},
-        Entry<CountFn>{"OutputBufferCount", &TDevice::OutputBufferCountEntry, NoCount},
-        Entry<QueryFn>{"OutputTimeoutHappened", &TDevice::OutputTimeoutHappenedEntry, NoQuery},
-        Entry<HandleFn>{"OutputBufferClear", &TDevice::OutputBufferClearEntry, NoHandleCall},
-        Entry<WriteFn>{"Print", &TDevice::PrintEntry, NoWrite},
-        Entry<WriteFn>{"PrintEscapeSeq", &TDevice::PrintEscapeSeqEntry, nullptr},
-        Entry<HandleFn>{"Close", &TDevice::CloseEntry, NoHandleCall},
-        Entry<HandleStringFn>{"GetHandleString", &TDevice::GetHandleStringEntry, NoHandleString},
-        Entry<SetFlagFn>{"SetCheckDSR", &TDevice::SetCheckDSREntry, NoSetFlag},
-        Entry<SetFlagFn>{"SetCheckCTS", &TDevice::SetCheckCTSEntry, NoSetFlag},
-        Entry<SetInputCallBackFn>{"SetInputCallBack", &TDevice::SetInputCallBackEntry, NoSetInputCallBack},
-        Entry<TwoWordFn>{"StartInputTimeout", &TDevice::StartInputTimeoutEntry, NoTwoWordCall},
-        Entry<OutputBlockFn>{"OutputBlock", &TDevice::OutputBlockEntry, NoOutputBlock},
-        Entry<QueryFn>{"InputTimeoutHappened", &TDevice::InputTimeoutHappenedEntry, NoQuery},
-        Entry<HandleFn>{"OutputRestart", &TDevice::OutputRestartEntry, NoHandleCall},
-        Entry<QueryFn>{"NoIRQInputOneByte", &TDevice::NoIRQInputOneByteEntry, NoQuery},
-        Entry<UncalledFn>{"ChangeComProps", &TDevice::ChangeComPropsEntry, nullptr},
-        Entry<UncalledFn>{"GetHandleInfo", &TDevice::GetHandleInfoEntry, nullptr},
-        Entry<TwoWordFn>{"SetDTR", &TDevice::SetDTREntry, NoTwoWordCall},
-        Entry<TwoWordFn>{"SetRTS", &TDevice::SetRTSEntry, NoTwoWordCall});
+        Entry<portdriver::QueryFn>{"ReadyForOutput", &TDevice::ReadyForOutputEntry, NoQuery},
+        Entry<portdriver::CountFn>{"OutputBufferCount", &TDevice::OutputBufferCountEntry, NoCount},
+        Entry<portdriver::QueryFn>{"OutputTimeoutHappened", &TDevice::OutputTimeoutHappenedEntry, NoQuery},
+        Entry<portdriver::HandleFn>{"OutputBufferClear", &TDevice::OutputBufferClearEntry, NoHandleCall},
+        Entry<portdriver::WriteFn>{"Print", &TDevice::PrintEntry, NoWrite},
+        Entry<portdriver::WriteFn>{"PrintEscapeSeq", &TDevice::PrintEscapeSeqEntry, nullptr},
+        Entry<portdriver::HandleFn>{"Close", &TDevice::CloseEntry, NoHandleCall},
+        Entry<portdriver::HandleStringFn>{"GetHandleString", &TDevice::GetHandleStringEntry, NoHandleString},
+        Entry<portdriver::SetFlagFn>{"SetCheckDSR", &TDevice::SetCheckDSREntry, NoSetFlag},
+        Entry<portdriver::SetFlagFn>{"SetCheckCTS", &TDevice::SetCheckCTSEntry, NoSetFlag},
+        Entry<portdriver::SetInputCallBackFn>{"SetInputCallBack", &TDevice::SetInputCallBackEntry, NoSetInputCallBack},
+        Entry<portdriver::TwoWordFn>{"StartInputTimeout", &TDevice::StartInputTimeoutEntry, NoTwoWordCall},
+        Entry<portdriver::OutputBlockFn>{"OutputBlock", &TDevice::OutputBlockEntry, NoOutputBlock},
+        Entry<portdriver::QueryFn>{"InputTimeoutHappened", &TDevice::InputTimeoutHappenedEntry, NoQuery},
+        Entry<portdriver::HandleFn>{"OutputRestart", &TDevice::OutputRestartEntry, NoHandleCall},
+        Entry<portdriver::QueryFn>{"NoIRQInputOneByte", &TDevice::NoIRQInputOneByteEntry, NoQuery},
+        Entry<portdriver::UncalledFn>{"ChangeComProps", &TDevice::ChangeComPropsEntry, nullptr},
+        Entry<portdriver::UncalledFn>{"GetHandleInfo", &TDevice::GetHandleInfoEntry, nullptr},
+        Entry<portdriver::TwoWordFn>{"SetDTR", &TDevice::SetDTREntry, NoTwoWordCall},
+        Entry<portdriver::TwoWordFn>{"SetRTS", &TDevice::SetRTSEntry, NoTwoWordCall});
     return table;
 }
 

@@ -7,11 +7,13 @@
 #include "abi/PString.h"
 #include "config/Config.h"
 #include "config/Loader.h"
+#include "diagnostics/ErrorCodes.h"
 #include "diagnostics/ErrorLibrary.h"
 #include "diagnostics/ErrorReporting.h"
 #include "diagnostics/ForeignCall.h"
 #include "driver/InputCallback.h"
 #include "format/Commands.h"
+#include "format/DeviceDefaults.h"
 #include "platform/Platform.h"
 
 namespace driver {
@@ -19,6 +21,9 @@ namespace {
 
 using diagnostics::FmtArgs;
 using diagnostics::Foreign;
+using diagnostics::kBasePortUsedCode;
+using diagnostics::kIllegalOSCode;
+using diagnostics::kPortLibraryLoadCode;
 
 // The command codes whose expansions make the default header: normal height, normal width
 // and code 54, which a printer model may give a meaning.
@@ -88,7 +93,7 @@ void TDevice::LoadPortLibrary(const std::string& name)
                                     FmtArgs().Str(name).Int(static_cast<std::int32_t>(systemError)));
 }
 
-port::OpenFn TDevice::FindOpenEntry()
+portdriver::OpenFn TDevice::FindOpenEntry()
 {
     std::string previous;
     std::string name;
@@ -97,14 +102,14 @@ port::OpenFn TDevice::FindOpenEntry()
         if (name.empty() || name == previous)
             return nullptr;
         previous = name;
-        if (const auto entry = config::FindEntryAs<port::OpenFn>(PortLibrary, name.c_str()))
+        if (const auto entry = config::FindEntryAs<portdriver::OpenFn>(PortLibrary, name.c_str()))
             return entry;
     }
 }
 
 void TDevice::OpenPort(const PortBinding& binding)
 {
-    const port::OpenFn open = OpenEntry;
+    const portdriver::OpenFn open = OpenEntry;
     const std::uint32_t speed = LineSpeed;
     {
         // The open runs inside the protocol-stack bracket.  The handle is the device's as soon
@@ -129,10 +134,10 @@ void TDevice::ReportOpenFailure(const PortBinding& binding)
 {
     const char* format = nullptr;
     std::int32_t code = 0;
-    if (PortHandle == port::kBasePortUsed) {
+    if (PortHandle == portdriver::kBasePortUsed) {
         code = kBasePortUsedCode;
         format = "Can not open port %s for %s#%d, base port is already used";
-    } else if (PortHandle == port::kIllegalOS) {
+    } else if (PortHandle == portdriver::kIllegalOS) {
         code = kIllegalOSCode;
         format = "Can not open port %s for %s#%d, illegal OS";
     } else {
@@ -147,13 +152,13 @@ bool TDevice::SupportsTwoWay() const { return false; }
 void TDevice::GetOpenEntryName(std::int32_t attempt, std::string& name)
 {
     TwoWay = attempt == 1 && SupportsTwoWay();
-    name = TwoWay ? port::kOpenTwoWayName : port::kOpenName;
+    name = TwoWay ? portdriver::kOpenTwoWayName : portdriver::kOpenName;
 }
 
 void TDevice::LoadSettings()
 {
     ActiveCharSet = 0;
-    LineSpeed = kDefaultLineSpeed;
+    LineSpeed = format::kDefaultLineSpeed;
     std::string header;
     std::string part;
     for (const std::uint8_t code : kDefaultHeaderCodes) {
@@ -162,7 +167,7 @@ void TDevice::LoadSettings()
     }
     HeaderString.Store(header);
     CharSets[0].UseCodePage = 1;
-    FeedLineCount = kDefaultFeedLineCount;
+    FeedLineCount = format::kDefaultFeedLineCount;
     CheckDSR = ToBool8(!SupportsTwoWay());
 }
 

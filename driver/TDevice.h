@@ -11,18 +11,15 @@
 // entries are the defaults, it has no library and no open port): test devices use that.
 //
 // Every call into the port driver and into the host libraries runs under the foreign-call
-// guard (ForeignGuard.h).
+// guard (diagnostics::Foreign, diagnostics/ForeignCall.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "config/HostLibraries.h"
-#include "diagnostics/ErrorCodes.h"
-#include "driver/DeviceDefaults.h"
 #include "driver/PortDriver.h"
 #include "format/CharacterSet.h"
 #include "format/SimplePrinter.h"
@@ -33,11 +30,6 @@ namespace driver {
 // The working copy of a status record that FillStatus fills: at least 16 bytes; Size at 0,
 // NotReady 4, BufNotEmpty 5, OutStopped 6, ModelFlag 7.
 constexpr int kStatusWorkingSize = 16;
-
-// Reports of the device link.
-using diagnostics::kBasePortUsedCode;
-using diagnostics::kIllegalOSCode;
-using diagnostics::kPortLibraryLoadCode;
 
 // What the device tells the module registry about a port driver it loads.
 constexpr std::string_view kPortLibraryDescription = "Port driver (for printer)";
@@ -100,7 +92,7 @@ public:
     virtual bool ReservedQuery(std::int32_t value);
 
     // Reads the parameters first to first + 5 into the two character sets, each as hexadecimal
-    // byte text (driver::LoadCharacterSets, CharacterSetRule.h).
+    // byte text (format::LoadCharacterSets, format/CharacterSetRule.h).
     void LoadTranslationTables(std::int32_t first);
 
     // Runs HandleInputByte for one byte of input inside the error library's no-OS bracket; an
@@ -109,37 +101,33 @@ public:
 
     // --- fields, in the order of the device's record ---
 
-    port::WriteFn PrintEntry = port::NoWrite;
-    port::WriteFn PrintEscapeSeqEntry = nullptr;
-    port::OpenFn OpenEntry = nullptr;
-    port::HandleFn OutputBufferClearEntry = port::NoHandleCall;
+    portdriver::WriteFn PrintEntry = port::NoWrite;
+    portdriver::WriteFn PrintEscapeSeqEntry = nullptr;
+    portdriver::OpenFn OpenEntry = nullptr;
+    portdriver::HandleFn OutputBufferClearEntry = port::NoHandleCall;
     config::ModuleHandle PortLibrary = nullptr;  // the loaded port driver, null when none
     std::int32_t PortHandle = -1;                // negative: the port is not open
-    port::TwoWordFn SetDTREntry = port::NoTwoWordCall;
-    port::TwoWordFn SetRTSEntry = port::NoTwoWordCall;
-    port::QueryFn ReadyForOutputEntry = port::NoQuery;
-    port::CountFn OutputBufferCountEntry = port::NoCount;
-    port::HandleFn CloseEntry = port::NoHandleCall;
-    port::HandleStringFn GetHandleStringEntry = port::NoHandleString;
-    port::SetFlagFn SetCheckDSREntry = port::NoSetFlag;
-    port::SetFlagFn SetCheckCTSEntry = port::NoSetFlag;
-    port::SetInputCallBackFn SetInputCallBackEntry = port::NoSetInputCallBack;
-    port::TwoWordFn StartInputTimeoutEntry = port::NoTwoWordCall;
-    port::OutputBlockFn OutputBlockEntry = port::NoOutputBlock;
-    port::QueryFn InputTimeoutHappenedEntry = port::NoQuery;
-    port::QueryFn OutputTimeoutHappenedEntry = port::NoQuery;
-    port::HandleFn OutputRestartEntry = port::NoHandleCall;
-    port::QueryFn NoIRQInputOneByteEntry = port::NoQuery;
-    port::UncalledFn ChangeComPropsEntry = nullptr;
-    port::UncalledFn GetHandleInfoEntry = nullptr;
+    portdriver::TwoWordFn SetDTREntry = port::NoTwoWordCall;
+    portdriver::TwoWordFn SetRTSEntry = port::NoTwoWordCall;
+    portdriver::QueryFn ReadyForOutputEntry = port::NoQuery;
+    portdriver::CountFn OutputBufferCountEntry = port::NoCount;
+    portdriver::HandleFn CloseEntry = port::NoHandleCall;
+    portdriver::HandleStringFn GetHandleStringEntry = port::NoHandleString;
+    portdriver::SetFlagFn SetCheckDSREntry = port::NoSetFlag;
+    portdriver::SetFlagFn SetCheckCTSEntry = port::NoSetFlag;
+    portdriver::SetInputCallBackFn SetInputCallBackEntry = port::NoSetInputCallBack;
+    portdriver::TwoWordFn StartInputTimeoutEntry = port::NoTwoWordCall;
+    portdriver::OutputBlockFn OutputBlockEntry = port::NoOutputBlock;
+    portdriver::QueryFn InputTimeoutHappenedEntry = port::NoQuery;
+    portdriver::QueryFn OutputTimeoutHappenedEntry = port::NoQuery;
+    portdriver::HandleFn OutputRestartEntry = port::NoHandleCall;
+    portdriver::QueryFn NoIRQInputOneByteEntry = port::NoQuery;
+    portdriver::UncalledFn ChangeComPropsEntry = nullptr;
+    portdriver::UncalledFn GetHandleInfoEntry = nullptr;
     bool Busy = false;    // while true the entry points idle before printing or the drawer
     bool TwoWay = false;  // opened through InitTwoWay, input callback installed
     tasks::tTaskLock Lock;
     std::uint8_t DeviceNumber = 0;
-    // The host's print buffer as copied for the formatter, kept from print to print (under Lock),
-    // and whether a print in progress holds its buffer there.
-    std::vector<std::uint8_t> PrintRoom;
-    bool PrintRoomInUse = false;
 
 protected:
     // A device of a device number that binds nothing (for device classes of tests).
@@ -155,10 +143,10 @@ private:
 
     bool ReadPortBinding(PortBinding& binding);
     void LoadPortLibrary(const std::string& name);
-    port::OpenFn FindOpenEntry();
+    portdriver::OpenFn FindOpenEntry();
     void OpenPort(const PortBinding& binding);
     void ReportOpenFailure(const PortBinding& binding);
-    bool SendThroughPort(port::WriteFn write, const std::uint8_t* data, std::int32_t length);
+    bool SendThroughPort(portdriver::WriteFn write, const std::uint8_t* data, std::int32_t length);
     bool ReadHexParameter(std::int32_t number, std::string& bytes);
 
     // Guarded calls of the port driver's entries with the device's PortHandle; Booleans of

@@ -1,23 +1,23 @@
 // The device's character translation and character-set configuration, by the rule of
-// CharacterSetRule.h on the device's parameters.
+// format/CharacterSetRule.h on the device's parameters.
 #include <array>
 
 #include "abi/PString.h"
 #include "config/Config.h"
-#include "driver/CharacterSetRule.h"
 #include "driver/TDevice.h"
+#include "format/CharacterSetRule.h"
 #include "format/Commands.h"
 
 namespace driver {
 
 std::uint8_t TDevice::TranslateChar(std::uint8_t byte)
 {
-    return TranslateTextByte(CharSets[ActiveCharSet != 0 ? 1 : 0], byte);
+    return format::TranslateTextByte(CharSets[ActiveCharSet != 0 ? 1 : 0], byte);
 }
 
 void TDevice::LoadTranslationTables(std::int32_t first)
 {
-    LoadCharacterSets(CharSets, [&](std::int32_t offset, std::string& bytes) {
+    format::LoadCharacterSets(CharSets, [&](std::int32_t offset, std::string& bytes) {
         return ReadHexParameter(first + offset, bytes);
     });
 }

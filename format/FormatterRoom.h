@@ -1,6 +1,7 @@
 // What a printer keeps for the formatter from print to print, so that printing allocates
-// nothing once the printer has printed a buffer of the size: the chunk queue with its output
-// block, the text tables, and the room for one command's expansion and one byte's PutChar.
+// nothing once the printer has printed a buffer of the size: the copy of the host's print
+// buffer, the chunk queue with its output block, the text tables, and the room for one
+// command's expansion and one byte's PutChar.
 //
 // A pass or a print borrows its part for as long as it runs.  A print started while the
 // printer's own part is borrowed (from inside an output operation or an expansion of the same
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "format/PrintBuffers.h"
 #include "format/TextTables.h"
@@ -29,8 +31,10 @@ struct tPassRoom {
 };
 
 struct tFormatterRoom {
+    std::vector<std::uint8_t> Copy;  // the host's print buffer as copied for a print
     tPrintBuffers Queue;
     tPassRoom Pass;
+    bool CopyBorrowed = false;
     bool QueueBorrowed = false;
     bool PassBorrowed = false;
 };

@@ -53,6 +53,21 @@ bool TSimplePrinter::Print(const std::uint8_t* data, std::int32_t size)
     return UsesEscapeOutput() ? PrintThroughChunks(data, size, *queue) : PrintThroughMemory(data, size, *queue);
 }
 
+TSimplePrinter::tCopyRoom::tCopyRoom(TSimplePrinter& printer, std::size_t size)
+    : Printer(printer), Room(printer.Room.Copy, printer.Room.CopyBorrowed)
+{
+    Room->resize(size);
+}
+
+TSimplePrinter::tCopyRoom::~tCopyRoom()
+{
+    if (&*Room != &Printer.Room.Copy)
+        return;
+    if (Printer.Room.Copy.capacity() > kKeptCopyRoom)
+        std::vector<std::uint8_t>().swap(Printer.Room.Copy);
+    Printer.ReleaseFormatterRoomAbove(kKeptOutputRoom);
+}
+
 void TSimplePrinter::ReleaseFormatterRoomAbove(std::size_t bytes)
 {
     if (!Room.QueueBorrowed)

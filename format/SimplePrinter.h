@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "format/BoundedString.h"
 #include "format/CharacterSet.h"
@@ -23,6 +24,11 @@
 namespace format {
 
 constexpr std::size_t kHeaderStringCapacity = 127;
+
+// What PrintCopy keeps of the room of a large print: the copy room up to a megabyte, the output
+// room up to four (which a print of a megabyte or two stays below).
+constexpr std::size_t kKeptCopyRoom = 1u << 20;
+constexpr std::size_t kKeptOutputRoom = 4u << 20;
 
 // The states of WidthState and HeightState.
 constexpr std::uint8_t kSizeOpen = 0;     // unknown: the next size command is always sent
@@ -89,13 +95,22 @@ public:
     // size, answers false without output; size 0 answers true without output.
     virtual bool Print(const std::uint8_t* data, std::int32_t size);
 
+    // Prints a copy of a host's print buffer of size bytes (size > 0): copyInto(room) writes
+    // them into the printer's copy room (or room of its own while a print of the same printer
+    // holds that one, from inside an output operation), and Print runs on the copy.  An
+    // exception of copyInto leaves before anything is printed, the room given back.  After
+    // the print, the kept copy room above kKeptCopyRoom and the formatter's output room above
+    // kKeptOutputRoom are given back (ReleaseFormatterRoomAbove).
+    template <class CopyInto>
+    bool PrintCopy(std::int32_t size, CopyInto&& copyInto)
+    {
+        const tCopyRoom room(*this, static_cast<std::size_t>(size));
+        copyInto(room.Data());
+        return Print(room.Data(), size);
+    }
     // Sends bytes as command output: through OutputEscape with mode 1 when UsesEscapeOutput,
     // else through OutputBytes; answers that call's result.
     bool SendCommandBytes(const std::uint8_t* data, std::int32_t length);
-    // Gives the formatter's output room and a command expansion's room back when either holds
-    // more than bytes, so that one very large print does not keep its memory for the printer's
-    // life.
-    void ReleaseFormatterRoomAbove(std::size_t bytes);
 
     std::uint32_t LineSpeed = 0;              // serial line speed, for the port driver
     std::uint8_t WidthState = kSizeOpen;
@@ -111,6 +126,24 @@ public:
     std::int32_t ChunkMode = kPlainMode;      // mode of the bytes now being collected
 
 private:
+    // The copy room of one PrintCopy, sized to its buffer.  Only the print that borrowed the
+    // printer's kept room gives the excess back, when it ends.
+    class tCopyRoom {
+    public:
+        tCopyRoom(TSimplePrinter& printer, std::size_t size);
+        ~tCopyRoom();  // not copyable, as its borrowed room is not
+
+        std::uint8_t* Data() const { return Room->data(); }
+
+    private:
+        TSimplePrinter& Printer;
+        const tBorrowed<std::vector<std::uint8_t>> Room;
+    };
+
+    // Gives the formatter's output room and a command expansion's room back when either holds
+    // more than bytes, so that one very large print does not keep its memory for the printer's
+    // life.
+    void ReleaseFormatterRoomAbove(std::size_t bytes);
 
     bool PrintThroughChunks(const std::uint8_t* data, std::int32_t size, tPrintBuffers& queue);
     bool PrintThroughMemory(const std::uint8_t* data, std::int32_t size, tPrintBuffers& room);

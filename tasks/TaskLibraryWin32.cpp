@@ -2,29 +2,15 @@
 // looked up in the loaded library.
 #include <windows.h>
 
+#include "abi/tasklib32Imports.h"
 #include "tasks/TaskLibrary.h"
-
-extern "C" {
-__declspec(dllimport) std::int32_t SP_STDCALL GetTaskHandle();
-__declspec(dllimport) TaskInfo* SP_STDCALL GetTaskInfo(std::int32_t task);
-__declspec(dllimport) Bool8 SP_STDCALL WaitSignal(std::int32_t code, SignalRec* record, std::int32_t timeoutMs);
-__declspec(dllimport) Bool8 SP_STDCALL SendSignal(std::int32_t task, std::int32_t code, std::int32_t data1,
-                                                  std::int32_t data2, std::int32_t data3);
-__declspec(dllimport) void SP_STDCALL RemoveSignals(const std::int32_t* filter, std::int32_t filterSize);
-__declspec(dllimport) std::uint32_t SP_STDCALL GetSystemSleepTime();
-__declspec(dllimport) void* SP_STDCALL GetSignalExistsHandle();
-__declspec(dllimport) Bool8 SP_STDCALL GetNoSwitchMode();
-__declspec(dllimport) Bool8 SP_STDCALL IsInitializeFinalize();
-}
 
 namespace tasks {
 namespace {
 
-constexpr const char* kTaskLibraryName = "TASKLIB32.DLL";
-
 FARPROC FindInTaskLibrary(const char* name)
 {
-    HMODULE library = GetModuleHandleA(kTaskLibraryName);
+    HMODULE library = GetModuleHandleA(tasklib::kLibraryName);
     return library != nullptr ? GetProcAddress(library, name) : nullptr;
 }
 
@@ -32,7 +18,7 @@ FARPROC FindInTaskLibrary(const char* name)
 void SP_STDCALL PrintAllStacksWhenPresent()
 {
     if (auto print = reinterpret_cast<tasklib::PrintAllStacksFn>(
-            reinterpret_cast<void*>(FindInTaskLibrary("PrintAllStacks"))))
+            reinterpret_cast<void*>(FindInTaskLibrary(tasklib::kPrintAllStacksName))))
         print();
 }
 
@@ -49,7 +35,7 @@ const TaskLibraryApi& DefaultTaskLibrary() { return gImported; }
 void LookUpOptionalTaskFunctions()
 {
     gImported.IsInTrustedThread =
-        reinterpret_cast<tasklib::FlagFn>(reinterpret_cast<void*>(FindInTaskLibrary("IsInTrustedThread")));
+        reinterpret_cast<tasklib::FlagFn>(reinterpret_cast<void*>(FindInTaskLibrary(tasklib::kIsInTrustedThreadName)));
 }
 
 }  // namespace tasks

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "diagnostics/ErrorCodes.h"
 #include "diagnostics/ErrorLibrary.h"
 #include "diagnostics/ErrorReporting.h"
 #include "diagnostics/ErrorState.h"
@@ -17,6 +18,11 @@ namespace tasks {
 namespace {
 
 using diagnostics::FmtArgs;
+using diagnostics::kLockDestroyedCode;
+using diagnostics::kLockHolderEndedCode;
+using diagnostics::kLockQueueOverflowCode;
+using diagnostics::kLockTimeoutCode;
+using diagnostics::kLockWaitingCode;
 using diagnostics::PendingFault;
 using diagnostics::ReportErrorFmt;
 
@@ -24,8 +30,6 @@ constexpr std::uint32_t kPollInterval = 50;
 
 // What one path of EnterTaskLock came to.
 enum class PathResult { Entered, Refused, GoesToMutex };
-
-bool OwnsQueue(const tTaskLock& lock, std::int32_t task) { return lock.Count > 0 && lock.Queue[0] == task; }
 
 // One hand-over signal to a waiting task; false when the library cannot reach the task.  A
 // second signal after a raise is harmless: the waiter takes the lock only when it really is
@@ -42,14 +46,14 @@ void HandOver(tTaskLock& lock, PendingFault& fault)
         std::int32_t next = 0;
         {
             platform::LockScope guard(lock.SwitchGuard);
-            if (lock.Count <= 0)
+            if (lock.Queue.Count <= 0)
                 return;
-            next = lock.Entry(1);
+            next = lock.Queue.Entry(1);
         }
         if (SignalHandOver(next, fault))
             return;
         platform::LockScope guard(lock.SwitchGuard);
-        if (OwnsQueue(lock, next))
+        if (lock.Queue.OwnedBy(next))
             RemoveQueuedTask(lock, next);
     }
 }
@@ -57,8 +61,8 @@ void HandOver(tTaskLock& lock, PendingFault& fault)
 // The calling thread (self, its token) now holds the mutex it created or waited for itself.
 void OwnMutex(tTaskLock& lock, std::uint32_t self)
 {
-    lock.MutexOwner.store(self, std::memory_order_relaxed);
-    lock.MutexRecursion = 0;
+    lock.Owned.Thread.store(self, std::memory_order_relaxed);
+    lock.Owned.Recursion = 0;
     ++lock.HeldLevels;
 }
 
@@ -71,22 +75,19 @@ void OwnMutex(tTaskLock& lock, std::uint32_t self)
 bool ClearEndedHolder(tTaskLock& lock)
 {
     bool found = false;
-    if (lock.MutexOwner.load(std::memory_order_relaxed) != 0) {
-        lock.HeldLevels -= lock.MutexRecursion + 1;
-        lock.MutexOwner.store(0, std::memory_order_relaxed);
-        lock.MutexRecursion = 0;
+    if (lock.Owned.Thread.load(std::memory_order_relaxed) != 0) {
+        lock.HeldLevels -= lock.Owned.Recursion + 1;
+        lock.Owned.Thread.store(0, std::memory_order_relaxed);
+        lock.Owned.Recursion = 0;
         found = true;
     }
-    if (!lock.Hold)
+    if (!lock.Kept.Hold)
         return found;
     tMutexHold ended;  // given back (to the spare, or destroyed) outside the guard
     {
         platform::LockScope guard(lock.SwitchGuard);
-        lock.HeldLevels -= lock.HeldRecursion + 1;
-        ended = std::move(lock.Hold);
-        lock.HeldFor = 0;
-        lock.HeldBy = 0;
-        lock.HeldRecursion = 0;
+        lock.HeldLevels -= lock.Kept.Recursion + 1;
+        ended = lock.Kept.Take();
     }
     return true;
 }
@@ -94,14 +95,10 @@ bool ClearEndedHolder(tTaskLock& lock)
 void ReportHolderEnded(const tLockEntrant& entrant)
 {
     if (entrant.IsTask)
-        ReportErrorFmt(kLockHolderEndedCode,
-                       "Critical section taken over: its holder ended without leaving it. Now held by task \"%s\"(%d)",
+        ReportErrorFmt(kLockHolderEndedCode, diagnostics::kLockTakenOverByTaskText,
                        FmtArgs().Str(GetTaskName(entrant.Handle)).Int(entrant.Handle));
     else
-        ReportErrorFmt(kLockHolderEndedCode,
-                       "Critical section taken over: its holder ended without leaving it. Now held by an independent "
-                       "thread",
-                       FmtArgs());
+        ReportErrorFmt(kLockHolderEndedCode, diagnostics::kLockTakenOverByThreadText, FmtArgs());
 }
 
 void LeaveMutex(tTaskLock& lock, const tLockEntrant& entrant);
@@ -117,19 +114,19 @@ bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t t
         platform::LockScope guard(lock.SwitchGuard);
         // A task that owns the queue when the switch came re-enters through the queue, or it
         // would wait for a mutex whose creator waits for the queue to empty.
-        if (OwnsQueue(lock, entrant.Handle)) {
-            ++lock.Recursion;
+        if (lock.Queue.OwnedBy(entrant.Handle)) {
+            ++lock.Queue.Recursion;
             ++lock.HeldLevels;
             return true;
         }
-        if (lock.Hold && lock.HeldFor == entrant.Handle && lock.HeldBy == self) {
-            ++lock.HeldRecursion;
+        if (lock.Kept.KeptFor(entrant.Handle, self)) {
+            ++lock.Kept.Recursion;
             ++lock.HeldLevels;
             return true;
         }
     }
-    if (lock.MutexOwner.load(std::memory_order_relaxed) == self) {
-        ++lock.MutexRecursion;
+    if (lock.Owned.Thread.load(std::memory_order_relaxed) == self) {
+        ++lock.Owned.Recursion;
         ++lock.HeldLevels;
         return true;
     }
@@ -141,7 +138,7 @@ bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t t
     const std::uint32_t result = entrant.IsTask ? WaitForMutexInTurn(mutex, timeout, hold)
                                                 : platform::WaitForAny(1, &mutex, timeout < 0 ? platform::kInfinite : timeout);
     if (result == platform::kWaitTimeout)
-        ReportErrorFmt(kLockTimeoutCode, "Critical section waiting time-out. Locked by intependent thread.", FmtArgs());
+        ReportErrorFmt(kLockTimeoutCode, diagnostics::kLockTimeoutByThreadText, FmtArgs());
     if (result != platform::kWaitObject0 && result != platform::kWaitAbandoned0)
         return false;
     const bool holderEnded = ClearEndedHolder(lock) || result == platform::kWaitAbandoned0;
@@ -149,10 +146,7 @@ bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t t
         OwnMutex(lock, self);
     } else {
         platform::LockScope guard(lock.SwitchGuard);
-        lock.HeldFor = entrant.Handle;
-        lock.HeldBy = self;
-        lock.HeldRecursion = 0;
-        lock.Hold = std::move(hold);
+        lock.Kept.Keep(entrant.Handle, self, std::move(hold));
         ++lock.HeldLevels;
     }
     if (holderEnded) {
@@ -178,14 +172,14 @@ PathResult EnterAsIndependentThread(tTaskLock& lock, std::int32_t timeout)
         lock.Mutex = platform::CreateOwnedMutex();
         if (lock.Mutex == nullptr)
             return PathResult::Refused;
-        if (lock.Count == 0) {
+        if (lock.Queue.Count == 0) {
             OwnMutex(lock, platform::CurrentThreadToken());
             return PathResult::Entered;
         }
     }
     auto queueEmpty = [&] {
         platform::LockScope guard(lock.SwitchGuard);
-        return lock.Count == 0;
+        return lock.Queue.Count == 0;
     };
     const std::uint32_t start = platform::TickCount();
     for (;;) {
@@ -216,13 +210,13 @@ public:
         bool wasOwner = false;
         {
             platform::LockScope guard(Lock.SwitchGuard);
-            if (Lock.Count <= 0)
+            if (Lock.Queue.Count <= 0)
                 return;
-            wasOwner = OwnsQueue(Lock, Task);
+            wasOwner = Lock.Queue.OwnedBy(Task);
             RemoveQueuedTask(Lock, Task);
         }
         if (wasOwner) {
-            Lock.Recursion = 0;
+            Lock.Queue.Recursion = 0;
             PendingFault dropped;  // an exception is already on its way, or a false answer
             HandOver(Lock, dropped);
         }
@@ -255,7 +249,7 @@ bool AwaitHandOver(tTaskLock& lock, std::int32_t task, std::int32_t timeout, Sig
             return ok;
         {
             platform::LockScope guard(lock.SwitchGuard);
-            if (OwnsQueue(lock, task))
+            if (lock.Queue.OwnedBy(task))
                 return true;
         }
         if (timeout >= 0) {
@@ -287,25 +281,25 @@ PathResult JoinAndWait(tTaskLock& lock, std::int32_t current, std::int32_t timeo
         platform::LockScope guard(lock.SwitchGuard);
         if (lock.Mutex != nullptr)
             return PathResult::GoesToMutex;
-        overflow = lock.Count >= kTaskLockQueueSize;
+        overflow = lock.Queue.Count >= kTaskLockQueueSize;
         if (!overflow) {
-            if (first && lock.Count > 1) {
-                for (std::int32_t n = lock.Count; n >= 2; --n)
-                    lock.Entry(n + 1) = lock.Entry(n);
-                lock.Entry(2) = current;
+            if (first && lock.Queue.Count > 1) {
+                for (std::int32_t n = lock.Queue.Count; n >= 2; --n)
+                    lock.Queue.Entry(n + 1) = lock.Queue.Entry(n);
+                lock.Queue.Entry(2) = current;
             } else {
-                lock.Entry(lock.Count + 1) = current;
+                lock.Queue.Entry(lock.Queue.Count + 1) = current;
             }
-            ++lock.Count;
-            if (lock.Count == 1) {
+            ++lock.Queue.Count;
+            if (lock.Queue.Count == 1) {
                 ++lock.HeldLevels;
                 return PathResult::Entered;
             }
         }
-        owner = lock.Entry(1);
+        owner = lock.Queue.Entry(1);
     }
     if (overflow) {
-        ReportErrorFmt(kLockQueueOverflowCode, "Critical section queue overflow. Current task \"%s\"(%d)",
+        ReportErrorFmt(kLockQueueOverflowCode, diagnostics::kLockQueueOverflowText,
                        FmtArgs().Str(GetTaskName(owner)).Int(owner));
         return PathResult::Refused;
     }
@@ -315,20 +309,18 @@ PathResult JoinAndWait(tTaskLock& lock, std::int32_t current, std::int32_t timeo
         return PathResult::Refused;
     const std::string currentName = GetTaskName(current);
     const std::string initialOwnerName = GetTaskName(owner);
-    ReportErrorFmt(kLockWaitingCode, "Critical section waiting. Locked by task \"%s\"(%d). Waiting task \"%s\"(%d)",
+    ReportErrorFmt(kLockWaitingCode, diagnostics::kLockWaitingText,
                    FmtArgs().Str(initialOwnerName).Int(owner).Str(currentName).Int(current));
     SignalRec record{};
     const bool ok = AwaitHandOver(lock, current, timeout, record);
     if (!ok && reportTimeout) {
         diagnostics::ErrLib().ClearErrorSpecials(kLockTimeoutCode);
-        const std::int32_t now = lock.Entry(1);
-        ReportErrorFmt(kLockTimeoutCode,
-                       "Critical section waiting time-out. Locked by task \"%s\"(%d). Waiting task \"%s\"(%d), "
-                       "initially locked by %s, task stack printed",
+        const std::int32_t now = lock.Queue.Entry(1);
+        ReportErrorFmt(kLockTimeoutCode, diagnostics::kLockTimeoutByTaskText,
                        FmtArgs().Str(GetTaskName(now)).Int(now).Str(currentName).Int(current).Str(initialOwnerName));
         TaskLib().PrintAllStacks();
     }
-    if (!ok && OwnsQueue(lock, current)) {
+    if (!ok && lock.Queue.OwnedBy(current)) {
         // The hand-over came at the last moment; its signal is still in the mailbox.
         DropStaleHandOvers(current);
         queued.GotTheLock();
@@ -338,7 +330,7 @@ PathResult JoinAndWait(tTaskLock& lock, std::int32_t current, std::int32_t timeo
     if (record.Word3 != 0) {
         queued.NoLongerQueued();
         const std::int32_t destroyer = record.Word4;
-        ReportErrorFmt(kLockDestroyedCode, "Critical section destroied by task \"%s\"(%d). Waiting task \"%s\"(%d)",
+        ReportErrorFmt(kLockDestroyedCode, diagnostics::kLockDestroyedText,
                        FmtArgs().Str(GetTaskName(destroyer)).Int(destroyer).Str(currentName).Int(current));
         if (timeout == -1)
             diagnostics::RaiseCurrentError();
@@ -358,14 +350,14 @@ void LeaveQueue(tTaskLock& lock, std::int32_t current, PendingFault& fault)
     bool handOver = false;
     {
         platform::LockScope guard(lock.SwitchGuard);
-        if (!OwnsQueue(lock, current))
+        if (!lock.Queue.OwnedBy(current))
             return;
         --lock.HeldLevels;
-        if (lock.Recursion > 0) {
-            --lock.Recursion;
+        if (lock.Queue.Recursion > 0) {
+            --lock.Queue.Recursion;
         } else {
             RemoveQueuedTask(lock, current);
-            handOver = lock.Count > 0;
+            handOver = lock.Queue.Count > 0;
         }
     }
     // A re-entry level, a lock nobody waits for, or a task that does not hold the lock passes
@@ -380,8 +372,8 @@ PathResult EnterAsTask(tTaskLock& lock, std::int32_t current, std::int32_t timeo
 {
     {
         platform::LockScope guard(lock.SwitchGuard);
-        if (OwnsQueue(lock, current)) {
-            ++lock.Recursion;
+        if (lock.Queue.OwnedBy(current)) {
+            ++lock.Queue.Recursion;
             ++lock.HeldLevels;
             return PathResult::Entered;
         }
@@ -413,15 +405,13 @@ void LeaveMutex(tTaskLock& lock, const tLockEntrant& entrant)
         tMutexHold released;
         {
             platform::LockScope guard(lock.SwitchGuard);
-            if (lock.Hold && lock.HeldFor == entrant.Handle && lock.HeldBy == self) {
+            if (lock.Kept.KeptFor(entrant.Handle, self)) {
                 --lock.HeldLevels;
-                if (lock.HeldRecursion > 0) {
-                    --lock.HeldRecursion;
+                if (lock.Kept.Recursion > 0) {
+                    --lock.Kept.Recursion;
                     return;
                 }
-                released = std::move(lock.Hold);
-                lock.HeldFor = 0;
-                lock.HeldBy = 0;
+                released = lock.Kept.Take();
             }
         }
         if (released) {
@@ -431,13 +421,13 @@ void LeaveMutex(tTaskLock& lock, const tLockEntrant& entrant)
     }
     if (lock.Mutex == nullptr)
         return;
-    if (lock.MutexOwner.load(std::memory_order_relaxed) == self) {
+    if (lock.Owned.Thread.load(std::memory_order_relaxed) == self) {
         --lock.HeldLevels;
-        if (lock.MutexRecursion > 0) {
-            --lock.MutexRecursion;
+        if (lock.Owned.Recursion > 0) {
+            --lock.Owned.Recursion;
             return;
         }
-        lock.MutexOwner.store(0, std::memory_order_relaxed);
+        lock.Owned.Thread.store(0, std::memory_order_relaxed);
         platform::ReleaseMutex(lock.Mutex);
         return;
     }
@@ -452,7 +442,7 @@ tTaskLock::tTaskLock() = default;
 
 tTaskLock::~tTaskLock()
 {
-    Hold.Release();
+    Kept.Hold.Release();
     platform::CloseMutex(Mutex);
 }
 
@@ -509,17 +499,17 @@ void LeaveTaskLockAs(tTaskLock& lock, const tLockEntrant& entrant)
 
 void RemoveQueuedTask(tTaskLock& lock, std::int32_t task)
 {
-    if (lock.Count <= 0)
+    if (lock.Queue.Count <= 0)
         return;
     bool found = false;
-    for (std::int32_t n = 1; n <= lock.Count - 1; ++n) {
-        if (!found && lock.Entry(n) == task)
+    for (std::int32_t n = 1; n <= lock.Queue.Count - 1; ++n) {
+        if (!found && lock.Queue.Entry(n) == task)
             found = true;
         if (found)
-            lock.Entry(n) = lock.Entry(n + 1);
+            lock.Queue.Entry(n) = lock.Queue.Entry(n + 1);
     }
-    if (found || lock.Entry(lock.Count) == task)
-        --lock.Count;
+    if (found || lock.Queue.Entry(lock.Queue.Count) == task)
+        --lock.Queue.Count;
 }
 
 std::string GetTaskName(std::int32_t task)

@@ -19,7 +19,7 @@
 // time and switches only inside its waits); a small operating-system guard, held for a few
 // instructions and never across a wait, makes the switch to mutex mode safe against a task
 // joining the queue and a second independent thread at the same moment, and lets the
-// independent thread read Count while it polls.
+// independent thread read Queue.Count while it polls.
 //
 // Every call into the task library and the error library is guarded: should one raise a
 // structured exception, the caller is out of the queue, the bracket is left, a wait thread
@@ -30,8 +30,8 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 
-#include "diagnostics/ErrorCodes.h"
 #include "platform/Lock.h"
 #include "platform/Threads.h"
 #include "tasks/WinWait.h"
@@ -39,11 +39,53 @@
 namespace tasks {
 
 constexpr std::int32_t kTaskLockQueueSize = 640;
-using diagnostics::kLockDestroyedCode;
-using diagnostics::kLockHolderEndedCode;
-using diagnostics::kLockQueueOverflowCode;
-using diagnostics::kLockTimeoutCode;
-using diagnostics::kLockWaitingCode;
+
+// Queue mode: the tasks in the lock, entry 1 the owner, and the owner's re-entries.
+struct tTaskQueue {
+    std::int32_t Count = 0;      // tasks in Entries: the owner plus the waiting ones
+    std::int32_t Recursion = 0;  // re-entries of the owner not yet left
+    std::array<std::int32_t, kTaskLockQueueSize> Entries{};  // Entries[0] is entry 1, the owner
+
+    // Entry n (1-based).
+    std::int32_t& Entry(std::int32_t n) { return Entries[static_cast<std::size_t>(n - 1)]; }
+    bool OwnedBy(std::int32_t task) const { return Count > 0 && Entries[0] == task; }
+};
+
+// Mutex mode: the mutex that a wait thread keeps for a task (Task 0: none), the token of the
+// task's thread, the task's re-entries, and the wait thread's hold.
+struct tKeptMutex {
+    std::int32_t Task = 0;
+    std::uint32_t Thread = 0;
+    std::int32_t Recursion = 0;
+    tMutexHold Hold;
+
+    // Whether the mutex is kept for this task on this thread.
+    bool KeptFor(std::int32_t task, std::uint32_t thread) const { return Hold && Task == task && Thread == thread; }
+    // Records the hold of a wait thread that has just taken the mutex for the task.
+    void Keep(std::int32_t task, std::uint32_t thread, tMutexHold hold)
+    {
+        Task = task;
+        Thread = thread;
+        Recursion = 0;
+        Hold = std::move(hold);
+    }
+    // The hold, taken out of a record that is empty afterwards.
+    tMutexHold Take()
+    {
+        Task = 0;
+        Thread = 0;
+        Recursion = 0;
+        return std::move(Hold);
+    }
+};
+
+// Mutex mode: the thread (its token) that holds the mutex by its own wait (0: none), and its
+// re-entries, which neither wait for the mutex again nor release it (each would be a round trip
+// to the system).
+struct tOwnedMutex {
+    std::atomic<std::uint32_t> Thread{0};
+    std::int32_t Recursion = 0;
+};
 
 struct tTaskLock {
     tTaskLock();
@@ -51,30 +93,15 @@ struct tTaskLock {
     tTaskLock(const tTaskLock&) = delete;
     tTaskLock& operator=(const tTaskLock&) = delete;
 
-    std::int32_t Count = 0;      // tasks in Queue: the owner plus the waiting ones
-    std::int32_t Recursion = 0;  // re-entries of the owner not yet left
-    std::array<std::int32_t, kTaskLockQueueSize> Queue{};  // Queue[0] is entry 1, the owner
+    tTaskQueue Queue;
     platform::Handle Mutex = nullptr;  // set once by the first independent thread; never cleared
-
-    // Mutex mode: the task for which a wait thread keeps the mutex (0: none), the token of its
-    // thread, its re-entries, and the wait thread's hold.  Written only by the mutex's holder
-    // (that task, or the next one to get the mutex once the task's thread has ended), under
-    // SwitchGuard.
-    std::int32_t HeldFor = 0;
-    std::uint32_t HeldBy = 0;
-    std::int32_t HeldRecursion = 0;
-    tMutexHold Hold;
-    // Mutex mode: the thread (its token) that holds the mutex by its own wait (0: none), and
-    // its re-entries, which neither wait for the mutex again nor release it (each would be a
-    // round trip to the system).  Written only by the mutex's holder.
-    std::atomic<std::uint32_t> MutexOwner{0};
-    std::int32_t MutexRecursion = 0;
+    // Written only by the mutex's holder (for Kept: that task, or the next one to get the mutex
+    // once the task's thread has ended, under SwitchGuard).
+    tKeptMutex Kept;
+    tOwnedMutex Owned;
 
     // Levels entered and not yet left, over both modes (for diagnostics and tests).
     std::atomic<int> HeldLevels{0};
-
-    // Entry n (1-based) of the queue.
-    std::int32_t& Entry(std::int32_t n) { return Queue[static_cast<std::size_t>(n - 1)]; }
 
     platform::Lock SwitchGuard;  // see above
 };

@@ -34,20 +34,21 @@ struct FakeLoaderAccess {
         const std::string entry = Text(name);
         bool present = false;
         if (module == nullptr) {
-            present = f.NullModuleHasRegistry &&
-                      (entry == kRegisterDLLsName || entry == kGetDLLInfoName || entry == kUnRegisterDLLName);
+            present = f.NullModuleHasRegistry && (entry == modreg::kRegisterDLLsName ||
+                                                  entry == modreg::kGetDLLInfoName ||
+                                                  entry == modreg::kUnRegisterDLLName);
         } else if (const FakeLoader::Module* m = f.ModuleOf(module, nullptr)) {
             present = m->Entries.count(entry) != 0;
         }
         if (!present)
             return nullptr;
-        if (entry == kRegisterDLLsName)
+        if (entry == modreg::kRegisterDLLsName)
             return reinterpret_cast<ProcAddress>(&RegisterDLLs);
-        if (entry == kGetDLLInfoName)
+        if (entry == modreg::kGetDLLInfoName)
             return reinterpret_cast<ProcAddress>(&GetDLLInfo);
-        if (entry == kUnRegisterDLLName)
+        if (entry == modreg::kUnRegisterDLLName)
             return reinterpret_cast<ProcAddress>(&UnRegisterDLL);
-        if (entry == kGetParamValueName)
+        if (entry == cfgstore::kGetParamValueName)
             return reinterpret_cast<ProcAddress>(&GetParamValue);
         return nullptr;
     }
@@ -112,7 +113,7 @@ struct FakeLoaderAccess {
         return 1;
     }
 
-    static const DllInfoHead* SP_STDCALL GetDLLInfo(std::int32_t registration)
+    static const modreg::DllInfoHead* SP_STDCALL GetDLLInfo(std::int32_t registration)
     {
         FakeLoader& f = Fake();
         f.Events.push_back("GetDLLInfo " + std::to_string(registration));
@@ -198,18 +199,18 @@ void FakeLoader::RemoveModuleFile(const std::string& name) { ModuleNamed(name).L
 
 void FakeLoader::InstallRegistry(const std::set<std::string>& entries)
 {
-    Module& m = ModuleNamed(kModuleRegistryName);
+    Module& m = ModuleNamed(modreg::kLibraryName);
     m.Loadable = true;
     m.Entries = entries;
 }
 
 void FakeLoader::InstallParameterLibrary(bool withEntry)
 {
-    Module& m = ModuleNamed(kParameterLibraryName);
+    Module& m = ModuleNamed(cfgstore::kLibraryName);
     m.Loadable = true;
     m.Entries.clear();
     if (withEntry)
-        m.Entries.insert(kGetParamValueName);
+        m.Entries.insert(cfgstore::kGetParamValueName);
 }
 
 ModuleHandle FakeLoader::Handle(const std::string& name) { return ModuleNamed(name).Identity.get(); }

@@ -48,8 +48,8 @@ public:
     void AddModuleFile(const std::string& name);
     void RemoveModuleFile(const std::string& name);
     // MODREG.DLL loadable, with the entries named (all three by default).
-    void InstallRegistry(const std::set<std::string>& entries = {kRegisterDLLsName, kGetDLLInfoName,
-                                                                  kUnRegisterDLLName});
+    void InstallRegistry(const std::set<std::string>& entries = {modreg::kRegisterDLLsName, modreg::kGetDLLInfoName,
+                                                                  modreg::kUnRegisterDLLName});
     // CFGSTORE.DLL loadable, with or without GetParamValue.
     void InstallParameterLibrary(bool withEntry = true);
 
@@ -102,7 +102,7 @@ private:
     const Module* ModuleOf(ModuleHandle handle, std::string* name) const;
 
     std::map<std::string, Module> modules_;
-    std::map<std::int32_t, DllInfoHead> records_;
+    std::map<std::int32_t, modreg::DllInfoHead> records_;
     std::set<std::string> registered_;  // names the registry has loaded
     std::int32_t nextRegistration_ = 7;
     char own_ = 0;

@@ -106,10 +106,10 @@ struct EntryCase {
 TEST_F(ModuleRegistryTest, MissingEntriesFallBackToPlainLoadingAndFreeing)
 {
     const EntryCase cases[] = {
-        {"all three", {kRegisterDLLsName, kGetDLLInfoName, kUnRegisterDLLName}, true, true},
-        {"no UnRegisterDLL", {kRegisterDLLsName, kGetDLLInfoName}, true, false},
-        {"no GetDLLInfo", {kRegisterDLLsName, kUnRegisterDLLName}, false, true},
-        {"no RegisterDLLs", {kGetDLLInfoName, kUnRegisterDLLName}, false, true},
+        {"all three", {modreg::kRegisterDLLsName, modreg::kGetDLLInfoName, modreg::kUnRegisterDLLName}, true, true},
+        {"no UnRegisterDLL", {modreg::kRegisterDLLsName, modreg::kGetDLLInfoName}, true, false},
+        {"no GetDLLInfo", {modreg::kRegisterDLLsName, modreg::kUnRegisterDLLName}, false, true},
+        {"no RegisterDLLs", {modreg::kGetDLLInfoName, modreg::kUnRegisterDLLName}, false, true},
         {"none", {}, false, false},
     };
     for (const EntryCase& row : cases) {

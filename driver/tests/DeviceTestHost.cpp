@@ -40,7 +40,7 @@ void ReportWriteFailure()
 {
     ErrorRec record{};
     record.RecSize = kErrorRecSize;
-    record.ErrorCode = driver::port::kWriteFailedCode;
+    record.ErrorCode = portdriver::kWriteFailedCode;
     StorePString(record.ErrorText, "scripted port: write failed");
     Bool8 raise = 0;
     diagnostics::ErrLib().ProcessErrorRec(&record, &raise, 0);
@@ -99,7 +99,7 @@ Bool8 SP_STDCALL GetHandleString(std::int32_t h, std::uint8_t* buffer, std::int3
 }
 void SP_STDCALL SetCheckDSR(std::int32_t h, Bool8 on) { Call("SetCheckDSR" + H(h) + " " + std::to_string(on)); }
 void SP_STDCALL SetCheckCTS(std::int32_t h, Bool8 on) { Call("SetCheckCTS" + H(h) + " " + std::to_string(on)); }
-void SP_STDCALL SetInputCallBack(std::int32_t h, driver::port::InputCallbackFn code, void* userData)
+void SP_STDCALL SetInputCallBack(std::int32_t h, portdriver::InputCallbackFn code, void* userData)
 {
     Call("SetInputCallBack" + H(h));
     Host().Callback = code;

@@ -69,7 +69,7 @@ public:
     PortScript Port;
 
     // The input callback and user data the port driver was given last.
-    driver::port::InputCallbackFn Callback = nullptr;
+    portdriver::InputCallbackFn Callback = nullptr;
     void* CallbackData = nullptr;
 
     // Reports of the error library since the test began, oldest first: "code text".

@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "driver/BuiltInTranslate.h"
 #include "driver/tests/DeviceTestHost.h"
 #include "driver/tests/TestDevices.h"
+#include "format/BuiltInTranslate.h"
 
 using namespace device_test;
 
@@ -55,15 +55,15 @@ TEST(BuiltInTranslate, TheCyrillicLettersMoveToCodePage866)
 {
     std::set<int> moved;
     for (const Case& c : kCodePageCases) {
-        EXPECT_EQ(driver::BuiltInTranslate(c.In), c.Out) << int(c.In);
+        EXPECT_EQ(format::BuiltInTranslate(c.In), c.Out) << int(c.In);
         moved.insert(c.In);
     }
     for (int byte = 0; byte < 256; ++byte) {
         const auto b = static_cast<std::uint8_t>(byte);
         if (byte >= 192) {
-            EXPECT_EQ(driver::BuiltInTranslate(b), byte < 240 ? byte - 64 : byte - 16) << byte;
+            EXPECT_EQ(format::BuiltInTranslate(b), byte < 240 ? byte - 64 : byte - 16) << byte;
         } else if (moved.count(byte) == 0) {
-            EXPECT_EQ(driver::BuiltInTranslate(b), b) << byte << " stays";
+            EXPECT_EQ(format::BuiltInTranslate(b), b) << byte << " stays";
         }
     }
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/DeviceDefaults.h"
+#include "format/DeviceDefaults.h"
 #include "model/EpsonCommands.h"
 #include "model/EpsonPrinter.h"
 #include "model/EpsonSettings.h"
@@ -195,7 +195,7 @@ TEST(EpsonSettings, ParametersAndTheirDefaults)
                 t = it->second;
                 return true;
             }};
-        const EpsonSettings s = ReadEpsonSettings(source, driver::kDefaultLineSpeed, [&] { order.push_back(-38); });
+        const EpsonSettings s = ReadEpsonSettings(source, format::kDefaultLineSpeed, [&] { order.push_back(-38); });
         EXPECT_EQ(s.LineSpeed, row.LineSpeed) << row.Why;
         EXPECT_EQ(s.PrintModeBase, row.PrintModeBase) << row.Why;
         EXPECT_EQ(HexText(s.HeaderString), row.Header) << row.Why;
@@ -214,5 +214,5 @@ TEST(EpsonSettings, AHeaderIsCutTo127Bytes)
                                t = longHeader;
                                return true;
                            }};
-    EXPECT_EQ(ReadEpsonSettings(source, driver::kDefaultLineSpeed).HeaderString, std::string(127, 'A'));
+    EXPECT_EQ(ReadEpsonSettings(source, format::kDefaultLineSpeed).HeaderString, std::string(127, 'A'));
 }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "diagnostics/ErrorCodes.h"
 #include "platform/Platform.h"
 #include "platform/Threads.h"
 #include "tasks/TaskLock.h"
@@ -103,19 +104,19 @@ TEST_F(EndedHolderFixture, TheNextEntrantTakesOverTheLockOfAnEndedThreadAndTheEn
         EXPECT_TRUE(nextEntered) << "an abandoned mutex counts as entered";
         EXPECT_EQ(levelsWhileHeld, 1) << "the ended owner's level is gone";
         EXPECT_FALSE(reusedIdEnteredMeanwhile) << "an identifier alone recognised the ended owner";
-        EXPECT_EQ(Texts(kLockHolderEndedCode), std::vector<std::string>{row.Report});
+        EXPECT_EQ(Texts(diagnostics::kLockHolderEndedCode), std::vector<std::string>{row.Report});
 
         EXPECT_EQ(lock.HeldLevels.load(), 0);
-        EXPECT_EQ(lock.MutexOwner.load(), 0u);
+        EXPECT_EQ(lock.Owned.Thread.load(), 0u);
         EXPECT_TRUE(AThreadWithTheReusedIdEnters(lock)) << "once the lock is free, it gets it in the ordinary way";
-        EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u) << "the take-over is reported once";
+        EXPECT_EQ(Errors.ReportsOf(diagnostics::kLockHolderEndedCode).size(), 1u) << "the take-over is reported once";
     }
 }
 
 TEST_F(EndedHolderFixture, ATakeOverWhoseReportRaisesLeavesTheLockFree)
 {
     AThreadEndsHolding(Lock);
-    Errors.RaiseCodes.insert(kLockHolderEndedCode);
+    Errors.RaiseCodes.insert(diagnostics::kLockHolderEndedCode);
     bool raised = false;
     std::thread next([&] {
         try {
@@ -127,8 +128,8 @@ TEST_F(EndedHolderFixture, ATakeOverWhoseReportRaisesLeavesTheLockFree)
     next.join();
     EXPECT_TRUE(raised);
     EXPECT_EQ(Lock.HeldLevels.load(), 0);
-    EXPECT_EQ(Lock.MutexOwner.load(), 0u);
+    EXPECT_EQ(Lock.Owned.Thread.load(), 0u);
     Errors.RaiseCodes.clear();
     EXPECT_TRUE(AThreadWithTheReusedIdEnters(Lock)) << "the raising entrant gave the mutex back";
-    EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u);
+    EXPECT_EQ(Errors.ReportsOf(diagnostics::kLockHolderEndedCode).size(), 1u);
 }

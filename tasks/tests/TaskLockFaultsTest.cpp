@@ -64,8 +64,8 @@ TEST_F(TaskLockFaultsFixture, ARaiseWhileATaskWaitsLeavesItOutOfTheQueueAndTheBr
         const std::string where = row.Where;
         Tasks.OnWait = [&](std::int32_t, SignalRec&, std::int32_t) {
             if (row.HandedOver) {
-                Lock.Entry(3) = 3;
-                Lock.Count = 3;
+                Lock.Queue.Entry(3) = 3;
+                Lock.Queue.Count = 3;
                 RemoveQueuedTask(Lock, 1);
             }
             if (where == "WaitSignal after")
@@ -82,7 +82,7 @@ TEST_F(TaskLockFaultsFixture, ARaiseWhileATaskWaitsLeavesItOutOfTheQueueAndTheBr
         EXPECT_EQ(SentTo(), row.SignalledAfter);
         EXPECT_EQ(Errors.ProtocolDepth, 0);
         EXPECT_EQ(Lock.HeldLevels.load(), 0);
-        EXPECT_EQ(Lock.Recursion, 0);
+        EXPECT_EQ(Lock.Queue.Recursion, 0);
         Errors.Raises.Disarm();
         Tasks.Raises.Disarm();
     }
@@ -124,8 +124,8 @@ TEST_F(TaskLockFaultsFixture, TheScopeLeavesWithoutAskingTheLibraryAndLetsTheFir
     {
         TaskLockScope scope(Lock, kWaitInTurn);
         ASSERT_TRUE(scope.Entered());
-        Lock.Entry(2) = 4;
-        Lock.Count = 2;
+        Lock.Queue.Entry(2) = 4;
+        Lock.Queue.Count = 2;
         // Who is leaving is known from the entry: a library that cannot tell any more does not
         // strand the lock.
         Tasks.Raises.Arm("IsInTrustedThread", 5);
@@ -140,8 +140,8 @@ TEST_F(TaskLockFaultsFixture, TheScopeLeavesWithoutAskingTheLibraryAndLetsTheFir
     EXPECT_THROW(
         {
             TaskLockScope scope(Lock, kWaitInTurn);
-            Lock.Entry(2) = 5;
-            Lock.Count = 2;
+            Lock.Queue.Entry(2) = 5;
+            Lock.Queue.Count = 2;
             Tasks.Raises.Arm("SendSignal", 2);
             throw std::runtime_error("the work failed");
         },
@@ -171,7 +171,7 @@ TEST_F(TaskLockFaultsFixture, AHandOverSignalForAnEarlierWaitDoesNotGiveTheLock)
     // Once it owns the lock, the task drops the hand-over signals still pending for it.
     EXPECT_EQ(Tasks.Removed, (std::vector<std::vector<std::int32_t>>{{2, kHandOverSignal}}));
     LeaveTaskLock(Lock);
-    EXPECT_EQ(Lock.Count, 0);
+    EXPECT_EQ(Lock.Queue.Count, 0);
 }
 
 TEST_F(TaskLockFaultsFixture, OnlyStaleSignalsEndTheWaitByItsTimeOut)

@@ -27,13 +27,13 @@ struct TaskLockFixture : ::testing::Test {
     // Puts the given tasks into the queue as if they had entered in this order.
     void Queue(std::vector<std::int32_t> tasks)
     {
-        Lock.Count = static_cast<std::int32_t>(tasks.size());
+        Lock.Queue.Count = static_cast<std::int32_t>(tasks.size());
         for (std::size_t i = 0; i < tasks.size(); ++i)
-            Lock.Queue[i] = tasks[i];
+            Lock.Queue.Entries[i] = tasks[i];
     }
     std::vector<std::int32_t> Queued() const
     {
-        return std::vector<std::int32_t>(Lock.Queue.begin(), Lock.Queue.begin() + Lock.Count);
+        return std::vector<std::int32_t>(Lock.Queue.Entries.begin(), Lock.Queue.Entries.begin() + Lock.Queue.Count);
     }
     // The texts of the reports of one code, oldest first.
     std::vector<std::string> Texts(std::int32_t code) const

@@ -22,13 +22,13 @@ TEST_F(TaskLockFixture, ReEntriesCountAsRecursionAndTheLastLeaveHandsOver)
     ASSERT_TRUE(EnterTaskLock(Lock, -1, false, true));
     ASSERT_TRUE(EnterTaskLock(Lock, -1, false, true));
     ASSERT_TRUE(EnterTaskLock(Lock, -1, false, true));
-    EXPECT_EQ(Lock.Recursion, 2);
-    Lock.Entry(2) = 5;  // a task that waits meanwhile
-    Lock.Count = 2;
+    EXPECT_EQ(Lock.Queue.Recursion, 2);
+    Lock.Queue.Entry(2) = 5;  // a task that waits meanwhile
+    Lock.Queue.Count = 2;
     LeaveTaskLock(Lock);
-    EXPECT_EQ(Lock.Recursion, 1);
+    EXPECT_EQ(Lock.Queue.Recursion, 1);
     LeaveTaskLock(Lock);
-    EXPECT_EQ(Lock.Recursion, 0);
+    EXPECT_EQ(Lock.Queue.Recursion, 0);
     EXPECT_TRUE(Tasks.Sent.empty());
     LeaveTaskLock(Lock);
     EXPECT_EQ(Queued(), std::vector<std::int32_t>{5});
@@ -169,8 +169,8 @@ TEST_F(TaskLockFixture, AnOwnerLeavingOnAnExceptionPassesTheLockOn)
     Queue({1});
     Tasks.Current = 2;
     Tasks.OnWait = [&](std::int32_t, SignalRec& record, std::int32_t) {
-        Lock.Entry(3) = 3;  // task 3 joins behind task 2
-        Lock.Count = 3;
+        Lock.Queue.Entry(3) = 3;  // task 3 joins behind task 2
+        Lock.Queue.Count = 3;
         RemoveQueuedTask(Lock, 1);
         record.Word2 = 1;
         return false;
@@ -194,7 +194,7 @@ TEST_F(TaskLockFixture, LeaveSkipsTasksThatCannotBeSignalled)
     Queue({1, 2});
     Tasks.Unreachable = {2};
     LeaveTaskLock(Lock);
-    EXPECT_EQ(Lock.Count, 0) << "no task can be signalled: the lock ends free";
+    EXPECT_EQ(Lock.Queue.Count, 0) << "no task can be signalled: the lock ends free";
 }
 
 TEST_F(TaskLockFixture, ALeaveByATaskThatDoesNotHoldTheLockChangesNothing)
@@ -273,7 +273,7 @@ TEST_F(TaskLockFixture, AnIndependentThreadSwitchesTheLockToAMutexForGood)
 
     Tasks.Trusted = true;  // a task now waits for the mutex, not in the queue
     EXPECT_TRUE(EnterTaskLock(Lock, 0, false, true));
-    EXPECT_EQ(Lock.Count, 0);
+    EXPECT_EQ(Lock.Queue.Count, 0);
     LeaveTaskLock(Lock);
     EXPECT_EQ(Lock.HeldLevels.load(), 0);
 }
@@ -286,7 +286,7 @@ TEST_F(TaskLockFixture, AnIndependentThreadGivesUpAfterItsTimeoutButTheMutexStay
     EXPECT_FALSE(EnterTaskLock(Lock, 100, false, true));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
     EXPECT_NE(Lock.Mutex, nullptr);
-    Lock.Count = 0;
+    Lock.Queue.Count = 0;
     EXPECT_TRUE(EnterTaskLock(Lock, 0, false, true)) << "the next entrant acquires the mutex at once";
     LeaveTaskLock(Lock);
 }
@@ -306,7 +306,7 @@ TEST_F(TaskLockFixture, TheOwnerReEntersWhileAnIndependentThreadWaitsForTheQueue
     while (Lock.Mutex == nullptr)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(EnterTaskLock(Lock, -1, false, true));
-    EXPECT_EQ(Lock.Recursion, 1);
+    EXPECT_EQ(Lock.Queue.Recursion, 1);
     LeaveTaskLock(Lock);
     LeaveTaskLock(Lock);
     independent.join();
@@ -323,7 +323,7 @@ TEST_F(TaskLockFixture, MutexModeReEntriesStayWithTheThreadUntilItsLastLeave)
     ASSERT_TRUE(EnterTaskLock(Lock, -1, false, true));
     ASSERT_TRUE(EnterTaskLock(Lock, -1, false, true));
     ASSERT_TRUE(EnterTaskLock(Lock, 0, false, true));
-    EXPECT_EQ(Lock.MutexRecursion, 2);
+    EXPECT_EQ(Lock.Owned.Recursion, 2);
     EXPECT_EQ(Lock.HeldLevels.load(), 3);
 
     auto otherThreadEnters = [&] {
@@ -344,7 +344,7 @@ TEST_F(TaskLockFixture, MutexModeReEntriesStayWithTheThreadUntilItsLastLeave)
     EXPECT_EQ(Lock.HeldLevels.load(), 1);
     LeaveTaskLock(Lock);
     EXPECT_EQ(Lock.HeldLevels.load(), 0);
-    EXPECT_EQ(Lock.MutexOwner.load(), 0u);
+    EXPECT_EQ(Lock.Owned.Thread.load(), 0u);
     EXPECT_TRUE(otherThreadEnters()) << "the last leave gave the mutex back";
     EXPECT_EQ(Lock.HeldLevels.load(), 0);
 }

@@ -59,8 +59,8 @@ public:
     {
         status[7] = 1;
         status[8] = static_cast<std::uint8_t>(Lock.HeldLevels.load());
-        status[9] = static_cast<std::uint8_t>(Lock.Count);
-        status[10] = ToBool8(Lock.HeldFor != 0 || static_cast<bool>(Lock.Hold));
+        status[9] = static_cast<std::uint8_t>(Lock.Queue.Count);
+        status[10] = ToBool8(Lock.Kept.Task != 0 || static_cast<bool>(Lock.Kept.Hold));
         status[11] = ToBool8(Lock.Mutex != nullptr);
     }
     void CancelOutput(std::uint8_t) override { ReportErrorFmt(kProbeCode, "Probe %d cancel.", FmtArgs().Int(DeviceNumber)); }

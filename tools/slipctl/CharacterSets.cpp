@@ -13,7 +13,7 @@ CharacterSets DefaultCharacterSets()
 CharacterSets CharacterSetsFrom(const std::string* const parameters[6])
 {
     CharacterSets sets = DefaultCharacterSets();
-    driver::LoadCharacterSets(sets.Set, [&](std::int32_t offset, std::string& bytes) {
+    format::LoadCharacterSets(sets.Set, [&](std::int32_t offset, std::string& bytes) {
         const std::string* parameter = parameters[offset];
         if (parameter == nullptr)
             return false;

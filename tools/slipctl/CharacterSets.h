@@ -1,12 +1,12 @@
 // The printer's two character sets as the driver sets them up from parameters 3 to 8, and the
-// translation of one text byte with them: the driver's own rule (driver/CharacterSetRule.h, on
-// the built-in code page 1251 to 866 conversion of driver/BuiltInTranslate.h).
+// translation of one text byte with them: the driver's own rule (format/CharacterSetRule.h, on
+// the built-in code page 1251 to 866 conversion of format/BuiltInTranslate.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "driver/CharacterSetRule.h"
+#include "format/CharacterSetRule.h"
 
 namespace slipctl {
 
@@ -15,7 +15,7 @@ namespace slipctl {
 using CharacterSet = format::tCharacterSet;
 
 struct CharacterSets {
-    driver::CharacterSetPair Set{};
+    format::CharacterSetPair Set{};
 };
 
 // The sets with no parameter given: set 0 on the code page, set 1 leaving every byte alone.
@@ -28,7 +28,7 @@ CharacterSets CharacterSetsFrom(const std::string* const parameters[6]);
 // A text byte as the printer receives it through the set; 0 means the driver drops it.
 inline std::uint8_t Translate(const CharacterSet& set, std::uint8_t byte)
 {
-    return driver::TranslateTextByte(set, byte);
+    return format::TranslateTextByte(set, byte);
 }
 
 }  // namespace slipctl

@@ -6,8 +6,8 @@
 
 #include "abi/PString.h"
 #include "abi/cfgstore.h"
-#include "driver/DeviceDefaults.h"
 #include "format/Commands.h"
+#include "format/DeviceDefaults.h"
 #include "hostenv/cfgstore/core/Delivery.h"
 
 namespace slipctl {
@@ -48,7 +48,7 @@ DriverReading ReadDriverParameters(const cfgstore::ParameterTable& table, std::s
         std::int32_t ignored = 0;
         return Deliver(table, driverName, set, number, ignored, value);
     };
-    reading.Settings = model::ReadEpsonSettings(source, driver::kDefaultLineSpeed, [&] {
+    reading.Settings = model::ReadEpsonSettings(source, format::kDefaultLineSpeed, [&] {
         std::optional<std::string> decoded[6];
         const std::string* present[6] = {};
         for (int i = 0; i < 6; ++i) {

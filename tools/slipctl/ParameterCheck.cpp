@@ -6,8 +6,8 @@
 
 #include "abi/PString.h"
 #include "abi/cfgstore.h"
-#include "driver/DeviceDefaults.h"
 #include "format/CharacterSet.h"
+#include "format/DeviceDefaults.h"
 #include "format/SimplePrinter.h"
 #include "model/EpsonSettings.h"
 #include "tools/slipctl/DriverReading.h"
@@ -117,7 +117,7 @@ private:
             else if (entry.Value.Int < 0 || entry.Value.Int > 4)
                 Add(entry.Line, "parameter 0 = " + std::to_string(entry.Value.Int) +
                                     " is not a line speed index 0 to 4: the driver keeps " +
-                                    std::to_string(driver::kDefaultLineSpeed) + " bit/s "
+                                    std::to_string(format::kDefaultLineSpeed) + " bit/s "
                                     "(0 = 1200, 1 = 2400, 2 = 4800, 3 = 9600, 4 = 19200 bit/s: 9600 bit/s is 3)");
             return;
         case kPrintModeBase:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/ErrorCodes.h"
 #include "tasks/TaskLock.h"
 #include "tasks/WinWait.h"
 #include "tasks/tests/win32/ScriptedTaskLibrary.h"
@@ -80,9 +81,9 @@ protected:
         const Entry thread = EnterFromANewThread(0);
         EXPECT_TRUE(thread.Entered) << "a thread after the take-over";
         EXPECT_EQ(Lock->HeldLevels.load(), 0);
-        EXPECT_FALSE(static_cast<bool>(Lock->Hold));
-        EXPECT_EQ(Lock->HeldFor, 0);
-        EXPECT_EQ(Lock->MutexOwner.load(), 0u);
+        EXPECT_FALSE(static_cast<bool>(Lock->Kept.Hold));
+        EXPECT_EQ(Lock->Kept.Task, 0);
+        EXPECT_EQ(Lock->Owned.Thread.load(), 0u);
         EXPECT_EQ(Errors.ProtocolDepth, 0);
     }
 
@@ -92,13 +93,13 @@ protected:
     {
         EXPECT_TRUE(next.Entered) << "the lock stayed with the ended holder (an abandoned mutex counts as entered)";
         EXPECT_EQ(next.LevelsHeld, 1) << "the ended holder's level is gone";
-        EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u);
-        if (!Errors.ReportsOf(kLockHolderEndedCode).empty()) {
-            EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode)[0].Text,
+        EXPECT_EQ(Errors.ReportsOf(diagnostics::kLockHolderEndedCode).size(), 1u);
+        if (!Errors.ReportsOf(diagnostics::kLockHolderEndedCode).empty()) {
+            EXPECT_EQ(Errors.ReportsOf(diagnostics::kLockHolderEndedCode)[0].Text,
                       nextTask != 0 ? TakenByTask(nextTask) : kTakenByThread);
         }
         ExpectTheLockWorks();
-        EXPECT_EQ(Errors.ReportsOf(kLockHolderEndedCode).size(), 1u) << "reported once";
+        EXPECT_EQ(Errors.ReportsOf(diagnostics::kLockHolderEndedCode).size(), 1u) << "reported once";
     }
 
     testing_support::FakeErrorLibrary Errors;
@@ -141,7 +142,7 @@ TEST_F(EndedHolderTest, ATaskWhoseThreadEndsInTheLockCostsNobodyTheLock)
         TestThread ending([&] {
             Lib.BecomeTask(kEndingTask);
             EXPECT_TRUE(EnterTaskLock(*Lock, -1, false, true));
-            kept = static_cast<bool>(Lock->Hold);
+            kept = static_cast<bool>(Lock->Kept.Hold);
             Lib.EndTask();
         });  // the thread ends inside the lock
         ending.Join();

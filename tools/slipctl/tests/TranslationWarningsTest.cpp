@@ -78,7 +78,7 @@ TEST(TranslationWarnings, ConfiguredListsAndTheWarningText)
 TEST(CharacterSets, TheDriversTranslation)
 {
     const slipctl::CharacterSets defaults = slipctl::DefaultCharacterSets();
-    // the built-in conversion's own edge cases (driver/BuiltInTranslate.h)
+    // the built-in conversion's own edge cases (format/BuiltInTranslate.h)
     struct Row { std::uint8_t In, Out; };
     for (const Row row : {Row{192, 128}, Row{255, 239}, Row{185, 252}, Row{178, 73}, Row{65, 65}, Row{10, 10}, Row{169, 169}})
         EXPECT_EQ(slipctl::Translate(defaults.Set[0], row.In), row.Out) << int(row.In);

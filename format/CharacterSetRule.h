@@ -1,6 +1,7 @@
-// The rule of the printer's two character sets, platform-free: how the device fills them from
-// its six character-set parameters and how it translates a text byte with one of them (the
-// device's own translation, Translation.cpp, and slipctl's reading of a parameter file).
+// The rule of the printer's two character sets, platform-free: how a device fills them from
+// its six character-set parameters and how it translates a text byte with one of them.  One
+// rule for the device's own translation (driver/Translation.cpp) and slipctl's reading of a
+// parameter file.
 #pragma once
 
 #include <array>
@@ -10,9 +11,9 @@
 
 #include "format/CharacterSet.h"
 
-namespace driver {
+namespace format {
 
-using CharacterSetPair = std::array<format::tCharacterSet, 2>;
+using CharacterSetPair = std::array<tCharacterSet, 2>;
 
 // One character-set parameter, 0 to 5 counted from the first (select, from, to of set 0, then
 // of set 1): true with its decoded bytes when it is present.
@@ -27,6 +28,6 @@ void LoadCharacterSets(CharacterSetPair& sets, const CharacterSetParameter& para
 // A text byte as the printer receives it through the set: the built-in code-page conversion or
 // the set's lists; 0 means the byte is dropped.  A printable byte (above 32) never becomes a
 // control code: it is sent as '_' instead.
-std::uint8_t TranslateTextByte(const format::tCharacterSet& set, std::uint8_t byte);
+std::uint8_t TranslateTextByte(const tCharacterSet& set, std::uint8_t byte);
 
-}  // namespace driver
+}  // namespace format

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-namespace driver {
+namespace format {
 
 // 192-239 move down by 64 and 240-255 by 16 (the Cyrillic letters); the letters and signs
 // of the table in BuiltInTranslate.cpp take their 866 places; every other byte is unchanged.
 std::uint8_t BuiltInTranslate(std::uint8_t byte);
 
-}  // namespace driver
+}  // namespace format

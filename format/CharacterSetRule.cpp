@@ -1,17 +1,17 @@
 // The character sets' configuration and the translation of a text byte.
-#include "driver/CharacterSetRule.h"
+#include "format/CharacterSetRule.h"
 
 #include <string_view>
 
-#include "driver/BuiltInTranslate.h"
+#include "format/BuiltInTranslate.h"
 
-namespace driver {
+namespace format {
 namespace {
 
 constexpr std::uint8_t kLastControlCode = 32;  // 32 and below may translate to anything
 constexpr std::uint8_t kUnderscore = 95;       // what a printable byte becomes instead of a control code
 
-void LoadCharacterSet(format::tCharacterSet& set, std::int32_t first, const CharacterSetParameter& parameter)
+void LoadCharacterSet(tCharacterSet& set, std::int32_t first, const CharacterSetParameter& parameter)
 {
     std::string bytes;
     if (parameter(first, bytes))
@@ -30,14 +30,14 @@ void LoadCharacterSet(format::tCharacterSet& set, std::int32_t first, const Char
 
 void LoadCharacterSets(CharacterSetPair& sets, const CharacterSetParameter& parameter)
 {
-    format::tCharacterSet& set0 = sets[0];
+    tCharacterSet& set0 = sets[0];
     LoadCharacterSet(set0, 0, parameter);
     if (set0.ToChars.Size() != set0.FromChars.Size())
         set0.UseCodePage = 1;
     LoadCharacterSet(sets[1], 3, parameter);
 }
 
-std::uint8_t TranslateTextByte(const format::tCharacterSet& set, std::uint8_t byte)
+std::uint8_t TranslateTextByte(const tCharacterSet& set, std::uint8_t byte)
 {
     std::uint8_t result = byte;
     if (set.UseCodePage != 0) {
@@ -57,4 +57,4 @@ std::uint8_t TranslateTextByte(const format::tCharacterSet& set, std::uint8_t by
     return result;
 }
 
-}  // namespace driver
+}  // namespace format

@@ -1,9 +1,9 @@
 // Code page 1251 to code page 866, as a table made when the driver is compiled.
-#include "driver/BuiltInTranslate.h"
+#include "format/BuiltInTranslate.h"
 
 #include <array>
 
-namespace driver {
+namespace format {
 namespace {
 
 struct Exchange {
@@ -52,4 +52,4 @@ constexpr std::array<std::uint8_t, 256> kTable = MakeTable();
 
 std::uint8_t BuiltInTranslate(std::uint8_t byte) { return kTable[byte]; }
 
-}  // namespace driver
+}  // namespace format
