@@ -21,9 +21,10 @@ using diagnostics::FmtArgs;
 using diagnostics::kTraceCode;
 using diagnostics::ReportErrorFmt;
 
-// Made once in static storage and never destroyed: no static destructor may close devices at
-// process exit, when the port drivers may already be gone.  At unload CloseAll empties it and
-// gives its memory back.
+// Made in static storage and never destroyed by a static destructor: none may close devices at
+// process exit, when the port drivers may already be gone.  At unload CloseAll closes every
+// device and destroys the table, its lock with it (whose debugging record the system keeps on
+// the process heap until the lock is deleted: 32 bytes a load/unload cycle otherwise).
 alignas(DeviceTable) unsigned char gTableStorage[sizeof(DeviceTable)];
 DeviceTable* gTable = nullptr;
 
@@ -134,6 +135,8 @@ void CloseAll()
     for (std::int32_t handle = 1; handle <= gTable->LastIndex(); ++handle)
         gTable->Close(handle, false, nullptr);
     gTable->Clear();
+    gTable->~DeviceTable();
+    gTable = nullptr;
 }
 
 void SetDeviceClass(const DeviceClass& deviceClass) { gDeviceClass = &deviceClass; }

@@ -88,7 +88,7 @@ std::string DescribeGrowthPerCycle(const Growth& growth)
            PerCycle(growth.HeapBytes, n * 1024, "%+.1f") + " KB";
 }
 
-Verdict Judge(const Growth& growth, std::int64_t maxMemoryKb)
+Verdict Judge(const Growth& growth, std::int64_t maxMemoryKb, std::int64_t maxHeapKb)
 {
     std::vector<std::string> grown;
     if (growth.TlsSlots > 0)
@@ -102,6 +102,12 @@ Verdict Judge(const Growth& growth, std::int64_t maxMemoryKb)
         "private memory " + Signed(memoryKb) + " KB, limit " + std::to_string(maxMemoryKb) + " KB";
     if (growth.PrivateBytes >= maxMemoryKb * 1024)
         grown.push_back(memory);
+    if (maxHeapKb > 0 && growth.HeapBytes >= maxHeapKb * 1024) {
+        char heap[64];
+        std::snprintf(heap, sizeof heap, "heap +%.1f KB, limit %lld KB", static_cast<double>(growth.HeapBytes) / 1024.0,
+                      static_cast<long long>(maxHeapKb));
+        grown.push_back(heap);
+    }
 
     Verdict verdict;
     verdict.Clean = grown.empty();

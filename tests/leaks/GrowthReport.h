@@ -42,6 +42,7 @@ struct Verdict {
     std::string Summary;  // "no growth ..." or "growth: tls slots +570, ..."
 };
 
-Verdict Judge(const Growth& growth, std::int64_t maxMemoryKb);
+// maxHeapKb 0: the heap is shown, not judged.
+Verdict Judge(const Growth& growth, std::int64_t maxMemoryKb, std::int64_t maxHeapKb = 0);
 
 }  // namespace leaks

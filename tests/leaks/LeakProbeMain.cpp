@@ -64,7 +64,7 @@ std::string Title(const leaks::ProbeOptions& options)
                            : "library " + options.Dll;
     return "leakprobe: " + what + ", " + std::to_string(options.Cycles) + " cycles, " +
            std::to_string(options.Warmup) + " of them warm-up, memory limit " + std::to_string(options.MaxMemoryKb) +
-           " KB";
+           " KB" + (options.MaxHeapKb > 0 ? ", heap limit " + std::to_string(options.MaxHeapKb) + " KB" : "");
 }
 
 }  // namespace

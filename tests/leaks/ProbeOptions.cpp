@@ -32,7 +32,7 @@ ParsedProbeCommandLine Wrong(const std::string& what)
 
 std::string ProbeUsage()
 {
-    return "usage: leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] [--raise]\n"
+    return "usage: leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] [--max-heap-kb H] [--raise]\n"
            "                 [--resident [--task-host]] driver DLL DEVICE...\n"
            "       leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] library DLL\n"
            "  driver DLL DEVICE...\n"
@@ -46,6 +46,9 @@ std::string ProbeUsage()
            "  --warmup W         cycles before the measured ones (default 10)\n"
            "  --max-memory-kb K  committed private memory may grow by less than K KB in all after\n"
            "                     the warm-up (default 64)\n"
+           "  --max-heap-kb H    the blocks of the process heap may grow by less than H KB in all\n"
+           "                     after the warm-up (default: not judged); byte for byte, where the\n"
+           "                     committed memory moves in 64 KB steps\n"
            "  --raise            driver: the error library raises the invalid handle's report, so the\n"
            "                     driver leaves GetStatus with its structured exception\n"
            "  --resident         driver: faultlib32.dll, TASKLIB32.DLL, CFGSTORE.DLL and MODREG.DLL are\n"
@@ -80,7 +83,7 @@ ParsedProbeCommandLine ParseProbeCommandLine(int argc, const char* const* argv)
             options.TaskHost = true;
             continue;
         }
-        if (arg == "--cycles" || arg == "--warmup" || arg == "--max-memory-kb") {
+        if (arg == "--cycles" || arg == "--warmup" || arg == "--max-memory-kb" || arg == "--max-heap-kb") {
             if (i + 1 >= argc || argv[i + 1] == nullptr)
                 return Wrong(arg + " needs a number");
             const std::string text = argv[++i];
@@ -95,8 +98,8 @@ ParsedProbeCommandLine ParseProbeCommandLine(int argc, const char* const* argv)
                 options.Warmup = static_cast<int>(value);
             } else {
                 if (!ParseNumber(text, 1, 1048576, &value))
-                    return Wrong("--max-memory-kb wants a number from 1 to 1048576, not '" + text + "'");
-                options.MaxMemoryKb = value;
+                    return Wrong(arg + " wants a number from 1 to 1048576, not '" + text + "'");
+                (arg == "--max-memory-kb" ? options.MaxMemoryKb : options.MaxHeapKb) = value;
             }
             continue;
         }

@@ -1,5 +1,5 @@
 // The command line of leakprobe:
-//   leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] [--raise] [--resident [--task-host]]
+//   leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] [--max-heap-kb H] [--raise] [--resident [--task-host]]
 //             driver DLL DEVICE...
 //   leakprobe [--cycles N] [--warmup W] [--max-memory-kb K] library DLL
 // Options may stand before or after the mode and its arguments.  Platform-free.
@@ -34,6 +34,7 @@ struct ProbeOptions {
     int Cycles = 100;               // cycles in all, warm-up included
     int Warmup = 10;                // cycles before the measured ones
     std::int64_t MaxMemoryKb = 64;  // committed private memory may grow by less than this after warm-up
+    std::int64_t MaxHeapKb = 0;     // the process heap's blocks may grow by less than this (0: not judged)
 };
 
 // Exit codes of leakprobe.

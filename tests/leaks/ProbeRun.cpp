@@ -37,7 +37,7 @@ int ProbeRun::Conclude(const ProcessCounters& end, int cyclesDone)
     if (growth.Cycles <= 0)
         return kProbeError;
     hooks_.Print(DescribeGrowthPerCycle(growth));
-    const Verdict verdict = Judge(growth, options_.MaxMemoryKb);
+    const Verdict verdict = Judge(growth, options_.MaxMemoryKb, options_.MaxHeapKb);
     hooks_.Print(verdict.Summary);
     return verdict.Clean ? kProbeClean : kProbeGrowth;
 }

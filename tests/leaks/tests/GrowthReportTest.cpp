@@ -29,6 +29,7 @@ struct VerdictRow {
     std::int64_t MaxMemoryKb;
     bool Clean;
     const char* Says;
+    std::int64_t MaxHeapKb = 0;
 };
 
 const VerdictRow kVerdicts[] = {
@@ -44,6 +45,11 @@ const VerdictRow kVerdicts[] = {
      "after warm-up: tls slots +300, handles +600, threads +100, private memory +10240 KB, limit 64 KB"},
     // heap bytes and modules are shown, not judged
     {"heap and modules only", Counters(3, 13, 1, 4 * 1024 * 1024, 900000, 12), 64, true, "no growth"},
+    // with a heap limit, byte for byte below the memory's 64 KB steps: 32 bytes a cycle show
+    {"heap just below its limit", Counters(3, 13, 1, 4 * 1024 * 1024, 1000 + 4 * 1024 - 1), 64, true, "no growth",
+     4},
+    {"heap at its limit", Counters(3, 13, 1, 4 * 1024 * 1024, 1000 + 100 * 32 + 1024), 64, false,
+     "growth over 100 cycles after warm-up: heap +4.1 KB, limit 4 KB", 4},
 };
 
 }  // namespace
@@ -52,7 +58,7 @@ TEST(GrowthReport, VerdictOnTheGrowthAfterWarmup)
 {
     for (const VerdictRow& row : kVerdicts) {
         SCOPED_TRACE(row.Name);
-        const Verdict verdict = Judge(GrowthBetween(kStart, row.End, 100), row.MaxMemoryKb);
+        const Verdict verdict = Judge(GrowthBetween(kStart, row.End, 100), row.MaxMemoryKb, row.MaxHeapKb);
         EXPECT_EQ(verdict.Clean, row.Clean);
         EXPECT_NE(verdict.Summary.find(row.Says), std::string::npos) << verdict.Summary;
     }

@@ -28,6 +28,7 @@ struct Accepted {
     int Cycles;
     int Warmup;
     std::int64_t MaxMemoryKb;
+    std::int64_t MaxHeapKb = 0;
 };
 
 const Accepted kAccepted[] = {
@@ -52,6 +53,7 @@ const Accepted kAccepted[] = {
      ProbeMode::Driver, "sp298.dll", {0, 1, 2, 3, 4, 5, 6, 7}, false, true, false, 100, 10, 64},
     {{"--cycles", "1000000", "--warmup", "999999", "--max-memory-kb", "1048576", "library", "x.dll"},
      ProbeMode::Library, "x.dll", {}, false, false, false, 1000000, 999999, 1048576},
+    {{"--max-heap-kb", "4", "library", "x.dll"}, ProbeMode::Library, "x.dll", {}, false, false, false, 100, 10, 64, 4},
 };
 
 struct Refused {
@@ -109,6 +111,7 @@ TEST(ProbeOptions, AcceptedCommandLines)
         EXPECT_EQ(parsed.Options.Cycles, row.Cycles);
         EXPECT_EQ(parsed.Options.Warmup, row.Warmup);
         EXPECT_EQ(parsed.Options.MaxMemoryKb, row.MaxMemoryKb);
+        EXPECT_EQ(parsed.Options.MaxHeapKb, row.MaxHeapKb);
     }
 }
 
