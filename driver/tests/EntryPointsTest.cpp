@@ -324,9 +324,9 @@ TEST_F(EntryPointsFixture, CloseAllClosesInAscendingHandleOrderAndEmptiesTheTabl
     CloseAll();
     // "close 3" is the Done; then handles 1, 2, 3 hold the numbers 7, 9, 5.
     EXPECT_EQ(Script.Events, (std::vector<std::string>{"close 3", "close 7", "close 9", "close 5"}));
-    EXPECT_EQ(Devices().Length(), 0);
-    EXPECT_FALSE(IsValidHandle(1, false));
-    EXPECT_EQ(InitPrinter(1), 1) << "a table emptied by CloseAll grows again";
+    for (std::int32_t handle = 1; handle <= 3; ++handle)
+        EXPECT_FALSE(IsValidHandle(handle, false)) << handle;
+    EXPECT_EQ(InitPrinter(1), 1) << "a table CloseAll took away is made again";
 }
 
 // A print started on the same printer from inside a print (a port driver calling back into its

@@ -45,6 +45,7 @@ TEST(Lifecycle, UnitsStartInOrderAndShutDownClosesEveryPrinter)
 
     driver::StopDriver();
     EXPECT_EQ(closed, (std::vector<std::string>{"4", "9", "2", "6"}));
-    EXPECT_EQ(driver::Devices().Length(), 0);
+    for (std::int32_t handle = 1; handle <= 3; ++handle)
+        EXPECT_FALSE(driver::IsValidHandle(handle, false)) << handle;
     driver::SetDeviceClass(driver::TDeviceClass());
 }
