@@ -18,6 +18,8 @@ std::string DescribePort(const PortView& view)
     else
         text += " connected";
     text += view.TwoWay ? ", two-way" : ", one-way";
+    if (view.DroppedInput != 0)
+        text += ", " + std::to_string(view.DroppedInput) + " input bytes dropped";
     return text;
 }
 

@@ -2,6 +2,7 @@
 // Platform-free.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,7 @@ struct PortView {
     std::uint32_t Failure = 0;  // Failed: the system error (wsa::kDisconnected: closed by the printer)
     bool TimedOut = false;      // output has not moved for the write time-out
     std::uint32_t WriteTimeoutMs = 0;
+    std::size_t DroppedInput = 0;  // two-way: input dropped since the connection began, no callback taking it
 };
 
 // Ready: connected, and output moving (no write time-out since the last full write).
@@ -27,7 +29,8 @@ constexpr bool IsReadyForOutput(const PortView& view) noexcept
 
 // The text GetHandleString answers: "printer.example:9100 (192.168.1.50:9100) connected,
 // two-way", "192.168.1.50:9100 stalled (nothing taken for 10000 ms), one-way",
-// "192.168.1.50:9100 connection lost (system error 10054), one-way".  The peer is left out when
+// "192.168.1.50:9100 connection lost (system error 10054), one-way"; ", 4096 input bytes
+// dropped" at the end when input came that no callback took in time.  The peer is left out when
 // it reads as the target.
 std::string DescribePort(const PortView& view);
 

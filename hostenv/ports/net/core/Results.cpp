@@ -25,6 +25,16 @@ ConnectFailure ClassifyConnectError(std::uint32_t systemError) noexcept
     case wsa::kTimedOut: return ConnectFailure::TimedOut;
     case wsa::kNoBuffers:
     case wsa::kTooManySockets: return ConnectFailure::NoResources;
+    case wsa::kBadHandle:
+    case wsa::kBadPointer:
+    case wsa::kInvalid:
+    case wsa::kNotSocket:
+    case wsa::kNoProtocol:
+    case wsa::kNoSocketType:
+    case wsa::kNoFamily:
+    case wsa::kSystemNotReady:
+    case wsa::kNotInitialised:
+    case wsa::kProviderFailed: return ConnectFailure::LocalFault;
     default: return ConnectFailure::Unreachable;
     }
 }
@@ -33,9 +43,11 @@ std::int32_t OpenResultOf(ConnectFailure failure) noexcept
 {
     switch (failure) {
     case ConnectFailure::None: return 0;
-    case ConnectFailure::NotResolved: return portdriver::kOpenNotResolved;
+    case ConnectFailure::NotResolved:
+    case ConnectFailure::ResolverBusy: return portdriver::kOpenNotResolved;
     case ConnectFailure::Refused: return portdriver::kOpenRefused;
-    case ConnectFailure::NoResources: return portdriver::kOpenNoResources;
+    case ConnectFailure::NoResources:
+    case ConnectFailure::LocalFault: return portdriver::kOpenNoResources;
     case ConnectFailure::Unreachable:
     case ConnectFailure::TimedOut: return portdriver::kOpenUnreachable;
     }
@@ -52,6 +64,11 @@ std::string ConnectFailureWords(ConnectFailure failure, std::uint32_t systemErro
     case ConnectFailure::Refused: return "connection refused (" + SystemError(systemError) + ")";
     case ConnectFailure::TimedOut: return "no answer within " + std::to_string(timeoutMs) + " ms";
     case ConnectFailure::NoResources: return "no resources (" + SystemError(systemError) + ")";
+    case ConnectFailure::LocalFault:
+        return "the network library of this computer failed (" + SystemError(systemError) + ")";
+    case ConnectFailure::ResolverBusy:
+        return "name not resolved: " + std::to_string(kMaxNameLookups) +
+               " look-ups of names already wait for the system's resolver";
     case ConnectFailure::Unreachable: break;
     }
     return "unreachable (" + SystemError(systemError) + ")";

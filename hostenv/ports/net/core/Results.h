@@ -16,8 +16,14 @@ namespace netport {
 constexpr std::int32_t kNoticeCode = 3701;
 using portdriver::kWriteFailedCode;
 
-// Why a connection could not be made.
-enum class ConnectFailure { None, NotResolved, Refused, Unreachable, TimedOut, NoResources };
+// Why a connection could not be made.  LocalFault: the system's network library failed on this
+// computer (a socket it does not know, Winsock not started, ...), nothing about the printer.
+// ResolverBusy: kMaxNameLookups look-ups of names already wait for the system's resolver.
+enum class ConnectFailure { None, NotResolved, Refused, Unreachable, TimedOut, NoResources, LocalFault, ResolverBusy };
+
+// At most this many look-ups of printers' names wait for the system's resolver at a time: an
+// open beyond them answers at once, so that a resolver that hangs cannot pile up threads.
+constexpr std::uint32_t kMaxNameLookups = 8;
 
 // The Winsock errors named here, as numbers (the same on every Windows).
 namespace wsa {
@@ -30,6 +36,17 @@ constexpr std::uint32_t kRefused = 10061;         // WSAECONNREFUSED
 constexpr std::uint32_t kHostDown = 10064;        // WSAEHOSTDOWN
 constexpr std::uint32_t kHostUnreachable = 10065; // WSAEHOSTUNREACH
 constexpr std::uint32_t kDisconnected = 10101;    // WSAEDISCON: here, the printer closed the connection
+// Faults of this computer's network library, never of the printer or the way to it.
+constexpr std::uint32_t kBadHandle = 10009;        // WSAEBADF
+constexpr std::uint32_t kBadPointer = 10014;       // WSAEFAULT
+constexpr std::uint32_t kInvalid = 10022;          // WSAEINVAL
+constexpr std::uint32_t kNotSocket = 10038;        // WSAENOTSOCK
+constexpr std::uint32_t kNoProtocol = 10043;       // WSAEPROTONOSUPPORT
+constexpr std::uint32_t kNoSocketType = 10044;     // WSAESOCKTNOSUPPORT
+constexpr std::uint32_t kNoFamily = 10047;         // WSAEAFNOSUPPORT
+constexpr std::uint32_t kSystemNotReady = 10091;   // WSASYSNOTREADY
+constexpr std::uint32_t kNotInitialised = 10093;   // WSANOTINITIALISED
+constexpr std::uint32_t kProviderFailed = 10106;   // WSAEPROVIDERFAILEDINIT
 }  // namespace wsa
 
 // The failure a connect's system error stands for.

@@ -44,42 +44,44 @@ void Connection::RunReader(portdriver::win32::InputDelivery* delivery, Watcher& 
                 return;  // the port is closing
             if (at == held.size()) {
                 held.clear();
-                at = 0;
+            } else if (at != 0) {
+                held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(at));
             }
+            at = 0;
         }
         if (WaitForSingleObject(stop_.Get(), 0) == WAIT_OBJECT_0)
             return;
-        const bool canRead = delivery == nullptr || held.size() < kHeldInputBytes;
-        if (canRead) {
-            const std::size_t room = delivery == nullptr ? sizeof(buffer) : std::min(sizeof(buffer), kHeldInputBytes - held.size());
-            const int n = recv(socket_.Get(), reinterpret_cast<char*>(buffer), static_cast<int>(room), 0);
-            if (n > 0) {
-                if (delivery != nullptr)
-                    held.insert(held.end(), buffer, buffer + n);
-                continue;
+        // The socket is read whatever the callback does, so that its end is seen at once;
+        // what does not fit beside the bytes that wait is dropped, counted.
+        const int n = recv(socket_.Get(), reinterpret_cast<char*>(buffer), static_cast<int>(sizeof(buffer)), 0);
+        if (n > 0) {
+            if (delivery != nullptr) {
+                const std::size_t kept = std::min(static_cast<std::size_t>(n), kHeldInputBytes - held.size());
+                held.insert(held.end(), buffer, buffer + kept);
+                if (kept < static_cast<std::size_t>(n))
+                    dropped_.fetch_add(static_cast<std::size_t>(n) - kept, std::memory_order_relaxed);
             }
-            if (n == 0) {
-                watcher.ConnectionLost(*this, wsa::kDisconnected);
-                return;
-            }
-            const int error = WSAGetLastError();
-            if (error != WSAEWOULDBLOCK) {
-                watcher.ConnectionLost(*this, static_cast<DWORD>(error));
-                return;
-            }
+            continue;
+        }
+        if (n == 0) {
+            watcher.ConnectionLost(*this, wsa::kDisconnected);
+            return;
+        }
+        const int error = WSAGetLastError();
+        if (error != WSAEWOULDBLOCK) {
+            watcher.ConnectionLost(*this, static_cast<DWORD>(error));
+            return;
         }
         HANDLE handles[3];
         DWORD count = 0;
         handles[count++] = stop_.Get();
-        const DWORD readableAt = count;
-        if (canRead)
-            handles[count++] = readable_.Get();
-        if (delivery != nullptr && at < held.size())
+        handles[count++] = readable_.Get();
+        if (delivery != nullptr && !held.empty())
             handles[count++] = delivery->Ready();  // bytes wait for a callback
         const DWORD signalled = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
         if (signalled == WAIT_OBJECT_0 || signalled == WAIT_FAILED)
             return;
-        if (canRead && signalled == WAIT_OBJECT_0 + readableAt) {
+        if (signalled == WAIT_OBJECT_0 + 1) {
             WSANETWORKEVENTS events;
             WSAEnumNetworkEvents(socket_.Get(), readable_.Get(), &events);
         }

@@ -4,6 +4,7 @@
 
 #include <winsock2.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,8 +20,9 @@ namespace netport::win32 {
 // The reader reads the socket for as long as the connection lives, so that a far end that
 // closes (or a connection that breaks) is known at once, whether output flows or not.  What it
 // reads goes to the host's callback on a two-way port and is dropped on a one-way port; on a
-// two-way port without a callback up to kHeldInputBytes wait for one, then the reader stops
-// reading until a callback takes them.
+// two-way port without a callback up to kHeldInputBytes wait for one, and what comes beyond
+// them is dropped and counted (DroppedInput): the socket is read all the same, so that input
+// nobody takes never hides a lost connection.
 class Connection {
 public:
     // Told, on the reader thread, that the connection ended: wsa::kDisconnected when the far
@@ -42,6 +44,8 @@ public:
     bool Valid() const noexcept { return winsock_.Valid() && readable_.Valid() && stop_.Valid(); }
     SOCKET Socket() const noexcept { return socket_.Get(); }
     const std::string& Peer() const noexcept { return peer_; }
+    // Bytes of input dropped since the connection began, because kHeldInputBytes waited.
+    std::size_t DroppedInput() const noexcept { return dropped_.load(std::memory_order_relaxed); }
 
     // Starts the reader, which holds self and keepAlive (the port, owner of delivery and
     // watcher) while it runs.  delivery null: a one-way port.
@@ -63,6 +67,7 @@ private:
     std::string peer_;
     portdriver::win32::Event readable_{portdriver::win32::Event::Kind::Manual};  // the socket's network events
     portdriver::win32::Event stop_{portdriver::win32::Event::Kind::Manual};
+    std::atomic<std::size_t> dropped_{0};
     portdriver::win32::WorkerThread reader_;
 };
 

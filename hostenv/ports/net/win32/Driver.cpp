@@ -1,4 +1,6 @@
 // NETPORT.DLL's part of the port-driver skeleton: its open and netport.ini.  Windows code only.
+#include <windows.h>
+
 #include <memory>
 #include <new>
 #include <string>
@@ -13,8 +15,21 @@
 namespace netport::win32 {
 namespace {
 
+// Keeps ws2_32.dll loaded until the process ends.  In a host that does not use Winsock itself
+// the last Close and FreeLibrary would unload it with NETPORT.DLL, and Wine's ws2_32 does not
+// work once loaded again (every socket call answers WSAENOTSOCK): every later open would fail.
+// NETPORT.DLL imports ws2_32.dll, so it is loaded here and the pin only takes a reference that
+// is never given back.
+void PinWinsock() noexcept
+{
+    HMODULE pinned = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, "ws2_32.dll", &pinned);
+}
+
 class NetDriver final : public portdriver::win32::PortDriver {
 public:
+    NetDriver() noexcept { PinWinsock(); }
+
     std::int32_t Open(const portdriver::win32::OpenRequest& request,
                       std::shared_ptr<portdriver::win32::DriverPort>& port,
                       portdriver::win32::OpenNotices& notices) override

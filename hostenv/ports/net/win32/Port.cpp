@@ -129,12 +129,12 @@ std::string Port::UnreportedFailureText(const StopOutcome& outcome) const
 
 void Port::ConnectionLost(const Connection& connection, DWORD error)
 {
-    {
-        HeldSection hold(connectionLock_);
-        if (connection_.get() != &connection)
-            return;  // a connection the port no longer uses
-    }
-    output_.Fail(error);
+    // The output fails under the lock that tells which connection is the port's: a notice of
+    // a connection that a Print is replacing fails either the old one (before the new one
+    // recovers the output) or nothing, never the new connection.
+    HeldSection hold(connectionLock_);
+    if (connection_.get() == &connection)
+        output_.Fail(error);
 }
 
 bool Port::ReadyForOutput()
@@ -154,8 +154,10 @@ std::string Port::Describe()
     view.WriteTimeoutMs = entry_.WriteTimeoutMs;
     {
         HeldSection hold(connectionLock_);
-        if (connection_)
+        if (connection_) {
             view.Peer = connection_->Peer();
+            view.DroppedInput = connection_->DroppedInput();
+        }
     }
     const portdriver::win32::OutputState state = output_.State();
     view.Failed = state.Failed;

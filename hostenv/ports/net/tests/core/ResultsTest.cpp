@@ -24,6 +24,12 @@ TEST(ResultsTest, EachConnectErrorHasItsFailureAndOpenAnswer)
         {10049, ConnectFailure::Unreachable, portdriver::kOpenUnreachable},  // address not available
         {10055, ConnectFailure::NoResources, portdriver::kOpenNoResources},
         {10024, ConnectFailure::NoResources, portdriver::kOpenNoResources},
+        // faults of this computer's network library: never "unreachable"
+        {10038, ConnectFailure::LocalFault, portdriver::kOpenNoResources},
+        {10093, ConnectFailure::LocalFault, portdriver::kOpenNoResources},
+        {10022, ConnectFailure::LocalFault, portdriver::kOpenNoResources},
+        {10047, ConnectFailure::LocalFault, portdriver::kOpenNoResources},
+        {10106, ConnectFailure::LocalFault, portdriver::kOpenNoResources},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Error);
@@ -31,6 +37,7 @@ TEST(ResultsTest, EachConnectErrorHasItsFailureAndOpenAnswer)
         EXPECT_EQ(OpenResultOf(row.Failure), row.Open);
     }
     EXPECT_EQ(OpenResultOf(ConnectFailure::NotResolved), portdriver::kOpenNotResolved);
+    EXPECT_EQ(OpenResultOf(ConnectFailure::ResolverBusy), portdriver::kOpenNotResolved);
     EXPECT_EQ(ClassifyConnectError(0), ConnectFailure::None);
 }
 
@@ -63,6 +70,10 @@ TEST(ResultsTest, ReportsNameThePortItsAddressAndWhatWasLost)
         {ConnectFailureWords(ConnectFailure::Refused, 10061, 3000), "connection refused (system error 10061)"},
         {ConnectFailureWords(ConnectFailure::TimedOut, 10060, 250), "no answer within 250 ms"},
         {ConnectFailureWords(ConnectFailure::Unreachable, 10065, 250), "unreachable (system error 10065)"},
+        {ConnectFailureWords(ConnectFailure::LocalFault, 10038, 250),
+         "the network library of this computer failed (system error 10038)"},
+        {ConnectFailureWords(ConnectFailure::ResolverBusy, 0, 250),
+         "name not resolved: 8 look-ups of names already wait for the system's resolver"},
         {ConnectionLostText(label, wsa::kDisconnected, 57, true),
          "net port 3 (printer.example:9100): connection lost (the printer closed the connection), 57 bytes not "
          "sent; the next print connects again"},
@@ -98,6 +109,8 @@ TEST(PortViewTest, HandleStringNamesTheAddressAndTheState)
          "192.168.1.50:9100 connection lost (the printer closed the connection), one-way"},
         {{Address{"::1", 9100}, "[::1]:9100", false, true, 10054, false, 2500}, false,
          "[::1]:9100 connection lost (system error 10054), one-way"},
+        {{ip, "192.168.1.50:9100", true, false, 0, false, 2500, 4096}, true,
+         "192.168.1.50:9100 connected, two-way, 4096 input bytes dropped"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(DescribePort(row.View), row.Expected);

@@ -131,5 +131,32 @@ TEST_F(InputTest, AOneWayPortDropsInputYetNoticesAPrinterThatCloses)
     EXPECT_EQ(collector.Count(), 0u);
 }
 
+// A two-way port that no callback takes from holds 64 KiB and drops the rest, counted, yet goes
+// on reading the socket: a printer that sent more and closed is noticed at once, and the next
+// Print is reported, never taken and lost.
+TEST_F(InputTest, InputNobodyTakesNeverHidesAPrinterThatCloses)
+{
+    const int port = Listening();
+    const std::int32_t handle = OpenAccepted(true);
+    ASSERT_GE(handle, 0);
+    constexpr std::size_t kSent = 200 * 1024;
+    ASSERT_TRUE(Far().Send(Pattern(kSent)));
+    ASSERT_TRUE(Far().Close());
+    ASSERT_TRUE(WaitFor([&] { return Api().ReadyForOutput(handle) == 0; }))
+        << "the printer's close was not noticed behind the input: " << HandleString(handle);
+    EXPECT_NE(HandleString(handle).find(", " + std::to_string(kSent - 64 * 1024) + " input bytes dropped"),
+              std::string::npos)
+        << HandleString(handle);
+
+    Print(handle, {'l', 'o', 's', 't'});
+    EXPECT_EQ(Faultlib().LastError(), kWriteFailedCode);
+    std::int32_t code = 0;
+    std::string text;
+    ASSERT_TRUE(LatestReport(code, text));
+    EXPECT_EQ(text, "net port 0 (127.0.0.1:" + std::to_string(port) +
+                        "): connection lost (the printer closed the connection), 4 bytes not sent; the next print "
+                        "connects again");
+}
+
 }  // namespace
 }  // namespace netport::testing
