@@ -1,6 +1,8 @@
 // Looking up a printer's host.  Windows code only.
 #include "hostenv/ports/net/win32/Resolver.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -50,6 +52,32 @@ Resolution Take(addrinfo* found)
     return resolution;
 }
 
+// The look-ups of names whose threads are under way: at most kMaxNameLookups, so that a
+// resolver that hangs holds that many threads, however many opens ask.  A thread gives its
+// slot back when its look-up has ended, whether an open still waits for it or not.
+std::atomic<std::uint32_t> gLookupsUnderWay{0};
+
+bool TakeLookupSlot() noexcept
+{
+    if (gLookupsUnderWay.fetch_add(1) < kMaxNameLookups)
+        return true;
+    gLookupsUnderWay.fetch_sub(1);
+    return false;
+}
+
+void GiveLookupSlot() noexcept { gLookupsUnderWay.fetch_sub(1); }
+
+#ifdef NETPORT_TEST_HOOKS
+// The tests' build only (netportnoesc.dll): NETPORT_TEST_RESOLVER_DELAY_MS makes every look-up
+// of a name wait that long before it asks the system, a resolver that hangs.
+void TestResolverDelay()
+{
+    char text[16] = {};
+    if (GetEnvironmentVariableA("NETPORT_TEST_RESOLVER_DELAY_MS", text, sizeof(text)) != 0)
+        Sleep(static_cast<DWORD>(std::strtoul(text, nullptr, 10)));
+}
+#endif
+
 // One lookup of a name, shared by the open that waits for it and the thread that makes it:
 // whichever lets it go last frees it.
 class NameLookup {
@@ -88,11 +116,16 @@ public:
     }
 
 private:
+    // On the look-up's thread, which holds a slot (TakeLookupSlot) and gives it back.
     void Run()
     {
+#ifdef NETPORT_TEST_HOOKS
+        TestResolverDelay();
+#endif
         const addrinfo hints = Hints(0);
         error_ = getaddrinfo(host_.c_str(), service_.c_str(), &hints, &found_);
         done_.Set();
+        GiveLookupSlot();
     }
 
     WinsockSession winsock_;  // the thread may outlive the port that asked
@@ -122,14 +155,22 @@ Resolution Resolve(const Address& target, DWORD timeoutMs)
     if (getaddrinfo(target.Host.c_str(), service.c_str(), &numeric, &found) == 0)
         return Take(found);
 
+    if (!TakeLookupSlot()) {
+        Resolution resolution;
+        resolution.Failure = ConnectFailure::ResolverBusy;
+        return resolution;
+    }
     std::shared_ptr<NameLookup> lookup;
     try {
         lookup = std::make_shared<NameLookup>(target.Host, service);
     } catch (const std::bad_alloc&) {
+        GiveLookupSlot();
         return NoResources();
     }
-    if (!lookup->Start(lookup))
+    if (!lookup->Start(lookup)) {
+        GiveLookupSlot();
         return NoResources();
+    }
     if (!lookup->Wait(timeoutMs)) {
         Resolution resolution;
         resolution.Failure = ConnectFailure::NotResolved;

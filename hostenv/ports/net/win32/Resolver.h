@@ -27,7 +27,8 @@ struct Resolution {
 
 // A name is looked up on a thread of its own, so that a resolver that hangs (a name server
 // that does not answer) costs the open no more than timeoutMs; the thread finishes on its own
-// later, keeping the DLL loaded until then.
+// later, keeping the DLL loaded until then.  At most kMaxNameLookups such threads are under way
+// at a time: beyond them the open answers at once, ConnectFailure::ResolverBusy.
 Resolution Resolve(const Address& target, DWORD timeoutMs);
 
 }  // namespace netport::win32

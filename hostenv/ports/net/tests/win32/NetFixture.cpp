@@ -27,6 +27,8 @@ Bytes Pattern(std::size_t n, std::uint8_t seed)
 
 NetTest::NetTest() : PortDriverTest(NetportDll(), Far()) {}
 
+NetTest::NetTest(const LoadedPortDriver& driver) : PortDriverTest(driver, Far()) {}
+
 void NetTest::SetUp()
 {
     PortDriverTest::SetUp();

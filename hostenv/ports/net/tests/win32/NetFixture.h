@@ -25,6 +25,8 @@ Bytes Pattern(std::size_t n, std::uint8_t seed = 0);
 class NetTest : public PortDriverTest {
 protected:
     NetTest();
+    // With another build of the driver's parts (netporthooks.dll, which has the tests' hooks).
+    explicit NetTest(const LoadedPortDriver& driver);
     void SetUp() override;
     void TearDown() override;
 
