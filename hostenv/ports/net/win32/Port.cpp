@@ -7,6 +7,7 @@
 #include "hostenv/ports/net/core/Results.h"
 #include "hostenv/ports/net/core/WriteTiming.h"
 #include "hostenv/ports/net/win32/Connector.h"
+#include "hostenv/ports/net/win32/TestHooks.h"
 
 namespace netport::win32 {
 
@@ -133,8 +134,12 @@ void Port::ConnectionLost(const Connection& connection, DWORD error)
     // a connection that a Print is replacing fails either the old one (before the new one
     // recovers the output) or nothing, never the new connection.
     HeldSection hold(connectionLock_);
-    if (connection_.get() == &connection)
-        output_.Fail(error);
+    if (connection_.get() != &connection)
+        return;  // a connection the port no longer uses
+#ifdef NETPORT_TEST_HOOKS
+    testhooks::DelayBy("NETPORT_TEST_LOST_NOTICE_DELAY_MS");  // a notice that comes late
+#endif
+    output_.Fail(error);
 }
 
 bool Port::ReadyForOutput()

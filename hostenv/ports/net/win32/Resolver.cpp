@@ -2,7 +2,6 @@
 #include "hostenv/ports/net/win32/Resolver.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -10,6 +9,7 @@
 
 #include "hostenv/ports/common/win32/Event.h"
 #include "hostenv/ports/common/win32/WorkerThread.h"
+#include "hostenv/ports/net/win32/TestHooks.h"
 #include "hostenv/ports/net/win32/Winsock.h"
 
 namespace netport::win32 {
@@ -67,17 +67,6 @@ bool TakeLookupSlot() noexcept
 
 void GiveLookupSlot() noexcept { gLookupsUnderWay.fetch_sub(1); }
 
-#ifdef NETPORT_TEST_HOOKS
-// The tests' build only (netportnoesc.dll): NETPORT_TEST_RESOLVER_DELAY_MS makes every look-up
-// of a name wait that long before it asks the system, a resolver that hangs.
-void TestResolverDelay()
-{
-    char text[16] = {};
-    if (GetEnvironmentVariableA("NETPORT_TEST_RESOLVER_DELAY_MS", text, sizeof(text)) != 0)
-        Sleep(static_cast<DWORD>(std::strtoul(text, nullptr, 10)));
-}
-#endif
-
 // One lookup of a name, shared by the open that waits for it and the thread that makes it:
 // whichever lets it go last frees it.
 class NameLookup {
@@ -120,7 +109,7 @@ private:
     void Run()
     {
 #ifdef NETPORT_TEST_HOOKS
-        TestResolverDelay();
+        testhooks::DelayBy("NETPORT_TEST_RESOLVER_DELAY_MS");  // a resolver that hangs
 #endif
         const addrinfo hints = Hints(0);
         error_ = getaddrinfo(host_.c_str(), service_.c_str(), &hints, &found_);

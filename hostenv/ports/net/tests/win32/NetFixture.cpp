@@ -17,6 +17,12 @@ const LoadedPortDriver& NetportDll()
 
 }  // namespace
 
+const LoadedPortDriver& NetportHooksDll()
+{
+    static const LoadedPortDriver dll("netporthooks.dll", "netport-tests-no-such-settings.ini");
+    return dll;
+}
+
 Bytes Pattern(std::size_t n, std::uint8_t seed)
 {
     Bytes bytes(n);

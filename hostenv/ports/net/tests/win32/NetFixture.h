@@ -22,6 +22,9 @@ constexpr int kSmallReceiveBuffer = 4096;
 // A pattern that shows where a byte came from: n bytes, none of them repeating soon.
 Bytes Pattern(std::size_t n, std::uint8_t seed = 0);
 
+// netporthooks.dll: NETPORT.DLL's parts with the tests' hooks (tests tree only), loaded once.
+const LoadedPortDriver& NetportHooksDll();
+
 class NetTest : public PortDriverTest {
 protected:
     NetTest();

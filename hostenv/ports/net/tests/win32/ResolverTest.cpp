@@ -15,12 +15,6 @@
 namespace netport::testing {
 namespace {
 
-const LoadedPortDriver& HookedDll()
-{
-    static const LoadedPortDriver dll("netporthooks.dll", "netport-tests-no-such-settings.ini");
-    return dll;
-}
-
 // The threads of this process (the resolver's included).
 int ThreadCount()
 {
@@ -38,7 +32,7 @@ int ThreadCount()
 
 class ResolverTest : public NetTest {
 protected:
-    ResolverTest() : NetTest(HookedDll()) {}
+    ResolverTest() : NetTest(NetportHooksDll()) {}
 
     void TearDown() override
     {
