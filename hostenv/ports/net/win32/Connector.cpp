@@ -15,25 +15,23 @@ namespace netport::win32 {
 
 namespace {
 
-// A connection that stays idle sends its first keep-alive probe after this, then one a second:
-// a printer that was switched off is noticed within a minute even when nothing is printed.
-constexpr ULONG kKeepAliveIdleMs = 30000;
+// Keep-alive probes of an idle connection come this far apart.  Whole seconds: Wine hands the
+// times to Linux, which counts keep-alive in seconds.
 constexpr ULONG kKeepAliveIntervalMs = 1000;
+// Unanswered probes after which the system drops the connection: Windows since Vista and
+// Linux (9) send at most this many, Windows XP 5.
+constexpr ULONG kKeepAliveProbes = 10;
+constexpr ULONG kKeepAliveIdleMinMs = 1000;
+// Windows' TCP_MAXRT (ws2ipdef.h, Windows Vista and later; XP and Wine 8 refuse it): seconds
+// that unacknowledged data is retransmitted before the connection is dropped.
+constexpr int kTcpMaxRetransmitTime = 5;
 
-// Keep-alive on (with the times above where the system takes them), Nagle off (a slip's last
-// bytes go at once), a send buffer of a known size (OutputBufferCount counts the rest).  Each
-// is a wish: a system that refuses one still connects.
+// Nagle off (a slip's last bytes go at once), a send buffer of a known size (OutputBufferCount
+// counts the rest).  Each is a wish: a system that refuses one still connects.
 void SetOptions(SOCKET socket)
 {
     const BOOL on = TRUE;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof(on));
-    setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof(on));
-    tcp_keepalive keepAlive{};
-    keepAlive.onoff = 1;
-    keepAlive.keepalivetime = kKeepAliveIdleMs;
-    keepAlive.keepaliveinterval = kKeepAliveIntervalMs;
-    DWORD returned = 0;
-    WSAIoctl(socket, SIO_KEEPALIVE_VALS, &keepAlive, sizeof(keepAlive), nullptr, 0, &returned, nullptr, nullptr);
     const int sendBuffer = kSocketSendBuffer;
     setsockopt(socket, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sendBuffer), sizeof(sendBuffer));
 }
@@ -67,6 +65,23 @@ void Failed(ConnectOutcome& outcome, DWORD error)
 DWORD Since(DWORD start) { return GetTickCount() - start; }
 
 }  // namespace
+
+void BoundSilence(SOCKET socket, DWORD writeTimeoutMs) noexcept
+{
+    const BOOL on = TRUE;
+    setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof(on));
+    const ULONG probesMs = kKeepAliveProbes * kKeepAliveIntervalMs;
+    tcp_keepalive keepAlive{};
+    keepAlive.onoff = 1;
+    keepAlive.keepalivetime = writeTimeoutMs > probesMs + kKeepAliveIdleMinMs ? writeTimeoutMs - probesMs
+                                                                              : kKeepAliveIdleMinMs;
+    keepAlive.keepaliveinterval = kKeepAliveIntervalMs;
+    DWORD returned = 0;
+    WSAIoctl(socket, SIO_KEEPALIVE_VALS, &keepAlive, sizeof(keepAlive), nullptr, 0, &returned, nullptr, nullptr);
+    const int maxRetransmitSeconds = static_cast<int>(std::max<DWORD>(writeTimeoutMs / 1000, 1));
+    setsockopt(socket, IPPROTO_TCP, kTcpMaxRetransmitTime, reinterpret_cast<const char*>(&maxRetransmitSeconds),
+               sizeof(maxRetransmitSeconds));
+}
 
 ConnectOutcome Connect(const Address& target, DWORD timeoutMs)
 {

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""A printer that goes silent (switched off: no reset, no answer) must be noticed by NETPORT.DLL
+within the write time-out, idle and right after a print.  The printer listens in a network
+namespace made here, behind a veth pair; taking its end of the pair down cuts it off without a
+word.  Needs root (ip netns); without it the test is skipped (exit 77).
+
+Usage: deadprinter.py [--report] WINE_RUN PREFIX PROBE_EXE DLL_DIR
+--report prints the figures and does not judge them."""
+import os
+import select
+import subprocess
+import sys
+import tempfile
+import time
+
+WRITE_TIMEOUT_MS = 10000
+# Noticed within the write time-out, with room for the reader's and the probe's polling.
+ALLOWED_MS = WRITE_TIMEOUT_MS + 2000
+# How long the probe watches: long enough to tell "within the time-out" from the minutes that
+# the system's own retransmissions take.
+WATCH_MS = 3 * WRITE_TIMEOUT_MS
+CASES = [("idle", 0), ("after a print of 2 KiB", 2048), ("after a print of 64 KiB", 65536)]
+
+
+def sh(*args, check=True):
+    return subprocess.run(list(args), check=check, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+
+class Namespace:
+    """A namespace holding the printer at 10.250.N.2, reached over a veth pair from .1."""
+
+    def __init__(self):
+        tag = os.getpid() % 250
+        self.name = f"netdead{os.getpid()}"
+        self.outer = f"nd{os.getpid()}a"[:15]
+        self.inner = f"nd{os.getpid()}b"[:15]
+        self.local = f"10.250.{tag}.1"
+        self.printer = f"10.250.{tag}.2"
+
+    def __enter__(self):
+        sh("ip", "netns", "add", self.name)
+        try:
+            sh("ip", "link", "add", self.outer, "type", "veth", "peer", "name", self.inner)
+            sh("ip", "link", "set", self.inner, "netns", self.name)
+            sh("ip", "addr", "add", self.local + "/30", "dev", self.outer)
+            sh("ip", "link", "set", self.outer, "up")
+            self.inside("ip", "addr", "add", self.printer + "/30", "dev", self.inner)
+            self.inside("ip", "link", "set", self.inner, "up")
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def inside(self, *args):
+        return sh("ip", "netns", "exec", self.name, *args)
+
+    def cut(self):
+        self.inside("ip", "link", "set", self.inner, "down")
+
+    def __exit__(self, *exc):
+        sh("ip", "link", "del", self.outer, check=False)
+        sh("ip", "netns", "del", self.name, check=False)
+
+
+PRINTER = r"""
+import socket, sys
+listener = socket.socket()
+listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+listener.bind((sys.argv[1], 9100))
+listener.listen(1)
+listener.settimeout(60)
+print("listening", flush=True)
+connection, _ = listener.accept()
+connection.settimeout(60)
+print("accepted", flush=True)
+while connection.recv(65536):
+    pass
+"""
+
+
+def read_line(stream, deadline):
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([stream], [], [], 0.5)
+        if ready:
+            return stream.readline()
+    raise TimeoutError("no answer in time")
+
+
+def run_case(ns, args, folder, bytes_printed):
+    printer = subprocess.Popen(["ip", "netns", "exec", ns.name, sys.executable, "-c", PRINTER, ns.printer],
+                               stdout=subprocess.PIPE, text=True)
+    probe = None
+    try:
+        if read_line(printer.stdout, time.monotonic() + 10).strip() != "listening":
+            raise RuntimeError("the printer did not listen")
+        env = dict(os.environ, NETPORT_FILE=os.path.join(folder, "netport.ini"))
+        probe = subprocess.Popen([args[0], args[1], args[2], "NETPORT.DLL", str(WATCH_MS)],
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env, cwd=args[3])
+        if read_line(probe.stdout, time.monotonic() + 60).strip() != "opened":
+            raise RuntimeError("the probe did not open the port")
+        read_line(printer.stdout, time.monotonic() + 10)
+        time.sleep(0.3)  # the connection settles: its handshake's last ACK is through
+        ns.cut()
+        probe.stdin.write(f"print {bytes_printed}\n" if bytes_printed else "idle\n")
+        probe.stdin.flush()
+        deadline = time.monotonic() + WATCH_MS / 1000 + 60
+        seen = read_line(probe.stdout, deadline).split(" ", 2)
+        report = read_line(probe.stdout, deadline).strip()
+        return seen[0] == "noticed", int(seen[1]), seen[2].strip() if len(seen) > 2 else "", report
+    finally:
+        for process in (probe, printer):
+            if process and process.poll() is None:
+                process.kill()
+            if process:
+                process.wait(timeout=30)
+
+
+def main():
+    argv = sys.argv[1:]
+    report_only = argv[:1] == ["--report"]
+    if report_only:
+        argv = argv[1:]
+    if len(argv) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    if os.geteuid() != 0 or sh("ip", "-V", check=False).returncode != 0:
+        print("deadprinter: needs root and ip (iproute2): skipped")
+        return 77
+    failures = 0
+    with tempfile.TemporaryDirectory() as folder:
+        for name, bytes_printed in CASES:
+            with Namespace() as ns:
+                with open(os.path.join(folder, "netport.ini"), "w") as ini:
+                    ini.write(f"[port 0]\naddress = {ns.printer}:9100\nwrite timeout = {WRITE_TIMEOUT_MS}\n")
+                noticed, ms, state, report = run_case(ns, argv, folder, bytes_printed)
+            verdict = "ok" if noticed and ms <= ALLOWED_MS else "FAILED"
+            if report_only:
+                verdict = "measured"
+            failures += verdict == "FAILED"
+            print(f"{verdict}: {name}: {'noticed' if noticed else 'not noticed'} after {ms} ms "
+                  f"(write time-out {WRITE_TIMEOUT_MS} ms): {state}; next Print: {report}")
+    print(f"{len(CASES) - failures} passed, {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
