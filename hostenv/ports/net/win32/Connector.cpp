@@ -26,13 +26,28 @@ constexpr ULONG kKeepAliveIdleMinMs = 1000;
 // that unacknowledged data is retransmitted before the connection is dropped.
 constexpr int kTcpMaxRetransmitTime = 5;
 
+bool IsLoopback(const SocketAddress& address)
+{
+    if (address.Family == AF_INET && address.Length >= static_cast<int>(sizeof(sockaddr_in))) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&address.Storage);
+        return reinterpret_cast<const std::uint8_t*>(&in->sin_addr)[0] == 127;
+    }
+    if (address.Family == AF_INET6 && address.Length >= static_cast<int>(sizeof(sockaddr_in6))) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(
+            &reinterpret_cast<const sockaddr_in6*>(&address.Storage)->sin6_addr);
+        static const std::uint8_t kLoopback6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+        return std::memcmp(bytes, kLoopback6, sizeof(kLoopback6)) == 0;
+    }
+    return false;
+}
+
 // Nagle off (a slip's last bytes go at once), a send buffer of a known size (OutputBufferCount
 // counts the rest).  Each is a wish: a system that refuses one still connects.
-void SetOptions(SOCKET socket)
+void SetOptions(SOCKET socket, const SocketAddress& address)
 {
     const BOOL on = TRUE;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof(on));
-    const int sendBuffer = kSocketSendBuffer;
+    const int sendBuffer = IsLoopback(address) ? kLoopbackSocketSendBuffer : kSocketSendBuffer;
     setsockopt(socket, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sendBuffer), sizeof(sendBuffer));
 }
 
@@ -109,7 +124,7 @@ ConnectOutcome Connect(const Address& target, DWORD timeoutMs)
             Failed(outcome, static_cast<DWORD>(WSAGetLastError()));
             continue;
         }
-        SetOptions(socket.Get());
+        SetOptions(socket.Get(), address);
         if (connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address.Storage), address.Length) != 0) {
             const int error = WSAGetLastError();
             if (error != WSAEWOULDBLOCK) {

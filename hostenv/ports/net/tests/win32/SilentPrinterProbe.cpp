@@ -1,6 +1,7 @@
 // Opens a network port, then on "idle" or "print N" from standard input prints N bytes and
-// watches the port until the connection is known lost or a time limit passes: the program that
-// deadprinter.py drives against a printer it has cut off.  Windows tests only.
+// watches the port until the connection is known lost, the write times out, or a time limit
+// passes: the program that deadprinter.py drives against a printer it has cut off.  Windows
+// tests only.
 #include <windows.h>
 
 #include <cstdio>
@@ -24,8 +25,9 @@ std::string HandleString(const portdriver::testing::PortDriverApi& api, std::int
 
 }  // namespace
 
-// Usage: silent_printer_probe DLL LIMIT_MS.  Prints "opened", "noticed MS STATE" or
-// "unnoticed MS STATE", then "report TEXT" for what the next Print reports.
+// Usage: silent_printer_probe DLL LIMIT_MS.  Prints "opened", then "noticed MS STATE" or
+// "unnoticed MS STATE" (STATE: the handle string), then "report CODE TEXT": what the next Print
+// reports after a lost connection, or Close after a write time-out (or nothing).
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -61,25 +63,31 @@ int main(int argc, char** argv)
         api.Print(handle, data.data(), static_cast<std::int32_t>(bytes));
     }
     bool lost = false;
+    bool timedOut = false;
     while (GetTickCount() - start < limitMs) {
-        if (HandleString(api, handle).find("connection lost") != std::string::npos) {
-            lost = true;
+        lost = HandleString(api, handle).find("connection lost") != std::string::npos;
+        timedOut = api.OutputTimeoutHappened(handle) != 0;
+        if (lost || timedOut)
             break;
-        }
         Sleep(kPollMs);
     }
-    std::printf("%s %lu %s\n", lost ? "noticed" : "unnoticed", static_cast<unsigned long>(GetTickCount() - start),
-                HandleString(api, handle).c_str());
+    std::printf("%s %lu %s\n", lost || timedOut ? "noticed" : "unnoticed",
+                static_cast<unsigned long>(GetTickCount() - start), HandleString(api, handle).c_str());
     if (faults.Reset)
         faults.Reset();
-    const std::uint8_t one = 'y';
-    api.Print(handle, &one, 1);
+    if (lost) {
+        const std::uint8_t one = 'y';
+        api.Print(handle, &one, 1);
+    } else {
+        api.Close(handle);
+    }
     std::string report;
     std::int32_t code = 0;
     std::uint8_t text[256] = {};
     if (faults.GetReport && faults.GetReport(0, &code, text))
         report = std::to_string(code) + " " + std::string(reinterpret_cast<const char*>(text + 1), text[0]);
     std::printf("report %s\n", report.c_str());
-    api.Close(handle);
+    if (lost)
+        api.Close(handle);
     return 0;
 }
