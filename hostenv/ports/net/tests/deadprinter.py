@@ -15,6 +15,7 @@ import select
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 WRITE_TIMEOUT_MS = 10000
@@ -22,7 +23,7 @@ WRITE_TIMEOUT_MS = 10000
 ALLOWED_MS = WRITE_TIMEOUT_MS + 2000
 # How long the probe watches: long enough to tell "within the time-out" from the minutes that
 # the system's own retransmissions take.
-WATCH_MS = 2 * WRITE_TIMEOUT_MS
+WATCH_MS = ALLOWED_MS + 2000
 # (name, bytes printed right before the cut, judged)
 CASES = [("idle", 0, True), ("after a print of 2 KiB", 2048, False), ("after a print of 64 KiB", 65536, True),
          ("after a print of 256 KiB", 262144, True)]
@@ -35,13 +36,13 @@ def sh(*args, check=True):
 class Namespace:
     """A namespace holding the printer at 10.250.N.2, reached over a veth pair from .1."""
 
-    def __init__(self):
+    def __init__(self, index=0):
         tag = os.getpid() % 250
-        self.name = f"netdead{os.getpid()}"
-        self.outer = f"nd{os.getpid()}a"[:15]
-        self.inner = f"nd{os.getpid()}b"[:15]
-        self.local = f"10.250.{tag}.1"
-        self.printer = f"10.250.{tag}.2"
+        self.name = f"netdead{os.getpid()}-{index}"
+        self.outer = f"nd{os.getpid()}-{index}a"[:15]
+        self.inner = f"nd{os.getpid()}-{index}b"[:15]
+        self.local = f"10.250.{tag}.{4 * index + 1}"
+        self.printer = f"10.250.{tag}.{4 * index + 2}"
 
     def __enter__(self):
         sh("ip", "netns", "add", self.name)
@@ -111,7 +112,7 @@ def run_case(ns, args, folder, bytes_printed):
         probe.stdin.flush()
         deadline = time.monotonic() + WATCH_MS / 1000 + 60
         seen = read_line(probe.stdout, deadline).split(" ", 2)
-        report = read_line(probe.stdout, deadline).strip()
+        report = read_line(probe.stdout, deadline).strip()[len("report"):].strip()
         return seen[0] == "noticed", int(seen[1]), seen[2].strip() if len(seen) > 2 else "", report
     finally:
         for process in (probe, printer):
@@ -132,19 +133,31 @@ def main():
     if os.geteuid() != 0 or sh("ip", "-V", check=False).returncode != 0:
         print("deadprinter: needs root and ip (iproute2): skipped")
         return 77
-    failures = 0
-    with tempfile.TemporaryDirectory() as folder:
-        for name, bytes_printed, judged in CASES:
-            with Namespace() as ns:
+    # The cases run side by side, each with its namespace, its folder and its printer.
+    outcomes = [None] * len(CASES)
+
+    def run(index):
+        try:
+            with tempfile.TemporaryDirectory() as folder, Namespace(index) as ns:
                 with open(os.path.join(folder, "netport.ini"), "w") as ini:
                     ini.write(f"[port 0]\naddress = {ns.printer}:9100\nwrite timeout = {WRITE_TIMEOUT_MS}\n")
-                noticed, ms, state, report = run_case(ns, argv, folder, bytes_printed)
-            verdict = "ok" if noticed and ms <= ALLOWED_MS and "not sent" in report else "FAILED"
-            if report_only or not judged:
-                verdict = "measured"
-            failures += verdict == "FAILED"
-            print(f"{verdict}: {name}: {'noticed' if noticed else 'not noticed'} after {ms} ms "
-                  f"(write time-out {WRITE_TIMEOUT_MS} ms): {state}; next Print: {report}")
+                outcomes[index] = run_case(ns, argv, folder, CASES[index][1])
+        except Exception as error:  # shown as the case's failure
+            outcomes[index] = (False, 0, f"error: {error}", "")
+
+    threads = [threading.Thread(target=run, args=(index,)) for index in range(len(CASES))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    failures = 0
+    for (name, _, judged), (noticed, ms, state, report) in zip(CASES, outcomes):
+        verdict = "ok" if noticed and ms <= ALLOWED_MS and "not sent" in report else "FAILED"
+        if report_only or not judged:
+            verdict = "measured"
+        failures += verdict == "FAILED"
+        print(f"{verdict}: {name}: {'noticed' if noticed else 'not noticed'} after {ms} ms "
+              f"(write time-out {WRITE_TIMEOUT_MS} ms): {state}; then: {report or 'nothing reported'}")
     judged = sum(1 for case in CASES if case[2] and not report_only)
     print(f"{judged - failures} passed, {failures} failed")
     return 1 if failures else 0
