@@ -1,9 +1,11 @@
 // Bytes per second from NETPORT.DLL to a printer on the network in Prints of 4 KiB, 64 KiB and
-// 256 KiB, beside a plain Winsock send loop of the same blocks with the send buffer the DLL
-// asks for (8 KiB) and with the 128 KiB it asked for before.  Figures only: nothing is judged.
+// 256 KiB, beside the same DLL with the 128 KiB send buffer of before (netportwidebuf.dll) and
+// plain Winsock send loops of the same blocks with either buffer.  Figures only: nothing is
+// judged.
 //
 // Run through sendbuffer.py, which puts the printer in a network namespace:
-//   netport_sendbuffer_figures ADDRESS PORT MEGABYTES  (netport.ini as NETPORT_FILE names it)
+//   netport_sendbuffer_figures ADDRESS PORT MEGABYTES WIDEBUF_DLL
+//   (netport.ini as NETPORT_FILE names it)
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -81,8 +83,8 @@ double NetportRate(const portdriver::testing::PortDriverApi& api, std::size_t bl
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: netport_sendbuffer_figures ADDRESS PORT MEGABYTES\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: netport_sendbuffer_figures ADDRESS PORT MEGABYTES WIDEBUF_DLL\n");
         return 2;
     }
     WSADATA wsa;
@@ -93,20 +95,24 @@ int main(int argc, char** argv)
     to.sin_addr.s_addr = inet_addr(argv[1]);
     const std::size_t total = static_cast<std::size_t>(std::atoi(argv[3])) * 1024 * 1024;
     HMODULE net = LoadLibraryA("NETPORT.DLL");
-    if (!net) {
-        std::fprintf(stderr, "NETPORT.DLL does not load\n");
+    HMODULE wide = LoadLibraryA(argv[4]);
+    if (!net || !wide) {
+        std::fprintf(stderr, "NETPORT.DLL or %s does not load\n", argv[4]);
         return 2;
     }
     const auto api = portdriver::testing::ResolvePortDriver(net, nullptr);
+    const auto before = portdriver::testing::ResolvePortDriver(wide, nullptr);
     std::printf("MB/s to a printer on a veth pair, %s MiB per figure:\n", argv[3]);
-    std::printf("  Print size   NETPORT.DLL   send loop, 8 KiB buffer   send loop, 128 KiB buffer (before)\n");
+    std::printf("  Print size   NETPORT.DLL (8 KiB)   before (128 KiB)   ratio   send loop 8 KiB   128 KiB   ratio\n");
     for (const std::size_t block : {std::size_t{4096}, std::size_t{65536}, std::size_t{262144}}) {
         const double dll = NetportRate(api, block, total);
+        const double dllBefore = NetportRate(before, block, total);
         const double small = PlainRate(to, 8 * 1024, block, total);
         const double large = PlainRate(to, 128 * 1024, block, total);
-        std::printf("  %6zu KiB   %8.1f      %8.1f                  %8.1f   (DLL/128 KiB loop %.2f, 8 KiB/128 KiB %.2f)\n",
-                    block / 1024, dll, small, large, large > 0 ? dll / large : 0, large > 0 ? small / large : 0);
+        std::printf("  %6zu KiB   %8.1f              %8.1f          %5.2f   %8.1f          %8.1f   %5.2f\n", block / 1024,
+                    dll, dllBefore, dllBefore > 0 ? dll / dllBefore : 0, small, large, large > 0 ? small / large : 0);
     }
+    FreeLibrary(wide);
     FreeLibrary(net);
     WSACleanup();
     return 0;

@@ -20,7 +20,7 @@ listener.bind((sys.argv[1], 9100))
 listener.listen(4)
 listener.settimeout(300)
 print("listening", flush=True)
-for _ in range(9):
+for _ in range(13):
     connection, _ = listener.accept()
     connection.settimeout(120)
     while connection.recv(1 << 20):
@@ -34,6 +34,7 @@ def main():
     build = os.path.join(root, "build", "win32")
     prefix = os.path.join(build, "wineprefix")
     program = os.path.join(build, "tests", "netport_sendbuffer_figures.exe")
+    wide = "Z:" + os.path.join(build, "tests", "netportwidebuf.dll").replace("/", "\\")
     with tempfile.TemporaryDirectory() as folder, Namespace() as ns:
         with open(os.path.join(folder, "netport.ini"), "w") as ini:
             ini.write(f"[port 0]\naddress = {ns.printer}:9100\n")
@@ -43,7 +44,7 @@ def main():
             sink.stdout.readline()
             env = dict(os.environ, NETPORT_FILE=os.path.join(folder, "netport.ini"))
             return subprocess.run([os.path.join(root, "tools", "wine-run.sh"), prefix, program, ns.printer, "9100",
-                                   megabytes], env=env, cwd=os.path.join(build, "bin"), timeout=600).returncode
+                                   megabytes, wide], env=env, cwd=os.path.join(build, "bin"), timeout=600).returncode
         finally:
             sink.kill()
             sink.wait(timeout=30)

@@ -11,6 +11,11 @@
 #include "hostenv/ports/net/core/WriteTiming.h"
 #include "hostenv/ports/net/win32/Resolver.h"
 
+// The bench builds a copy with the send buffer of before (netportwidebuf.dll).
+#ifndef NETPORT_NETWORK_SEND_BUFFER
+#define NETPORT_NETWORK_SEND_BUFFER kSocketSendBuffer
+#endif
+
 namespace netport::win32 {
 
 namespace {
@@ -47,7 +52,7 @@ void SetOptions(SOCKET socket, const SocketAddress& address)
 {
     const BOOL on = TRUE;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof(on));
-    const int sendBuffer = IsLoopback(address) ? kLoopbackSocketSendBuffer : kSocketSendBuffer;
+    const int sendBuffer = IsLoopback(address) ? kLoopbackSocketSendBuffer : NETPORT_NETWORK_SEND_BUFFER;
     setsockopt(socket, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sendBuffer), sizeof(sendBuffer));
 }
 
