@@ -25,10 +25,11 @@ ConnectOutcome Connect(const Address& target, DWORD timeoutMs);
 
 // Bounds how long a printer that went silent (switched off, cable pulled: no reset comes) goes
 // unnoticed, as far as the system lets a socket say: keep-alive probes of an idle connection
-// that give up within writeTimeoutMs (idle, then 10 probes a second apart; at least 11 s), and
-// where the system has it (Windows since Vista) a retransmission time-out of as long for data
-// that was sent and is not acknowledged.  Each is a wish; the system's error then breaks the
-// connection (WSAETIMEDOUT), which the reader notices.
+// that give up within writeTimeoutMs (the first after writeTimeoutMs less 10 s, at least 1 s,
+// then one a second; the system gives up after 10 unanswered, Linux after 9), and where the
+// system has it (TCP_MAXRT, Windows since Vista) a retransmission limit of as long for data
+// that was sent and is not acknowledged.  Each is a wish; the system then breaks the
+// connection, which the reader notices.
 void BoundSilence(SOCKET socket, DWORD writeTimeoutMs) noexcept;
 
 }  // namespace netport::win32
