@@ -19,6 +19,7 @@ want g++-mingw-w64-i686
 want binutils-mingw-w64-i686
 want wine
 want util-linux
+want iproute2
 want pkg-config
 want libcairo2-dev
 want fonts-dejavu-core

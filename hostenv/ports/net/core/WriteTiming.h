@@ -11,10 +11,16 @@ namespace netport {
 // Bytes handed to the connection at a time: OutputBufferCount is exact to this.  Each chunk
 // costs the writer a round of its own, so chunks are large: a slip is one chunk.
 constexpr std::uint32_t kChunkBytes = 64 * 1024;
-// What the connection's own send buffer holds besides (counts as sent).  Fixed, so that a
-// printer that stops reading soon shows as pending output; large enough for two segments of
-// the loopback interface, whose 64 KiB segments would otherwise each wait for an ACK.
-constexpr int kSocketSendBuffer = 128 * 1024;
+// What the connection's own send buffer holds besides (counts as sent).  Fixed and small, so
+// that a printer that stops reading or is switched off soon shows as pending output and the
+// write times out: what the system holds is not known to have arrived (Linux, under Wine, holds
+// twice the size asked).  8 KiB is Windows XP's own default; it costs nothing at a printer's
+// pace and keeps a 100 Mbit/s line full (a gigabyte a second measured over a veth pair).
+constexpr int kSocketSendBuffer = 8 * 1024;
+// The same on the loopback interface, where the far end is a process of this machine, whose
+// end the system always tells, and whose 64 KiB segments would each wait for a delayed ACK
+// behind a small buffer (2 MB/s): room for two segments.
+constexpr int kLoopbackSocketSendBuffer = 128 * 1024;
 
 // A write ends as timed out when nothing has moved for the port's write time-out, whatever its
 // length; a full queue waits as long for room, and a close as long for output to move.

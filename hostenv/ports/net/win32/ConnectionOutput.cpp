@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "hostenv/ports/net/win32/Connector.h"
+
 namespace netport::win32 {
 
 namespace {
@@ -16,6 +18,8 @@ constexpr DWORD kWaitSliceMs = 20;
 
 void ConnectionOutput::Use(std::shared_ptr<Connection> connection)
 {
+    if (connection)
+        BoundSilence(connection->Socket(), writeTimeoutMs_);
     portdriver::win32::HeldSection hold(lock_);
     connection_ = std::move(connection);
 }

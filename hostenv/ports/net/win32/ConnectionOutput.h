@@ -18,8 +18,9 @@ class ConnectionOutput final : public portdriver::win32::OutputDevice {
 public:
     explicit ConnectionOutput(DWORD writeTimeoutMs) noexcept : writeTimeoutMs_(writeTimeoutMs) {}
 
-    // The connection written to from now on (null: none).  The port changes it only while the
-    // channel has failed, so no write is under way then.
+    // The connection written to from now on (null: none), its silence bounded by the write
+    // time-out (BoundSilence).  The port changes it only while the channel has failed, so no
+    // write is under way then.
     void Use(std::shared_ptr<Connection> connection);
 
     Result Write(const std::uint8_t* data, DWORD length, const HANDLE* wake, DWORD wakeCount) noexcept override;

@@ -11,30 +11,48 @@
 #include "hostenv/ports/net/core/WriteTiming.h"
 #include "hostenv/ports/net/win32/Resolver.h"
 
+// The bench builds a copy with the send buffer of before (netportwidebuf.dll).
+#ifndef NETPORT_NETWORK_SEND_BUFFER
+#define NETPORT_NETWORK_SEND_BUFFER kSocketSendBuffer
+#endif
+
 namespace netport::win32 {
 
 namespace {
 
-// A connection that stays idle sends its first keep-alive probe after this, then one a second:
-// a printer that was switched off is noticed within a minute even when nothing is printed.
-constexpr ULONG kKeepAliveIdleMs = 30000;
+// Keep-alive probes of an idle connection come this far apart.  Whole seconds: Wine hands the
+// times to Linux, which counts keep-alive in seconds.
 constexpr ULONG kKeepAliveIntervalMs = 1000;
+// Unanswered probes after which the system drops the connection: Windows since Vista and
+// Linux (9) send at most this many, Windows XP 5.
+constexpr ULONG kKeepAliveProbes = 10;
+constexpr ULONG kKeepAliveIdleMinMs = 1000;
+// Windows' TCP_MAXRT (ws2ipdef.h, Windows Vista and later; XP and Wine 8 refuse it): seconds
+// that unacknowledged data is retransmitted before the connection is dropped.
+constexpr int kTcpMaxRetransmitTime = 5;
 
-// Keep-alive on (with the times above where the system takes them), Nagle off (a slip's last
-// bytes go at once), a send buffer of a known size (OutputBufferCount counts the rest).  Each
-// is a wish: a system that refuses one still connects.
-void SetOptions(SOCKET socket)
+bool IsLoopback(const SocketAddress& address)
+{
+    if (address.Family == AF_INET && address.Length >= static_cast<int>(sizeof(sockaddr_in))) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&address.Storage);
+        return reinterpret_cast<const std::uint8_t*>(&in->sin_addr)[0] == 127;
+    }
+    if (address.Family == AF_INET6 && address.Length >= static_cast<int>(sizeof(sockaddr_in6))) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(
+            &reinterpret_cast<const sockaddr_in6*>(&address.Storage)->sin6_addr);
+        static const std::uint8_t kLoopback6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+        return std::memcmp(bytes, kLoopback6, sizeof(kLoopback6)) == 0;
+    }
+    return false;
+}
+
+// Nagle off (a slip's last bytes go at once), a send buffer of a known size (OutputBufferCount
+// counts the rest).  Each is a wish: a system that refuses one still connects.
+void SetOptions(SOCKET socket, const SocketAddress& address)
 {
     const BOOL on = TRUE;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof(on));
-    setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof(on));
-    tcp_keepalive keepAlive{};
-    keepAlive.onoff = 1;
-    keepAlive.keepalivetime = kKeepAliveIdleMs;
-    keepAlive.keepaliveinterval = kKeepAliveIntervalMs;
-    DWORD returned = 0;
-    WSAIoctl(socket, SIO_KEEPALIVE_VALS, &keepAlive, sizeof(keepAlive), nullptr, 0, &returned, nullptr, nullptr);
-    const int sendBuffer = kSocketSendBuffer;
+    const int sendBuffer = IsLoopback(address) ? kLoopbackSocketSendBuffer : NETPORT_NETWORK_SEND_BUFFER;
     setsockopt(socket, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sendBuffer), sizeof(sendBuffer));
 }
 
@@ -68,6 +86,23 @@ DWORD Since(DWORD start) { return GetTickCount() - start; }
 
 }  // namespace
 
+void BoundSilence(SOCKET socket, DWORD writeTimeoutMs) noexcept
+{
+    const BOOL on = TRUE;
+    setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof(on));
+    const ULONG probesMs = kKeepAliveProbes * kKeepAliveIntervalMs;
+    tcp_keepalive keepAlive{};
+    keepAlive.onoff = 1;
+    keepAlive.keepalivetime = writeTimeoutMs > probesMs + kKeepAliveIdleMinMs ? writeTimeoutMs - probesMs
+                                                                              : kKeepAliveIdleMinMs;
+    keepAlive.keepaliveinterval = kKeepAliveIntervalMs;
+    DWORD returned = 0;
+    WSAIoctl(socket, SIO_KEEPALIVE_VALS, &keepAlive, sizeof(keepAlive), nullptr, 0, &returned, nullptr, nullptr);
+    const int maxRetransmitSeconds = static_cast<int>(std::max<DWORD>(writeTimeoutMs / 1000, 1));
+    setsockopt(socket, IPPROTO_TCP, kTcpMaxRetransmitTime, reinterpret_cast<const char*>(&maxRetransmitSeconds),
+               sizeof(maxRetransmitSeconds));
+}
+
 ConnectOutcome Connect(const Address& target, DWORD timeoutMs)
 {
     const DWORD start = GetTickCount();
@@ -94,7 +129,7 @@ ConnectOutcome Connect(const Address& target, DWORD timeoutMs)
             Failed(outcome, static_cast<DWORD>(WSAGetLastError()));
             continue;
         }
-        SetOptions(socket.Get());
+        SetOptions(socket.Get(), address);
         if (connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address.Storage), address.Length) != 0) {
             const int error = WSAGetLastError();
             if (error != WSAEWOULDBLOCK) {
