@@ -76,7 +76,11 @@ std::string ConnectFailureWords(ConnectFailure failure, std::uint32_t systemErro
 
 std::string LostWords(std::uint32_t systemError)
 {
-    return systemError == wsa::kDisconnected ? "the printer closed the connection" : SystemError(systemError);
+    if (systemError == wsa::kDisconnected)
+        return "the printer closed the connection";
+    if (systemError == wsa::kTimedOut)
+        return "the printer stopped answering: timed out (" + SystemError(systemError) + ")";
+    return SystemError(systemError);
 }
 
 std::string PortLabel(std::uint8_t index, const Address& target)

@@ -55,7 +55,8 @@ ConnectFailure ClassifyConnectError(std::uint32_t systemError) noexcept;
 std::int32_t OpenResultOf(ConnectFailure failure) noexcept;
 // "connection refused (system error 10061)", "no answer within 3000 ms", ...
 std::string ConnectFailureWords(ConnectFailure failure, std::uint32_t systemError, std::uint32_t timeoutMs);
-// "the printer closed the connection" for wsa::kDisconnected, else "system error N".
+// "the printer closed the connection" for wsa::kDisconnected, "the printer stopped answering:
+// timed out (system error 10060)" for wsa::kTimedOut, else "system error N".
 std::string LostWords(std::uint32_t systemError);
 
 // The name of a port in reports: "net port 0 (192.168.1.50:9100)".

@@ -152,7 +152,9 @@ def main():
         thread.join()
     failures = 0
     for (name, _, judged), (noticed, ms, state, report) in zip(CASES, outcomes):
-        verdict = "ok" if noticed and ms <= ALLOWED_MS and "not sent" in report else "FAILED"
+        # A printer that went silent is a time-out, never "the printer closed the connection".
+        named = "closed the connection" not in report and ("timed out" in report or "took nothing" in report)
+        verdict = "ok" if noticed and ms <= ALLOWED_MS and "not sent" in report and named else "FAILED"
         if report_only or not judged:
             verdict = "measured"
         failures += verdict == "FAILED"

@@ -64,7 +64,14 @@ void Connection::RunReader(portdriver::win32::InputDelivery* delivery, Watcher& 
             continue;
         }
         if (n == 0) {
-            watcher.ConnectionLost(*this, wsa::kDisconnected);
+            // An end that keep-alive gave up on also reads as 0 bytes; the socket's own error
+            // then tells the time-out apart from a printer that closed the connection.
+            int pending = 0;
+            int size = sizeof pending;
+            const bool timedOut = getsockopt(socket_.Get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&pending),
+                                             &size) == 0 &&
+                                  pending == static_cast<int>(wsa::kTimedOut);
+            watcher.ConnectionLost(*this, timedOut ? wsa::kTimedOut : wsa::kDisconnected);
             return;
         }
         const int error = WSAGetLastError();

@@ -79,6 +79,10 @@ TEST(ResultsTest, ReportsNameThePortItsAddressAndWhatWasLost)
          "sent; the next print connects again"},
         {ConnectionLostText(label, 10054, 1, false),
          "net port 3 (printer.example:9100): connection lost (system error 10054), 1 byte not sent"},
+        // keep-alive gave up: a time-out, not a close
+        {ConnectionLostText(label, wsa::kTimedOut, 0, true),
+         "net port 3 (printer.example:9100): connection lost (the printer stopped answering: timed out (system "
+         "error 10060)), 0 bytes not sent; the next print connects again"},
         {ReconnectFailedText(label, "connection refused (system error 10061)", 12),
          "net port 3 (printer.example:9100): cannot connect again: connection refused (system error 10061), 12 "
          "bytes not sent; the next print tries again"},
