@@ -9,6 +9,7 @@
 
 #include "hostenv/ports/capture/dll/Driver.h"
 #include "hostenv/ports/common/win32/InputDelivery.h"
+#include "hostenv/ports/common/win32/WorkerThread.h"
 
 namespace capture::dll {
 namespace {
@@ -90,7 +91,8 @@ std::int32_t DeliverInput(std::int32_t port, const std::uint8_t* data, std::int3
     if (port < 0 || port >= kPortCount || data == nullptr || length <= 0)
         return 0;
     Delivery delivery{port, std::vector<std::uint8_t>(data, data + length)};
-    KernelHandle thread(CreateThread(nullptr, 0, DeliveryThread, &delivery, 0, nullptr));
+    KernelHandle thread(CreateThread(nullptr, portdriver::win32::kPortThreadStack, DeliveryThread, &delivery,
+                                         STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     if (!thread)
         return 0;
     WaitForSingleObject(thread.Get(), INFINITE);
