@@ -4,6 +4,8 @@
 #include <memory>
 #include <new>
 
+#include "hostenv/ports/common/win32/ThreadWaits.h"
+
 namespace portdriver::win32 {
 
 namespace {
@@ -58,6 +60,11 @@ bool WorkerThread::Start(std::function<void()> body)
 void WorkerThread::Join() const noexcept
 {
     if (!started_ || IsCurrent())
+        return;
+    // A thread that waits for the caller (inside a host's callback that closes the caller's
+    // port) is not waited for: it ends by itself once the caller has gone on.
+    const ThreadWait wait(id_);
+    if (!wait.Allowed())
         return;
     // The thread handle as well: a thread ended inside the host's callback (ExitThread, or a
     // host's filter that ends it) never sets the finished event.

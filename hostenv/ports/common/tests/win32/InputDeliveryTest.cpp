@@ -22,7 +22,9 @@ using testing_support::TestThread;
 
 constexpr DWORD kHangLimitMs = 10000;
 
-TEST(InputDeliveryTest, ACallbackThatRaisesLosesItsByteOnly)
+// A raising callback loses its byte and gets no more: the delivery stops there, with the rest
+// kept, until the host sets a callback again.
+TEST(InputDeliveryTest, ACallbackThatRaisesIsDroppedUntilSetAgain)
 {
     InputDelivery delivery;
     ASSERT_TRUE(delivery.Valid());
@@ -33,8 +35,32 @@ TEST(InputDeliveryTest, ACallbackThatRaisesLosesItsByteOnly)
     const Bytes bytes = {'a', 'X', 'b', 'Y', 'c'};
     std::size_t at = 0;
     EXPECT_TRUE(delivery.Deliver(bytes.data(), bytes.size(), at));
+    EXPECT_EQ(at, 2u);
+    EXPECT_EQ(WaitForSingleObject(delivery.Ready(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "still ready";
+    delivery.SetCallback(&InputCollector::Receive, &collector);
+    EXPECT_TRUE(delivery.Deliver(bytes.data(), bytes.size(), at));
+    EXPECT_EQ(at, 4u);
+    delivery.SetCallback(&InputCollector::Receive, &collector);
+    EXPECT_TRUE(delivery.Deliver(bytes.data(), bytes.size(), at));
     EXPECT_EQ(at, bytes.size());
     EXPECT_EQ(ToHex(collector.Received()), ToHex(bytes));
+}
+
+// A callback that ends its thread (ExitThread): a close on another thread does not wait for
+// that call for ever.
+TEST(InputDeliveryTest, CloseDoesNotWaitForACallWhoseThreadEnded)
+{
+    InputDelivery delivery;
+    InputCollector collector;
+    collector.FailOn('Z', CallbackFault::EndThread);
+    delivery.SetCallback(&InputCollector::Receive, &collector);
+    const Bytes bytes = {'Z', 'a'};
+    std::size_t at = 0;
+    TestThread reader([&] { delivery.Deliver(bytes.data(), bytes.size(), at); });
+    ASSERT_TRUE(reader.JoinWithin(kHangLimitMs));
+    TestThread closer([&] { delivery.BeginClose(); });
+    EXPECT_TRUE(closer.JoinWithin(kHangLimitMs)) << "BeginClose waited for a call whose thread ended";
+    EXPECT_EQ(collector.Count(), 1u);
 }
 
 // A callback that stays inside until released; it may close the delivery from inside.
