@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "abi/PString.h"
 #include "hostenv/ports/capture/dll/Driver.h"
@@ -27,13 +28,15 @@ auto Locked(Operation&& operation) -> decltype(operation(TheDriver().Core))
     return operation(driver.Core);
 }
 
-// The host's bytes are looked at before the driver's lock is taken, so that a buffer shorter
-// than its length faults with nothing held.
+// The host's bytes are copied before the driver's lock is taken, so that a buffer shorter
+// than its length, or one that loses its pages during the call, faults with nothing held.
 void Write(const char* function, std::int32_t h, const std::uint8_t* data, std::int32_t length)
 {
+    std::vector<std::uint8_t> bytes;
     if (length > 0)
-        portdriver::win32::ProbeHostBytes(data, static_cast<std::size_t>(length));
-    const WriteOutcome outcome = Locked([&](CaptureCore& core) { return core.Write(function, h, data, length); });
+        portdriver::win32::CopyHostBytes(data, static_cast<std::size_t>(length), bytes);
+    const std::uint8_t* const copy = data == nullptr || length <= 0 ? data : bytes.data();
+    const WriteOutcome outcome = Locked([&](CaptureCore& core) { return core.Write(function, h, copy, length); });
     if (outcome == WriteOutcome::Failed)
         portdriver::win32::ReportWriteFailure("Capture port " + std::to_string(h) + ": write failed", GetLastError());
 }

@@ -15,7 +15,7 @@ constexpr DWORD kPollMs = 5;
 
 }  // namespace
 
-bool ConditionVariable::Wait(CriticalSection& lock, DWORD milliseconds) noexcept
+bool ConditionVariable::Wait(CriticalSection& lock, DWORD milliseconds, HANDLE ends) noexcept
 {
     const Event wake(Event::Kind::Auto);
     Waiter self{wake.Valid() ? wake.Get() : nullptr, false, waiters_};
@@ -30,13 +30,25 @@ bool ConditionVariable::Wait(CriticalSection& lock, DWORD milliseconds) noexcept
         const DWORD left = milliseconds == INFINITE ? INFINITE : milliseconds - waited;
         lock.Leave();
         DWORD result = WAIT_TIMEOUT;
-        if (self.Wake != nullptr)
+        bool ended = false;
+        if (self.Wake != nullptr && ends != nullptr) {
+            const HANDLE both[] = {self.Wake, ends};
+            result = WaitForMultipleObjects(2, both, FALSE, left);
+            ended = result == WAIT_OBJECT_0 + 1;
+        } else if (self.Wake != nullptr) {
             result = WaitForSingleObject(self.Wake, left);
-        else
+        } else if (ends != nullptr) {
+            ended = WaitForSingleObject(ends, std::min(left, kPollMs)) == WAIT_OBJECT_0;
+        } else {
             Sleep(std::min(left, kPollMs));
+        }
         lock.Enter();
         if (self.Woken)
             return true;
+        if (ended) {
+            Unlink(self);
+            return false;
+        }
         // Not woken: the time is up (or a tick short of it), or the wait failed and this
         // waiter polls from now on.
         if (result == WAIT_FAILED)

@@ -34,7 +34,8 @@ public:
     // Called inside a HeldSection of `lock`, the one lock used with this object: lets the lock
     // go while waiting and holds it again on return.  True when woken by WakeAll, false when
     // the time (INFINITE: no limit) ran out first.
-    bool Wait(CriticalSection& lock, DWORD milliseconds) noexcept;
+    // ends: a handle whose signal ends the wait as well (null: none), answering false.
+    bool Wait(CriticalSection& lock, DWORD milliseconds, HANDLE ends = nullptr) noexcept;
     // Called inside a HeldSection of the lock: wakes every thread waiting now.
     void WakeAll() noexcept;
 

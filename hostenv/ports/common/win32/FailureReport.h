@@ -13,6 +13,10 @@ namespace portdriver::win32 {
 // not acted on here: the caller of Print learns of a failure from LastError.
 void ReportToErrorLibrary(std::int32_t code, std::string_view text, std::uint32_t systemError) noexcept;
 
+// A host's input callback that raised, reported by the port driver that called it; a code
+// of the port drivers' own, next to the write failure's.
+constexpr std::int32_t kInputCallbackFaultCode = 3659;
+
 // A failed write: code 3658.
 inline void ReportWriteFailure(std::string_view text, std::uint32_t systemError) noexcept
 {

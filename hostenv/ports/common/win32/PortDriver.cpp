@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "abi/PString.h"
 #include "hostenv/ports/common/core/WriteReports.h"
@@ -119,9 +120,22 @@ void WriteBytes(PortTable& table, const PortDriver& driver, std::int32_t handle,
 {
     if (length <= 0)
         return;
-    ProbeHostBytes(data, static_cast<std::size_t>(length));
+    // The host's bytes are copied before anything is held: pages that go while the Print runs
+    // fault here, not inside the port's locks.
+    std::vector<std::uint8_t> bytes;
     PendingReport report;
-    QueueBytes(table, driver, handle, data, length, report);
+    try {
+        CopyHostBytes(data, static_cast<std::size_t>(length), bytes);
+    } catch (...) {
+        try {
+            report.SetWriteFailure(NoMemoryText(handle, static_cast<std::size_t>(length)), ERROR_NOT_ENOUGH_MEMORY);
+        } catch (...) {
+            report.SetWriteFailure("out of memory, the bytes of a print not sent", ERROR_NOT_ENOUGH_MEMORY);
+        }
+        report.Make();
+        return;
+    }
+    QueueBytes(table, driver, handle, data == nullptr ? nullptr : bytes.data(), length, report);
     report.Make();
 }
 

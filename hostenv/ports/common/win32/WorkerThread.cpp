@@ -4,6 +4,8 @@
 #include <memory>
 #include <new>
 
+#include "hostenv/ports/common/win32/ThreadWaits.h"
+
 namespace portdriver::win32 {
 
 namespace {
@@ -43,7 +45,7 @@ bool WorkerThread::Start(std::function<void()> body)
         return false;
     }
     DWORD id = 0;
-    HANDLE thread = CreateThread(nullptr, 0, ThreadMain, start, 0, &id);
+    HANDLE thread = CreateThread(nullptr, kPortThreadStack, ThreadMain, start, STACK_SIZE_PARAM_IS_A_RESERVATION, &id);
     if (thread == nullptr) {
         delete start;
         FreeLibrary(module);
@@ -59,7 +61,15 @@ void WorkerThread::Join() const noexcept
 {
     if (!started_ || IsCurrent())
         return;
-    WaitForSingleObject(finished_.Get(), INFINITE);
+    // A thread that waits for the caller (inside a host's callback that closes the caller's
+    // port) is not waited for: it ends by itself once the caller has gone on.
+    const ThreadWait wait(id_);
+    if (!wait.Allowed())
+        return;
+    // The thread handle as well: a thread ended inside the host's callback (ExitThread, or a
+    // host's filter that ends it) never sets the finished event.
+    const HANDLE ends[] = {finished_.Get(), thread_.Get()};
+    WaitForMultipleObjects(2, ends, FALSE, INFINITE);
 }
 
 }  // namespace portdriver::win32

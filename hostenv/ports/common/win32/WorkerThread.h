@@ -5,7 +5,9 @@
 // "finished" event that the thread sets as its last act in this DLL's code, not for the thread
 // handle: a Close made while the loader lock is held (a host that closes ports from its own
 // DLL's unload) then still returns, since the thread's exit, which needs that lock, is not
-// waited for.
+// waited for.  Join also ends when the thread has ended without setting the event: a thread
+// that the host's callback ended (ExitThread inside it) leaves its DLL reference and its
+// body's objects behind, but not a Close that waits for ever.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +18,11 @@
 #include "hostenv/ports/common/win32/Win32Objects.h"
 
 namespace portdriver::win32 {
+
+// The stack a port driver's thread reserves (STACK_SIZE_PARAM_IS_A_RESERVATION): the readers
+// call the host's input callback on it, so it leaves the host room; the process default
+// (1 MiB reserved, and under Wine much of it committed) cost several MiB per open port.
+constexpr DWORD kPortThreadStack = 256 * 1024;
 
 class WorkerThread {
 public:

@@ -31,6 +31,8 @@ public:
     bool Start(std::shared_ptr<void> keepAlive);
     // Installs the callback (null code: none); ignored once closing has begun.
     void SetCallback(InputCallbackFn code, void* userData) { delivery_.SetCallback(code, userData); }
+    // The port's name in the report of a callback that raised.
+    void SetLabel(const char* label) noexcept { delivery_.SetLabel(label); }
     // No callback from now on; the reader is told to stop.
     void BeginClose();
     // Waits for the reader to end (not when called on the reader itself, from its callback).

@@ -32,6 +32,7 @@ std::int32_t Port::Open(const PortSettings& settings, std::shared_ptr<Port>& por
         return result;
     if (!opened->output_.Start(opened))
         return portdriver::kOpenNoResources;
+    opened->input_.SetLabel(opened->Label().c_str());
     if (settings.TwoWay && !opened->input_.Start(opened)) {
         opened->Close();
         return portdriver::kOpenNoResources;

@@ -16,6 +16,7 @@
 #include "hostenv/ports/capture/CaptureControl.h"
 #include "hostenv/ports/common/tests/win32/InputCollector.h"
 #include "tests/support/ErrorReportHistory.h"
+#include "tests/support/TestThread.h"
 
 namespace control = capture::control;
 
@@ -229,7 +230,9 @@ TEST_F(CaptureFixture, InputReachesTheCallbackFromAThreadOfTheDriver)
     EXPECT_EQ(received.Bytes.size(), 3u);
 }
 
-TEST_F(CaptureFixture, ACallbackThatRaisesLosesThatByteOnlyAndTheRaiseIsLogged)
+// A callback that raises loses that byte and gets no more input until the host sets it again;
+// each raise is logged; Close works.
+TEST_F(CaptureFixture, ACallbackThatRaisesIsDroppedAndTheRaiseIsLogged)
 {
     using portdriver::testing::CallbackFault;
     using portdriver::testing::InputCollector;
@@ -237,22 +240,44 @@ TEST_F(CaptureFixture, ACallbackThatRaisesLosesThatByteOnlyAndTheRaiseIsLogged)
     collector.FailOn('X', CallbackFault::RaiseException);
     collector.FailOn('Y', CallbackFault::AccessViolation);
     const std::int32_t h = F<OpenFn>("InitTwoWay")(2, 4800);
+    const auto send = F<control::SendInputFn>(control::kSendInput);
     F<SetInputCallBackFn>("SetInputCallBack")(h, &InputCollector::Receive, &collector);
-    const std::uint8_t input[] = {'a', 'X', 'b', 'Y', 'c'};
-    EXPECT_EQ(F<control::SendInputFn>(control::kSendInput)(2, input, 5), 5);
-    EXPECT_EQ(collector.Received(), std::vector<std::uint8_t>(input, input + 5));
+    const std::uint8_t input[] = {'a', 'X', 'b'};
+    EXPECT_EQ(send(2, input, 3), 2) << "nothing after the raise";
+    EXPECT_EQ(send(2, input, 1), 0) << "the raising callback is dropped";
+    F<SetInputCallBackFn>("SetInputCallBack")(h, &InputCollector::Receive, &collector);
+    const std::uint8_t more[] = {'Y', 'c'};
+    EXPECT_EQ(send(2, more, 2), 1);
+    F<SetInputCallBackFn>("SetInputCallBack")(h, &InputCollector::Receive, &collector);
+    EXPECT_EQ(send(2, more + 1, 1), 1) << "input goes on once set again";
+    EXPECT_EQ(collector.Received(), (std::vector<std::uint8_t>{'a', 'X', 'Y', 'c'}));
     std::vector<std::string> raised;
     for (const std::string& line : Log(2))
         if (line.rfind("InputCallback(", 0) == 0)
             raised.push_back(line.substr(0, line.find(" at ")));
     EXPECT_EQ(raised, (std::vector<std::string>{"InputCallback(2, 0x58) raised 0xE0C0FFEE",
                                                 "InputCallback(2, 0x59) raised 0xC0000005"}));
-
-    const std::uint8_t later[] = {'d'};
-    EXPECT_EQ(F<control::SendInputFn>(control::kSendInput)(2, later, 1), 1) << "input goes on";
-    EXPECT_EQ(collector.Received().back(), 'd');
     F<HandleFn>("Close")(h);  // returns: no delivery is left counted as under way
     EXPECT_FALSE(F<control::IsOpenFn>(control::kIsOpen)(2));
+}
+
+// A callback that ends the delivering thread: Close returns and the port opens again.
+TEST_F(CaptureFixture, ACallbackThatEndsItsThreadStrandsNothing)
+{
+    using portdriver::testing::CallbackFault;
+    using portdriver::testing::InputCollector;
+    InputCollector collector;
+    collector.FailOn('Z', CallbackFault::EndThread);
+    const std::int32_t h = F<OpenFn>("InitTwoWay")(2, 4800);
+    F<SetInputCallBackFn>("SetInputCallBack")(h, &InputCollector::Receive, &collector);
+    const std::uint8_t input[] = {'Z', 'a'};
+    F<control::SendInputFn>(control::kSendInput)(2, input, 2);
+    const HandleFn close = F<HandleFn>("Close");
+    testing_support::TestThread closing([close, h] { close(h); });
+    ASSERT_TRUE(closing.JoinWithin(10000)) << "Close waited for a delivery whose thread ended";
+    EXPECT_FALSE(F<control::IsOpenFn>(control::kIsOpen)(2));
+    EXPECT_GE(F<OpenFn>("InitTwoWay")(2, 4800), 0);
+    close(2);
 }
 
 TEST_F(CaptureFixture, ACloseFromInsideTheCallbackEndsTheDelivery)

@@ -38,6 +38,8 @@ void SP_STDCALL InputCollector::Receive(void* userData, std::uint32_t byte)
         first();
     if (fault == nullptr)
         return;
+    if (*fault == CallbackFault::EndThread)
+        ExitThread(0);
     if (*fault == CallbackFault::RaiseException)
         RaiseException(kCallbackRaiseCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
     volatile int* volatile nowhere = nullptr;  // read at run time, so the write really faults

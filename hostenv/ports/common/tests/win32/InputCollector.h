@@ -18,8 +18,9 @@
 
 namespace portdriver::testing {
 
-// How a callback fails for a chosen byte, after keeping it.
-enum class CallbackFault { RaiseException, AccessViolation };
+// How a callback fails for a chosen byte, after keeping it: a raise, or the end of the thread
+// it was called on (ExitThread, as a host's filter that ends the thread does).
+enum class CallbackFault { RaiseException, AccessViolation, EndThread };
 
 // The code of the structured exception that CallbackFault::RaiseException raises.
 constexpr DWORD kCallbackRaiseCode = 0xE0C0FFEE;

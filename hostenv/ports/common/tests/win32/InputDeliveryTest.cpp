@@ -8,10 +8,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "hostenv/ports/common/tests/win32/InputCollector.h"
 #include "hostenv/ports/common/win32/InputDelivery.h"
+#include "hostenv/ports/common/win32/WorkerThread.h"
 #include "tests/support/TestThread.h"
 
 namespace portdriver::testing {
@@ -22,7 +24,9 @@ using testing_support::TestThread;
 
 constexpr DWORD kHangLimitMs = 10000;
 
-TEST(InputDeliveryTest, ACallbackThatRaisesLosesItsByteOnly)
+// A raising callback loses its byte and gets no more: the delivery stops there, with the rest
+// kept, until the host sets a callback again.
+TEST(InputDeliveryTest, ACallbackThatRaisesIsDroppedUntilSetAgain)
 {
     InputDelivery delivery;
     ASSERT_TRUE(delivery.Valid());
@@ -33,8 +37,32 @@ TEST(InputDeliveryTest, ACallbackThatRaisesLosesItsByteOnly)
     const Bytes bytes = {'a', 'X', 'b', 'Y', 'c'};
     std::size_t at = 0;
     EXPECT_TRUE(delivery.Deliver(bytes.data(), bytes.size(), at));
+    EXPECT_EQ(at, 2u);
+    EXPECT_EQ(WaitForSingleObject(delivery.Ready(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "still ready";
+    delivery.SetCallback(&InputCollector::Receive, &collector);
+    EXPECT_TRUE(delivery.Deliver(bytes.data(), bytes.size(), at));
+    EXPECT_EQ(at, 4u);
+    delivery.SetCallback(&InputCollector::Receive, &collector);
+    EXPECT_TRUE(delivery.Deliver(bytes.data(), bytes.size(), at));
     EXPECT_EQ(at, bytes.size());
     EXPECT_EQ(ToHex(collector.Received()), ToHex(bytes));
+}
+
+// A callback that ends its thread (ExitThread): a close on another thread does not wait for
+// that call for ever.
+TEST(InputDeliveryTest, CloseDoesNotWaitForACallWhoseThreadEnded)
+{
+    InputDelivery delivery;
+    InputCollector collector;
+    collector.FailOn('Z', CallbackFault::EndThread);
+    delivery.SetCallback(&InputCollector::Receive, &collector);
+    const Bytes bytes = {'Z', 'a'};
+    std::size_t at = 0;
+    TestThread reader([&] { delivery.Deliver(bytes.data(), bytes.size(), at); });
+    ASSERT_TRUE(reader.JoinWithin(kHangLimitMs));
+    TestThread closer([&] { delivery.BeginClose(); });
+    EXPECT_TRUE(closer.JoinWithin(kHangLimitMs)) << "BeginClose waited for a call whose thread ended";
+    EXPECT_EQ(collector.Count(), 1u);
 }
 
 // A callback that stays inside until released; it may close the delivery from inside.
@@ -105,6 +133,59 @@ TEST(InputDeliveryTest, CloseFromInsideTheCallbackDoesNotWaitForItself)
     ASSERT_TRUE(reader.JoinWithin(kHangLimitMs)) << "the close inside the callback waited for itself";
     EXPECT_FALSE(reading);
     EXPECT_EQ(held.Calls, 1);
+}
+
+// A two-way port as the drivers close one: the delivery's close, then the reader's join.
+struct ClosingPort {
+    InputDelivery Delivery;
+    portdriver::win32::WorkerThread Reader;
+    ClosingPort* Other = nullptr;
+    HANDLE Inside = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE ClosedOther = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+
+    ~ClosingPort()
+    {
+        CloseHandle(Inside);
+        CloseHandle(ClosedOther);
+    }
+    void Close()
+    {
+        Delivery.BeginClose();
+        Reader.Join();
+    }
+    // The callback: once the other port's callback is inside too, closes the other port.
+    static void SP_STDCALL Receive(void* userData, std::uint32_t)
+    {
+        auto* self = static_cast<ClosingPort*>(userData);
+        SetEvent(self->Inside);
+        WaitForSingleObject(self->Other->Inside, kHangLimitMs);
+        self->Other->Close();
+        SetEvent(self->ClosedOther);
+    }
+};
+
+TEST(InputDeliveryTest, TwoPortsWhoseCallbacksCloseEachOtherBothClose)
+{
+    // Left to the process on failure: their readers are then stuck inside.
+    auto* ports = new ClosingPort[2];
+    ports[0].Other = &ports[1];
+    ports[1].Other = &ports[0];
+    static const std::uint8_t kByte[] = {0x42};
+    for (ClosingPort& port : {std::ref(ports[0]), std::ref(ports[1])}) {
+        port.Delivery.SetCallback(&ClosingPort::Receive, &port);
+        ASSERT_TRUE(port.Reader.Start([&port] {
+            std::size_t at = 0;
+            port.Delivery.Deliver(kByte, sizeof kByte, at);
+        }));
+    }
+    const HANDLE closed[] = {ports[0].ClosedOther, ports[1].ClosedOther};
+    ASSERT_EQ(WaitForMultipleObjects(2, closed, TRUE, kHangLimitMs), WAIT_OBJECT_0)
+        << "the callbacks' closes wait for each other";
+    for (int i = 0; i < 2; ++i) {
+        TestThread closer([&ports, i] { ports[i].Close(); });
+        ASSERT_TRUE(closer.JoinWithin(kHangLimitMs)) << "port " << i << " no longer closes";
+    }
+    delete[] ports;
 }
 
 // Counts how many calls are inside at once.

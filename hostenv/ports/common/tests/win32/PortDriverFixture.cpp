@@ -10,9 +10,11 @@
 #include "abi/PString.h"
 #include "abi/portdriver.h"
 #include "hostenv/faultlib32/FaultlibControl.h"
+#include "hostenv/ports/common/win32/FailureReport.h"
 #include "platform/SehGuard.h"
 #include "tests/support/ErrorReportHistory.h"
 #include "tests/support/NoAccessTail.h"
+#include "tests/support/TestThread.h"
 
 namespace portdriver::testing {
 
@@ -138,21 +140,53 @@ void PortDriverTest::ExpectWorks(std::int32_t handle)
     EXPECT_EQ(ToHex(farEnd_.Read(bytes.size(), kPatienceMs)), ToHex(bytes));
 }
 
-void PortDriverTest::ExpectRaisingCallbackLosesOnlyItsBytes(std::int32_t handle, InputCollector& collector)
+void PortDriverTest::ExpectRaisingCallbackIsDroppedAndReported(std::int32_t handle, InputCollector& collector)
 {
+    struct Case {
+        std::uint8_t Raising;
+        const char* Code;  // in the report's text
+    };
+    const Case cases[] = {{'X', "0xE0C0FFEE"}, {'Y', "0xC0000005"}};
     collector.FailOn('X', CallbackFault::RaiseException);
     collector.FailOn('Y', CallbackFault::AccessViolation);
+    Bytes expected;
+    std::size_t reports = 0;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.Code);
+        Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
+        const Bytes sent = {'a', each.Raising, 'b'};
+        ASSERT_TRUE(farEnd_.Send(sent));
+        expected.push_back('a');
+        expected.push_back(each.Raising);
+        ASSERT_TRUE(WaitFor([&] { return collector.Count() >= expected.size(); }));
+        Sleep(300);  // room for a delivery that must not come
+        EXPECT_EQ(ToHex(collector.Received()), ToHex(expected)) << "input after the raise";
+        const std::vector<std::string> texts = Reports(portdriver::win32::kInputCallbackFaultCode);
+        ASSERT_EQ(texts.size(), ++reports) << "the raise reported once";
+        EXPECT_NE(texts.back().find(each.Code), std::string::npos) << texts.back();
+        EXPECT_NE(texts.back().find(" at 0x"), std::string::npos) << texts.back();
+        ExpectWorks(handle);
+        // Set again, the callback gets the byte that waited.
+        Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
+        expected.push_back('b');
+        ASSERT_TRUE(WaitFor([&] { return collector.Count() >= expected.size(); }));
+        EXPECT_EQ(ToHex(collector.Received()), ToHex(expected));
+    }
+}
+
+void PortDriverTest::ExpectThreadEndedInCallbackStrandsNothing(std::int32_t handle, InputCollector& collector,
+                                                               const std::function<std::int32_t()>& open)
+{
+    collector.FailOn('Z', CallbackFault::EndThread);
     Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
-    const Bytes sent = {'a', 'X', 'b', 'Y', 'c'};
-    ASSERT_TRUE(farEnd_.Send(sent));
-    ASSERT_TRUE(WaitFor([&] { return collector.Count() >= sent.size(); }));
-    const Bytes later = {'d', 'X', 'e'};
-    ASSERT_TRUE(farEnd_.Send(later));
-    ASSERT_TRUE(WaitFor([&] { return collector.Count() >= sent.size() + later.size(); }));
-    Bytes expected = sent;
-    expected.insert(expected.end(), later.begin(), later.end());
-    EXPECT_EQ(ToHex(collector.Received()), ToHex(expected));
-    ExpectWorks(handle);
+    ASSERT_TRUE(farEnd_.Send({'a', 'Z', 'b'}));
+    ASSERT_TRUE(WaitFor([&] { return collector.Count() >= 2; }));
+    Sleep(100);  // the reader's thread ends
+    const portdriver::HandleFn close = Api().Close;
+    testing_support::TestThread closing([close, handle] { close(handle); });
+    ASSERT_TRUE(closing.JoinWithin(kPatienceMs)) << "Close waited for ever for a reader that ended";
+    Closed(handle);
+    EXPECT_GE(open(), 0) << "the port index stayed in use";
 }
 
 void PortDriverTest::ExpectHostFaultsStrandNothing(std::int32_t handle, const std::function<std::int32_t()>& open)

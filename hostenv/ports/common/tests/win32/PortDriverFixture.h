@@ -51,10 +51,14 @@ protected:
     // structured exception, the port goes on working, and after Close open() opens it again.
     void ExpectHostFaultsStrandNothing(std::int32_t handle, const std::function<std::int32_t()>& open);
     // A host's input callback that raises (RaiseException on 'X', an access violation on 'Y')
-    // loses that byte only: the far end's bytes before and after it all reach collector, in
-    // order, the raising ones counted as delivered, and the port still works.  The callback is
-    // collector's, set on the handle here.
-    void ExpectRaisingCallbackLosesOnlyItsBytes(std::int32_t handle, InputCollector& collector);
+    // loses that byte and gets no more input: it is reported once (code and address), the
+    // bytes after it wait until the host sets the callback again, and the port still works.
+    // The callback is collector's, set on the handle here.
+    void ExpectRaisingCallbackIsDroppedAndReported(std::int32_t handle, InputCollector& collector);
+    // A host's input callback that ends the reader's thread (ExitThread): Close of the handle
+    // still returns, and open() (called after it) opens the port again.
+    void ExpectThreadEndedInCallbackStrandsNothing(std::int32_t handle, InputCollector& collector,
+                                                   const std::function<std::int32_t()>& open);
     // A host may let the driver go with a port open: the port keeps the library loaded and
     // working until it is closed, then the library goes.  Shown on a copy of the driver's file
     // named copyName, a module of its own apart from the one the other tests use; open opens a

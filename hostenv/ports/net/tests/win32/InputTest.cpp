@@ -102,19 +102,33 @@ TEST_F(InputTest, ACloseFromInsideTheCallbackCloses)
     EXPECT_GE(Open(), 0) << "the port index is free again";
 }
 
-// A host's callback that raises (RaiseException, an access violation) loses that byte only:
-// the reader goes on with the next ones, output still flows, and Close and the next open work.
-TEST_F(InputTest, ACallbackThatRaisesStopsNeitherTheReaderNorTheNextInput)
+// A host's callback that raises (RaiseException, an access violation) loses that byte and is
+// reported once; the reader keeps the bytes after it for the callback set again, output still
+// flows, and Close and the next open work.
+TEST_F(InputTest, ACallbackThatRaisesIsDroppedAndReportedOnce)
 {
     Listening();
     const std::int32_t handle = OpenAccepted(true);
     ASSERT_GE(handle, 0);
     InputCollector collector;
-    ExpectRaisingCallbackLosesOnlyItsBytes(handle, collector);
+    ExpectRaisingCallbackIsDroppedAndReported(handle, collector);
     Api().Close(handle);
     Closed(handle);
     Listening();
     EXPECT_GE(Open(), 0) << "the port index is free again";
+}
+
+// A host's callback that ends the reader's thread: Close returns and the port is free.
+TEST_F(InputTest, ACallbackThatEndsTheReadersThreadStrandsNothing)
+{
+    Listening();
+    const std::int32_t handle = OpenAccepted(true);
+    ASSERT_GE(handle, 0);
+    InputCollector collector;
+    ExpectThreadEndedInCallbackStrandsNothing(handle, collector, [this] {
+        Listening();
+        return Open();
+    });
 }
 
 TEST_F(InputTest, AOneWayPortDropsInputYetNoticesAPrinterThatCloses)

@@ -96,16 +96,25 @@ TEST_F(InputTest, CloseFromInsideTheCallbackEndsDelivery)
     EXPECT_EQ(Api().ReadyForOutput(handle), 0) << "the closed handle still works";
 }
 
-// A host's callback that raises (RaiseException, an access violation) loses that byte only:
-// the reader goes on with the next ones, and Close and the next open work.
-TEST_F(InputTest, ACallbackThatRaisesStopsNeitherTheReaderNorTheNextInput)
+// A host's callback that raises (RaiseException, an access violation) loses that byte and is
+// reported once; the reader keeps the bytes after it for the callback set again, and Close and
+// the next open work.
+TEST_F(InputTest, ACallbackThatRaisesIsDroppedAndReportedOnce)
 {
     const std::int32_t handle = Open(true);
     ASSERT_GE(handle, 0);
-    ExpectRaisingCallbackLosesOnlyItsBytes(handle, collector);
+    ExpectRaisingCallbackIsDroppedAndReported(handle, collector);
     Api().Close(handle);
     Closed(handle);
     EXPECT_GE(Open(true), 0) << "the port opens again";
+}
+
+// A host's callback that ends the reader's thread: Close returns and the port is free.
+TEST_F(InputTest, ACallbackThatEndsTheReadersThreadStrandsNothing)
+{
+    const std::int32_t handle = Open(true);
+    ASSERT_GE(handle, 0);
+    ExpectThreadEndedInCallbackStrandsNothing(handle, collector, [this] { return Open(true); });
 }
 
 TEST_F(InputTest, PortOpenedForOutputOnlyDeliversNoInput)

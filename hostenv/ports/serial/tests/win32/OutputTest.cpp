@@ -3,7 +3,13 @@
 // closes.  Windows tests only.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <cstring>
+
 #include "hostenv/ports/serial/tests/win32/SerialFixture.h"
+#include "platform/SehGuard.h"
+#include "tests/support/TestThread.h"
 
 namespace serialport::testing {
 namespace {
@@ -84,6 +90,44 @@ TEST_F(OutputTest, PrintThatNeverFitsTheQueueReportsWhatWasNotTaken)
     EXPECT_EQ(text.rfind(PortName() + ": output queue full, ", 0), 0u) << text;
     EXPECT_EQ(Api().OutputBufferCount(handle), kQueueCapacity);
     EXPECT_EQ(Api().ReadyForOutput(handle), 1) << "a full queue does not make the port fail";
+}
+
+// A host buffer that loses its pages while a Print waits for room in the queue: the Print
+// ends (its bytes were the driver's own from the start), and later prints,
+// OutputBufferCount and Close still work.
+TEST_F(OutputTest, BufferDecommittedDuringAPrintStrandsNothing)
+{
+    const std::int32_t handle = Open();
+    ASSERT_GE(handle, 0);
+    constexpr std::size_t kQueueCapacity = 1024 * 1024;
+    const std::size_t size = kQueueCapacity + kQueueCapacity / 2;
+    auto* buffer = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(buffer, nullptr);
+    std::memset(buffer, 'd', size);
+    // The far end reads nothing: the queue fills, and the Print waits for room.
+    const auto print = Api().Print;
+    testing_support::TestThread printing([print, handle, buffer, size] {
+        platform::SehRecord fault{};
+        platform::SehGuarded([&] { print(handle, buffer, static_cast<std::int32_t>(size)); }, &fault);
+    });
+    ASSERT_TRUE(WaitFor([&] { return Api().OutputBufferCount(handle) >= static_cast<std::int32_t>(kQueueCapacity); }));
+    const std::size_t kept = kQueueCapacity + 64 * 1024;
+    ASSERT_NE(VirtualFree(buffer + kept, size - kept, MEM_DECOMMIT), FALSE);
+    Api().OutputBufferClear(handle);  // room: the Print goes on
+    ASSERT_TRUE(printing.JoinWithin(kPatienceMs)) << "the Print never ended";
+
+    testing_support::TestThread asking([&] {
+        Api().OutputBufferClear(handle);
+        EXPECT_GE(Api().OutputBufferCount(handle), 0);
+        const Bytes marker = {'E', 'N', 'D', 0x00, 0xFF, 'E', 'N', 'D'};
+        Print(handle, marker);
+        std::size_t received = 0;
+        EXPECT_TRUE(Far().Drain(marker, kPatienceMs, received)) << "output after the Print never came";
+        Api().Close(handle);
+    });
+    EXPECT_TRUE(asking.JoinWithin(4 * kPatienceMs)) << "the port's locks stayed held";
+    Closed(handle);
+    VirtualFree(buffer, 0, MEM_RELEASE);
 }
 
 TEST_F(OutputTest, FarEndThatClosesMakesWritesFailWithReport)
