@@ -37,6 +37,7 @@ std::int32_t Port::Open(std::uint8_t index, const PortEntry& entry, bool twoWay,
         failure = OpenFailedText(opened->label_, "no resources (Winsock or events could not be had)");
         return portdriver::kOpenNoResources;
     }
+    opened->delivery_.SetLabel(opened->label_.c_str());
     std::string words;
     std::int32_t result = 0;
     if (!opened->Connect(words, result)) {

@@ -165,6 +165,7 @@ void PortDriverTest::ExpectRaisingCallbackIsDroppedAndReported(std::int32_t hand
         ASSERT_EQ(texts.size(), ++reports) << "the raise reported once";
         EXPECT_NE(texts.back().find(each.Code), std::string::npos) << texts.back();
         EXPECT_NE(texts.back().find(" at 0x"), std::string::npos) << texts.back();
+        EXPECT_NE(texts.back().rfind("Port:", 0), 0u) << "the report names its port: " << texts.back();
         ExpectWorks(handle);
         // Set again, the callback gets the byte that waited.
         Api().SetInputCallBack(handle, &InputCollector::Receive, &collector);
