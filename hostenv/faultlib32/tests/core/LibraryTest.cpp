@@ -402,7 +402,7 @@ TEST_F(LibraryTest, ResetStartsOverWithTheConfiguration)
 
     Configuration config;
     config.ErrorFile = kLog;
-    config.ErrorFileLimit = 10;
+    config.ErrorFileLimit = 4096;
     config.DefaultRule = Rule::Raise;
     config.Rules = {{9, Rule::Ignore}};
     config.Notice = "skipped unreadable settings lines 3 of x.ini";
