@@ -60,7 +60,7 @@ bool UseConfig(const std::string& file, std::string* error)
 // The character sets the driver will use for the device, when the parameter file says.
 CharacterSets ActiveCharacterSets(const Options& options)
 {
-    const std::optional<std::string> content = hostenv::win32::TextFiles().Read(CurrentParameterFile().Path);
+    const std::optional<std::string> content = hostenv::win32::TextFiles(cfgstore::kMaxParameterFileBytes).Read(CurrentParameterFile().Path);
     if (!content)
         return DefaultCharacterSets();
     const ParameterFileView view = ReadParameterFileView(*content);

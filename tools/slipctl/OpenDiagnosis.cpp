@@ -108,7 +108,7 @@ std::string DiagnoseOpenFailure(platform::ModuleHandle driver, std::int32_t devi
         text += "  it does not exist, so no port is bound: write one (samples/cfgstore.ini shows how)\n";
         return text + DescribeReports(reports);
     }
-    const std::optional<std::string> content = hostenv::win32::TextFiles().Read(file.Path);
+    const std::optional<std::string> content = hostenv::win32::TextFiles(cfgstore::kMaxParameterFileBytes).Read(file.Path);
     if (!content) {
         text += "  it cannot be read\n";
         return text + DescribeReports(reports);
