@@ -110,8 +110,8 @@ std::string DiagnoseOpenFailure(platform::ModuleHandle driver, std::int32_t devi
     }
     const std::optional<std::string> content = hostenv::win32::TextFiles(cfgstore::kMaxParameterFileBytes).Read(file.Path);
     if (!content) {
-        text += "  it cannot be read, or it is larger than the " + std::to_string(cfgstore::kMaxParameterFileBytes) +
-                " bytes the parameter library reads\n";
+        text += "  it cannot be read, or it is larger than the " +
+                std::to_string(cfgstore::kMaxParameterFileBytes) + " bytes the parameter library reads\n";
         return text + DescribeReports(reports);
     }
     const ParameterFileView view = ReadParameterFileView(*content);

@@ -32,9 +32,11 @@ std::optional<std::string> TextFiles::Read(const std::string& path)
     // Room for the whole file at once: no copies while it grows, no more memory than it needs.
     std::string text;
     LARGE_INTEGER size;
-    if (GetFileSizeEx(file.Get(), &size) && size.QuadPart >= 0 && static_cast<std::uint64_t>(size.QuadPart) <= maxBytes_ &&
-        static_cast<std::uint64_t>(size.QuadPart) < text.max_size())
-        text.reserve(static_cast<std::size_t>(size.QuadPart));
+    if (GetFileSizeEx(file.Get(), &size) && size.QuadPart >= 0) {
+        const auto bytes = static_cast<std::uint64_t>(size.QuadPart);
+        if (bytes <= maxBytes_ && bytes < text.max_size())
+            text.reserve(static_cast<std::size_t>(bytes));
+    }
     char chunk[16384];
     for (;;) {
         DWORD read = 0;

@@ -141,7 +141,8 @@ TEST_F(ParameterStoreTest, ManyFaultsReportedUpToTheirNumberThenCounted)
         files.Write(kPath, text + "0 = 1\n");
         const std::vector<std::string> reports = store.Refresh(kPath, files);
         ASSERT_EQ(reports.size(), c.Reports);
-        EXPECT_EQ(reports.front(), "cfgstore: line 2 of C:\\Pos\\cfgstore.ini: parameter number or 'port' expected before '='");
+        EXPECT_EQ(reports.front(),
+                  "cfgstore: line 2 of C:\\Pos\\cfgstore.ini: parameter number or 'port' expected before '='");
         EXPECT_EQ(reports.back(), c.Last);
         EXPECT_EQ(TextOf(0), "1");
         EXPECT_THAT(store.Refresh(kPath, files), IsEmpty());

@@ -251,7 +251,8 @@ TEST_F(CfgstoreDll, HostileFilesAreReportedBriefly)
     EXPECT_EQ(Get("sp298.dll", 0, 0).Int, 9600);
     const std::vector<std::string> reports = NewReports();
     ASSERT_EQ(reports.size(), 21u);
-    EXPECT_EQ(reports[0], std::to_string(kFileFaultCode) + " cfgstore: line 2 of " + Path() + ": unreadable character 0x01");
+    EXPECT_EQ(reports[0],
+              std::to_string(kFileFaultCode) + " cfgstore: line 2 of " + Path() + ": unreadable character 0x01");
     EXPECT_EQ(reports[20], std::to_string(kFileFaultCode) + " cfgstore: " + Path() + ": " +
                                std::to_string(kBadLines - 20) + " more unreadable lines skipped");
 
