@@ -3,7 +3,7 @@
 
 namespace hostenv {
 
-WatchedFile::Look WatchedFile::Refresh(const std::string& path, FileAccess& files)
+WatchedFile::Look WatchedFile::Refresh(const std::string& path, FileAccess& files, std::uint64_t maxBytes)
 {
     Look look;
     const FileStamp stamp = files.Stamp(path);
@@ -18,10 +18,16 @@ WatchedFile::Look WatchedFile::Refresh(const std::string& path, FileAccess& file
         look.What = Change::Missing;
         return look;
     }
-    std::optional<std::string> text = files.Read(path);
+    std::optional<std::string> text;
+    if (stamp.Size > maxBytes) {
+        look.TooLarge = true;
+        look.Size = stamp.Size;
+    } else {
+        text = files.Read(path);
+    }
     if (!text) {
-        // The file may be locked for a moment: read again at the next look, reported once for
-        // this path and version.
+        // The file may be locked for a moment, or be rewritten smaller: read again at the next
+        // look, reported once for this path and version.
         look.What = Change::Unreadable;
         look.ReportUnreadable = !failedRead_ || failedPath_ != path || failedStamp_ != stamp;
         failedRead_ = true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,11 +46,17 @@ public:
         std::string Text;
         // Unreadable for the first time for this path and version of the file: report it.
         bool ReportUnreadable = false;
+        // Unreadable because the file is larger than the most the reader takes (Size bytes);
+        // it was not opened.
+        bool TooLarge = false;
+        std::uint64_t Size = 0;
     };
 
     // Looks at the file at path, reading it when it is another file, or its stamp changed,
-    // since the last read.
-    Look Refresh(const std::string& path, FileAccess& files);
+    // since the last read.  A file larger than maxBytes is not read: it answers Unreadable
+    // with TooLarge.
+    Look Refresh(const std::string& path, FileAccess& files,
+                 std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
     // Whether the file existed at the last look.
     bool Exists() const { return exists_; }
 

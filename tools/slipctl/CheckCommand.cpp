@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "hostenv/cfgstore/core/ParameterStore.h"
 #include "hostenv/common/win32/TextFiles.h"
 #include "tools/slipctl/DriverLibrary.h"
 #include "tools/slipctl/ExitCodes.h"
@@ -17,8 +18,17 @@ int RunCheck(const Options& options)
 {
     const ParameterFileChoice choice = CurrentParameterFile();
     const std::string file = options.File.empty() ? choice.Path : options.File;
-    const std::optional<std::string> text =
-        platform::FileExists(file) ? hostenv::win32::TextFiles().Read(file) : std::nullopt;
+    hostenv::win32::TextFiles files(cfgstore::kMaxParameterFileBytes);
+    const hostenv::FileStamp stamp = files.Stamp(file);
+    if (stamp.Exists && stamp.Size > cfgstore::kMaxParameterFileBytes) {
+        std::fprintf(stderr,
+                     "slipctl: the parameter file %s holds %llu bytes, more than the %llu the parameter library "
+                     "reads: the driver gets no parameter from it\n",
+                     file.c_str(), static_cast<unsigned long long>(stamp.Size),
+                     static_cast<unsigned long long>(cfgstore::kMaxParameterFileBytes));
+        return kExitBadInput;
+    }
+    const std::optional<std::string> text = platform::FileExists(file) ? files.Read(file) : std::nullopt;
     if (!text) {
         std::fprintf(stderr, "slipctl: cannot read the parameter file %s%s\n", file.c_str(),
                      options.File.empty() ? (" (" + choice.Why + ")").c_str() : "");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "abi/portdriver.h"
+#include "hostenv/cfgstore/core/ParameterFile.h"
 #include "hostenv/cfgstore/core/ParameterStore.h"
 #include "hostenv/common/win32/TextFiles.h"
 #include "tools/slipctl/CheckCommand.h"
@@ -22,7 +23,6 @@
 #include "tools/slipctl/OpenDiagnosis.h"
 #include "tools/slipctl/OutputWait.h"
 #include "tools/slipctl/ParameterFileChoice.h"
-#include "tools/slipctl/ParameterFileView.h"
 #include "tools/slipctl/PrinterSession.h"
 #include "tools/slipctl/StatusWords.h"
 #include "tools/slipctl/TextNotation.h"
@@ -60,11 +60,13 @@ bool UseConfig(const std::string& file, std::string* error)
 // The character sets the driver will use for the device, when the parameter file says.
 CharacterSets ActiveCharacterSets(const Options& options)
 {
-    const std::optional<std::string> content = hostenv::win32::TextFiles().Read(CurrentParameterFile().Path);
+    const std::optional<std::string> content =
+        hostenv::win32::TextFiles(cfgstore::kMaxParameterFileBytes).Read(CurrentParameterFile().Path);
     if (!content)
         return DefaultCharacterSets();
-    const ParameterFileView view = ReadParameterFileView(*content);
-    return ReadDriverParameters(view.Parsed.Parameters, DriverParameterKey(options.Driver), options.Device).Sets;
+    // Only the parameters: no line of a file full of unreadable lines is kept.
+    const cfgstore::ParsedFile parsed = cfgstore::ParseParameterFile(*content, 0);
+    return ReadDriverParameters(parsed.Parameters, DriverParameterKey(options.Driver), options.Device).Sets;
 }
 
 // The print buffer of the command: the file's bytes, converted from the text notation with

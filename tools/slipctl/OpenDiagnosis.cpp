@@ -108,9 +108,10 @@ std::string DiagnoseOpenFailure(platform::ModuleHandle driver, std::int32_t devi
         text += "  it does not exist, so no port is bound: write one (samples/cfgstore.ini shows how)\n";
         return text + DescribeReports(reports);
     }
-    const std::optional<std::string> content = hostenv::win32::TextFiles().Read(file.Path);
+    const std::optional<std::string> content = hostenv::win32::TextFiles(cfgstore::kMaxParameterFileBytes).Read(file.Path);
     if (!content) {
-        text += "  it cannot be read\n";
+        text += "  it cannot be read, or it is larger than the " +
+                std::to_string(cfgstore::kMaxParameterFileBytes) + " bytes the parameter library reads\n";
         return text + DescribeReports(reports);
     }
     const ParameterFileView view = ReadParameterFileView(*content);

@@ -43,9 +43,14 @@ void ParameterTable::Add(std::string_view key, std::int32_t set, std::int32_t nu
     sections_[SectionKey(LowerCase(key), set)][number] = Entry{std::move(value), line};
 }
 
-ParsedFile ParseParameterFile(std::string_view text)
+ParsedFile ParseParameterFile(std::string_view text, std::size_t keepFaults)
 {
     ParsedFile file;
+    const auto fault = [&](int lineNumber, auto&& reason) {
+        ++file.FaultCount;
+        if (file.Faults.size() < keepFaults)
+            file.Faults.push_back({lineNumber, std::string(reason())});
+    };
     bool inSection = false;
     std::string sectionName;
     std::int32_t sectionSet = 0;
@@ -55,7 +60,7 @@ ParsedFile ParseParameterFile(std::string_view text)
         case ParsedLine::Kind::Blank:
             break;
         case ParsedLine::Kind::Fault:
-            file.Faults.push_back({lineNumber, std::move(parsed.Reason)});
+            fault(lineNumber, [&] { return std::move(parsed.Reason); });
             break;
         case ParsedLine::Kind::Section:
             inSection = true;
@@ -64,13 +69,14 @@ ParsedFile ParseParameterFile(std::string_view text)
             break;
         case ParsedLine::Kind::Entry: {
             if (!inSection) {
-                file.Faults.push_back({lineNumber, "entry before the first section header"});
+                fault(lineNumber, [] { return "entry before the first section header"; });
                 break;
             }
             const int first = file.Parameters.LineOf(sectionName, sectionSet, parsed.Number);
             if (first != 0) {
-                file.Faults.push_back({lineNumber, NumberName(parsed.Number) + " given again (first in line " +
-                                                       std::to_string(first) + ")"});
+                fault(lineNumber, [&] {
+                    return NumberName(parsed.Number) + " given again (first in line " + std::to_string(first) + ")";
+                });
                 break;
             }
             file.Parameters.Add(sectionName, sectionSet, parsed.Number, std::move(parsed.Value), lineNumber);

@@ -3,7 +3,9 @@
 // line counts as if it were not there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -43,12 +45,16 @@ private:
 
 struct ParsedFile {
     ParameterTable Parameters;
-    std::vector<LineFault> Faults;
+    std::vector<LineFault> Faults;  // the first ones, up to the number asked for
+    std::size_t FaultCount = 0;     // all of them
 };
 
-// Reads a whole file.  Lines end with LF or CR LF; a UTF-8 byte order mark at the start is
-// skipped.  A section may appear more than once; a parameter given again in its section is a
-// fault and the first one stays.  Entries before the first section are faults.
-ParsedFile ParseParameterFile(std::string_view text);
+// Reads a whole file in one pass.  Lines end with LF or CR LF; a UTF-8 byte order mark at the
+// start is skipped.  A section may appear more than once; a parameter given again in its
+// section is a fault and the first one stays.  Entries before the first section are faults.
+// Keeps the first keepFaults faults and counts the rest, so that a file of bad lines costs no
+// memory per line.
+ParsedFile ParseParameterFile(std::string_view text,
+                              std::size_t keepFaults = std::numeric_limits<std::size_t>::max());
 
 }  // namespace cfgstore

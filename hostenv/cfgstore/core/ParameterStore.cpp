@@ -11,7 +11,7 @@ std::string FaultText(const std::string& path, const LineFault& fault)
 std::vector<std::string> ParameterStore::Refresh(const std::string& path, FileAccess& files)
 {
     using Change = hostenv::WatchedFile::Change;
-    const hostenv::WatchedFile::Look look = file_.Refresh(path, files);
+    hostenv::WatchedFile::Look look = file_.Refresh(path, files, kMaxParameterFileBytes);
     if (look.What == Change::None)
         return {};
     parameters_ = ParameterTable();
@@ -20,14 +20,22 @@ std::vector<std::string> ParameterStore::Refresh(const std::string& path, FileAc
     if (look.What == Change::Unreadable) {
         if (!look.ReportUnreadable)
             return {};
+        if (look.TooLarge)
+            return {"cfgstore: " + path + ": " + std::to_string(look.Size) + " bytes, larger than the " +
+                    std::to_string(kMaxParameterFileBytes) + " a parameter file may hold: not read"};
         return {"cfgstore: " + path + ": cannot be read"};
     }
-    ParsedFile parsed = ParseParameterFile(look.Text);
+    ParsedFile parsed = ParseParameterFile(look.Text, kReportedFaults);
+    look.Text = std::string();  // the table holds what is needed
     parameters_ = std::move(parsed.Parameters);
     std::vector<std::string> reports;
-    reports.reserve(parsed.Faults.size());
+    reports.reserve(parsed.Faults.size() + 1);
     for (const LineFault& fault : parsed.Faults)
         reports.push_back(FaultText(path, fault));
+    const std::size_t more = parsed.FaultCount - parsed.Faults.size();
+    if (more > 0)
+        reports.push_back("cfgstore: " + path + ": " + std::to_string(more) + " more unreadable line" +
+                          (more == 1 ? "" : "s") + " skipped");
     return reports;
 }
 

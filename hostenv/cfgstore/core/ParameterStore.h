@@ -2,6 +2,7 @@
 // (hostenv/common/WatchedFile.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,13 +20,20 @@ using hostenv::FileStamp;
 // The report text of one fault: "cfgstore: line N of FILE: reason".
 std::string FaultText(const std::string& path, const LineFault& fault);
 
+// Unreadable lines reported one by one for each version of the file; the rest are counted in
+// one more report.
+constexpr std::size_t kReportedFaults = 20;
+// The largest parameter file read, in bytes; a larger one holds no parameter and is reported.
+constexpr std::uint64_t kMaxParameterFileBytes = 16 * 1024 * 1024;
+
 class ParameterStore {
 public:
     // Reads the file at path again when it is another file, or its stamp changed, since the
-    // last read.  Answers the report texts of the faults of that read: each unreadable line is
-    // reported once per version of the file.  A missing or empty file holds no parameter; so
-    // does a file that exists but cannot be read, which is reported once and read again at
-    // the next call.
+    // last read.  Answers the report texts of the faults of that read, once per version of
+    // the file: the first kReportedFaults unreadable lines one by one, then one report of how
+    // many more were skipped.  A missing or empty file holds no parameter; so does a file
+    // that exists but cannot be read, or is larger than kMaxParameterFileBytes, which is
+    // reported once per version and looked at again at the next call.
     std::vector<std::string> Refresh(const std::string& path, FileAccess& files);
 
     const ParameterValue* Find(std::string_view key, std::int32_t set, std::int32_t number) const

@@ -29,7 +29,14 @@ std::optional<std::string> TextFiles::Read(const std::string& path)
                                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return std::nullopt;
+    // Room for the whole file at once: no copies while it grows, no more memory than it needs.
     std::string text;
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(file.Get(), &size) && size.QuadPart >= 0) {
+        const auto bytes = static_cast<std::uint64_t>(size.QuadPart);
+        if (bytes <= maxBytes_ && bytes < text.max_size())
+            text.reserve(static_cast<std::size_t>(bytes));
+    }
     char chunk[16384];
     for (;;) {
         DWORD read = 0;

@@ -7,15 +7,21 @@ namespace faultlib::core {
 
 namespace {
 
+// Line numbers named in the notice; the others are counted, so that the notice stays one
+// short line of the error file whatever the settings file holds.
+constexpr std::size_t kNamedBadLines = 20;
+
 std::string BadLinesNotice(const std::vector<int>& lines, const std::string& path)
 {
     std::string notice = "skipped unreadable settings lines";
     const char* separator = " ";
-    for (const int line : lines) {
+    for (std::size_t i = 0; i < lines.size() && i < kNamedBadLines; ++i) {
         notice += separator;
-        notice += std::to_string(line);
+        notice += std::to_string(lines[i]);
         separator = ", ";
     }
+    if (lines.size() > kNamedBadLines)
+        notice += " and " + std::to_string(lines.size() - kNamedBadLines) + " more";
     notice += " of ";
     notice += path;
     return notice;

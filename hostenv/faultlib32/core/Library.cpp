@@ -97,7 +97,23 @@ void Library::Record(const ErrorRec& record, const std::string& text)
 void Library::Write(const std::string& path, const std::string& line) noexcept
 {
     // A file that cannot be written loses the line, never the report.
-    (void)sink_.Append(path, line);
+    if (!sink_.Append(path, line))
+        return;
+    KeepWithinLimit(path);
+}
+
+void Library::KeepWithinLimit(const std::string& path) noexcept
+{
+    std::int64_t limit = 0;
+    {
+        ScopedLock hold(lock_);
+        limit = errorFileLimit_;
+    }
+    // One size query per line: the file never stays over its limit, however many lines come
+    // between the host's CutErrorFileIfNeed calls.  Trimming to half the limit keeps the
+    // rewrites to one per half-limit of lines.
+    if (sink_.Size(path) > limit)
+        (void)sink_.KeepTail(path, limit / 2);
 }
 
 Bool8 Library::NeedProcessForCode(std::int32_t code) noexcept
@@ -120,8 +136,7 @@ void Library::CutErrorFileIfNeed() noexcept
     }
     if (path.empty())
         return;
-    const std::int64_t size = sink_.Size(path);
-    if (size > limit)
+    if (sink_.Size(path) > limit)
         (void)sink_.KeepTail(path, limit / 2);
 }
 

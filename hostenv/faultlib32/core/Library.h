@@ -61,7 +61,9 @@ private:
     void Process(const ErrorRec* record, Bool8* raise, const FmtArg* args, std::int32_t lastIndex,
                  bool fillFormat) noexcept;
     void Record(const ErrorRec& record, const std::string& text);
+    // Appends one line, then trims the file when it went over the limit.
     void Write(const std::string& path, const std::string& line) noexcept;
+    void KeepWithinLimit(const std::string& path) noexcept;
 
     Platform& platform_;
     FileSink& sink_;

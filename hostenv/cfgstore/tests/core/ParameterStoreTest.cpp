@@ -121,6 +121,51 @@ TEST_F(ParameterStoreTest, FaultsReportedOncePerVersionOfTheFile)
                 ElementsAre("cfgstore: line 3 of C:\\Pos\\cfgstore.ini: closing quote missing"));
 }
 
+TEST_F(ParameterStoreTest, ManyFaultsReportedUpToTheirNumberThenCounted)
+{
+    struct CountCase {
+        int BadLines;
+        std::size_t Reports;
+        const char* Last;
+    };
+    const CountCase cases[] = {
+        {20, 20, "cfgstore: line 21 of C:\\Pos\\cfgstore.ini: parameter number or 'port' expected before '='"},
+        {21, 21, "cfgstore: C:\\Pos\\cfgstore.ini: 1 more unreadable line skipped"},
+        {5000, 21, "cfgstore: C:\\Pos\\cfgstore.ini: 4980 more unreadable lines skipped"},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.BadLines);
+        std::string text = "[sp298.dll 0]\n";
+        for (int i = 0; i < c.BadLines; ++i)
+            text += "baud = 9600\n";
+        files.Write(kPath, text + "0 = 1\n");
+        const std::vector<std::string> reports = store.Refresh(kPath, files);
+        ASSERT_EQ(reports.size(), c.Reports);
+        EXPECT_EQ(reports.front(),
+                  "cfgstore: line 2 of C:\\Pos\\cfgstore.ini: parameter number or 'port' expected before '='");
+        EXPECT_EQ(reports.back(), c.Last);
+        EXPECT_EQ(TextOf(0), "1");
+        EXPECT_THAT(store.Refresh(kPath, files), IsEmpty());
+    }
+}
+
+TEST_F(ParameterStoreTest, FileLargerThanTheLimitIsNotRead)
+{
+    std::string text = "[sp298.dll 0]\n0 = 1\n";
+    text.resize(kMaxParameterFileBytes + 1, '\n');
+    files.Write(kPath, text);
+    EXPECT_THAT(store.Refresh(kPath, files),
+                ElementsAre("cfgstore: C:\\Pos\\cfgstore.ini: 16777217 bytes, larger than the 16777216 a "
+                            "parameter file may hold: not read"));
+    EXPECT_THAT(store.Refresh(kPath, files), IsEmpty());
+    EXPECT_EQ(store.Find("sp298.dll", 0, 0), nullptr);
+    EXPECT_EQ(files.Reads, 0);
+    text.resize(kMaxParameterFileBytes);
+    files.Write(kPath, text);
+    EXPECT_THAT(store.Refresh(kPath, files), IsEmpty());
+    EXPECT_EQ(TextOf(0), "1");
+}
+
 TEST_F(ParameterStoreTest, UnreadableFileReportedOnceAndTriedAgain)
 {
     files.Write(kPath, "[sp298.dll 0]\n0 = 1\n");

@@ -235,6 +235,38 @@ TEST_F(CfgstoreDll, UnreadableLinesReportedOnceValidLinesKept)
                                           prefix + "6" + of + "line longer than 4096 characters"));
 }
 
+// A large file of bad lines: the first ones reported one by one, the rest in one report, the
+// good lines after them still read.  A file larger than the library reads holds nothing and
+// is reported once.
+TEST_F(CfgstoreDll, HostileFilesAreReportedBriefly)
+{
+    constexpr int kBadLines = 200000;
+    std::string text = "[sp298.dll 0]\n";
+    text.reserve(static_cast<std::size_t>(kBadLines) * 12 + 64);
+    for (int i = 0; i < kBadLines; ++i)
+        text += "bad line\x01\n";
+    text += "0 = 9600\n";
+    WriteFile(text);
+    EXPECT_EQ(Get("sp298.dll", 0, 0).Int, 9600);
+    EXPECT_EQ(Get("sp298.dll", 0, 0).Int, 9600);
+    const std::vector<std::string> reports = NewReports();
+    ASSERT_EQ(reports.size(), 21u);
+    EXPECT_EQ(reports[0],
+              std::to_string(kFileFaultCode) + " cfgstore: line 2 of " + Path() + ": unreadable character 0x01");
+    EXPECT_EQ(reports[20], std::to_string(kFileFaultCode) + " cfgstore: " + Path() + ": " +
+                               std::to_string(kBadLines - 20) + " more unreadable lines skipped");
+
+    std::string huge = "[sp298.dll 0]\n0 = 4800\n";
+    huge.resize(16 * 1024 * 1024 + 1, '\n');
+    WriteFile(huge);
+    EXPECT_EQ(Get("sp298.dll", 0, 0).Result, 0);
+    EXPECT_EQ(Get("sp298.dll", 0, 0).Result, 0);
+    const std::vector<std::string> after = NewReports();
+    ASSERT_EQ(after.size(), 22u);
+    EXPECT_EQ(after[21], std::to_string(kFileFaultCode) + " cfgstore: " + Path() +
+                             ": 16777217 bytes, larger than the 16777216 a parameter file may hold: not read");
+}
+
 // Every export keeps the caller's last error.
 TEST_F(CfgstoreDll, KeepsTheCallersLastError)
 {

@@ -61,6 +61,14 @@ TEST(ConfigurationTest, NamesUnreadableLinesOnce)
         ResolveConfiguration(Sources("[faultlib32]\nbad\nDefaultRule=raise\n[rules]\nx=y\n", std::nullopt));
     EXPECT_EQ(config.Notice, "skipped unreadable settings lines 2, 5 of C:\\pos\\faultlib32.ini");
     EXPECT_EQ(config.DefaultRule, Rule::Raise);
+
+    // A file of bad lines: the first 20 named, the rest counted.
+    std::string many = "[faultlib32]\n";
+    for (int i = 0; i < 5000; ++i)
+        many += "bad\n";
+    EXPECT_EQ(ResolveConfiguration(Sources(many, std::nullopt)).Notice,
+              "skipped unreadable settings lines 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, "
+              "21 and 4980 more of C:\\pos\\faultlib32.ini");
 }
 
 TEST(ConfigurationTest, TellsAbsolutePaths)

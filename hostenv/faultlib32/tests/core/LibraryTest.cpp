@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -347,6 +348,24 @@ TEST_F(LibraryTest, TrimsTheFileOnlyWhenOverTheLimit)
     EXPECT_EQ(sink.KeepTailCalls[0].second, 50);
 }
 
+// A host that never calls CutErrorFileIfNeed, or a flood of reports between two calls: the
+// file stays within its limit after every line, and keeps the newest lines.
+TEST_F(LibraryTest, EveryLineKeepsTheFileWithinTheLimit)
+{
+    library.SetErrorFile(kLog);
+    library.SetErrorFileLimit(1000);
+    std::size_t largest = 0;
+    for (int i = 0; i < 500; ++i) {
+        Process(kCode, "report " + std::to_string(i));
+        largest = std::max(largest, sink.Files[kLog].size());
+    }
+    EXPECT_LE(largest, 1000u);
+    EXPECT_GE(sink.Files[kLog].size(), 400u) << "trimmed to half the limit, not emptied";
+    EXPECT_NE(sink.Files[kLog].find("report 499\r\n"), std::string::npos);
+    EXPECT_EQ(library.CutCalls(), 0) << "the host's own calls are counted apart";
+    EXPECT_EQ(library.ReportCount(), 500);
+}
+
 TEST_F(LibraryTest, CutWithoutAFileOnlyCounts)
 {
     library.CutErrorFileIfNeed();
@@ -383,7 +402,7 @@ TEST_F(LibraryTest, ResetStartsOverWithTheConfiguration)
 
     Configuration config;
     config.ErrorFile = kLog;
-    config.ErrorFileLimit = 10;
+    config.ErrorFileLimit = 4096;
     config.DefaultRule = Rule::Raise;
     config.Rules = {{9, Rule::Ignore}};
     config.Notice = "skipped unreadable settings lines 3 of x.ini";

@@ -184,7 +184,7 @@ TEST_F(InProcessTest, WritesAndTrimsARealErrorFile)
     const std::filesystem::path folder = pattern;
     const std::filesystem::path log = folder / "faultlib32.log";
     SetErrorFile(log.string());
-    SetErrorFileLimit(400);
+    SetErrorFileLimit(1024 * 1024);
 
     for (int i = 0; i < 20; ++i)
         Report(i, "line " + std::to_string(i));
@@ -192,6 +192,8 @@ TEST_F(InProcessTest, WritesAndTrimsARealErrorFile)
     EXPECT_GT(before.size(), 400u);
     EXPECT_NE(before.find(" code 0: line 0\r\n"), std::string::npos);
 
+    // A limit lowered below the file's size: the host's call trims it.
+    SetErrorFileLimit(400);
     api.CutErrorFileIfNeed();
     const std::string after = ReadFile(log);
     EXPECT_LE(after.size(), 200u);
@@ -199,6 +201,13 @@ TEST_F(InProcessTest, WritesAndTrimsARealErrorFile)
     EXPECT_EQ(before.compare(before.size() - after.size(), after.size(), after), 0) << "the newest part stays";
     EXPECT_EQ(before[before.size() - after.size() - 1], '\n') << "it starts at a line";
     EXPECT_NE(after.find(" code 19: line 19\r\n"), std::string::npos);
+
+    // Further lines keep the real file within the limit on their own.
+    for (int i = 20; i < 60; ++i) {
+        Report(i, "line " + std::to_string(i));
+        EXPECT_LE(ReadFile(log).size(), 400u) << "after line " << i;
+    }
+    EXPECT_NE(ReadFile(log).find(" code 59: line 59\r\n"), std::string::npos);
 
     SetErrorFile("");
     std::filesystem::remove_all(folder);

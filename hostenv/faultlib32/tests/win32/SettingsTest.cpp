@@ -39,10 +39,11 @@ TEST_F(SettingsTest, ReadsTheFileNamedByFaultlib32Ini)
     EXPECT_EQ(text.find('\n'), noticeAt + notice.size() - 1) << "the notice comes first, once";
     EXPECT_NE(text.find("code 101: logged only\r\n"), std::string::npos);
 
-    while (ReadWholeFile(log).size() <= 300)
+    for (int i = 0; i < 20; ++i) {
         Process(101, "filling the file");
-    Api().CutErrorFileIfNeed();
-    EXPECT_LE(ReadWholeFile(log).size(), 150u) << "limit from the settings";
+        ASSERT_LE(ReadWholeFile(log).size(), 300u) << "limit from the settings, held at line " << i;
+    }
+    EXPECT_NE(ReadWholeFile(log).find("code 101: filling the file\r\n"), std::string::npos);
 }
 
 TEST_F(SettingsTest, ResetReadsTheSettingsAgain)

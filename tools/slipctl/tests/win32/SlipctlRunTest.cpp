@@ -442,6 +442,16 @@ TEST_F(SlipctlFixture, CheckReportsTheMistakesOfAParameterFile)
     run = Slipctl("check \"" + Folder + "\\nosuch.ini\"");
     EXPECT_EQ(run.ExitCode, 6u);
     EXPECT_NE(run.Err.find("cannot read the parameter file"), std::string::npos) << run.Err;
+
+    // Larger than the parameter library reads: said so, not read.
+    std::string huge = "[sp298.dll 0]\nport = capture.dll 0\n";
+    huge.resize(16 * 1024 * 1024 + 1, '\n');
+    const std::string large = Write("large.ini", huge);
+    run = Slipctl("check \"" + large + "\"");
+    EXPECT_EQ(run.ExitCode, 6u);
+    EXPECT_NE(run.Err.find("large.ini holds 16777217 bytes, more than the 16777216 the parameter library reads"),
+              std::string::npos)
+        << run.Err;
 }
 
 TEST_F(SlipctlFixture, ARaisedReportEndsWithExitCode5AndItsText)
