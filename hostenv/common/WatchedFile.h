@@ -12,6 +12,16 @@
 
 namespace hostenv {
 
+// A text file's unreadable lines are reported one by one up to this many for each version of
+// the file; the rest are counted in one more report (MoreUnreadableLinesText).
+constexpr std::size_t kReportedLineFaults = 20;
+
+// "N more unreadable line(s) skipped", the count of the lines not reported one by one.
+inline std::string MoreUnreadableLinesText(std::size_t more)
+{
+    return std::to_string(more) + " more unreadable line" + (more == 1 ? "" : "s") + " skipped";
+}
+
 // What tells one version of a file from another.
 struct FileStamp {
     bool Exists = false;

@@ -34,8 +34,7 @@ std::vector<std::string> ParameterStore::Refresh(const std::string& path, FileAc
         reports.push_back(FaultText(path, fault));
     const std::size_t more = parsed.FaultCount - parsed.Faults.size();
     if (more > 0)
-        reports.push_back("cfgstore: " + path + ": " + std::to_string(more) + " more unreadable line" +
-                          (more == 1 ? "" : "s") + " skipped");
+        reports.push_back("cfgstore: " + path + ": " + hostenv::MoreUnreadableLinesText(more));
     return reports;
 }
 

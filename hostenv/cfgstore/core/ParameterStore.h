@@ -22,7 +22,7 @@ std::string FaultText(const std::string& path, const LineFault& fault);
 
 // Unreadable lines reported one by one for each version of the file; the rest are counted in
 // one more report.
-constexpr std::size_t kReportedFaults = 20;
+constexpr std::size_t kReportedFaults = hostenv::kReportedLineFaults;
 // The largest parameter file read, in bytes; a larger one holds no parameter and is reported.
 constexpr std::uint64_t kMaxParameterFileBytes = 16 * 1024 * 1024;
 

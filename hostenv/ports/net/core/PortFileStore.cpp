@@ -1,6 +1,8 @@
 // netport.ini read again when it changes.  Platform-free.
 #include "hostenv/ports/net/core/PortFileStore.h"
 
+#include <algorithm>
+
 #include "hostenv/ports/net/core/Results.h"
 
 namespace netport {
@@ -19,8 +21,13 @@ std::vector<std::string> PortFileStore::Refresh(const std::string& path, FileAcc
         return reports;
     }
     file_ = ParsePortFile(look.Text);
-    for (const LineFault& fault : file_.Faults)
-        reports.push_back(LineFaultText(path, fault.Line, fault.Reason));
+    const std::size_t reported = std::min(file_.Faults.size(), hostenv::kReportedLineFaults);
+    for (std::size_t i = 0; i < reported; ++i)
+        reports.push_back(LineFaultText(path, file_.Faults[i].Line, file_.Faults[i].Reason));
+    if (file_.Faults.size() > reported)
+        reports.push_back("netport: " + path + ": " + hostenv::MoreUnreadableLinesText(file_.Faults.size() - reported));
+    file_.Faults.clear();
+    file_.Faults.shrink_to_fit();
     return reports;
 }
 

@@ -74,6 +74,29 @@ TEST(PortFileStoreTest, FindsThePortAndReportsEachFaultOncePerVersionOfTheFile)
     EXPECT_EQ(changed.Reports.size(), 1u) << "a changed file is read and reported again";
 }
 
+TEST(PortFileStoreTest, ManyUnreadableLinesAreReportedUpToTheirNumberThenCounted)
+{
+    struct Row { int BadLines; std::size_t Reports; const char* Last; };
+    const Row rows[] = {
+        {20, 20, "line 22 of"},  // the bad lines begin at line 3
+        {21, 21, ": 1 more unreadable line skipped"},
+        {5000, 21, ": 4980 more unreadable lines skipped"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.BadLines);
+        std::string text = "[port 0]\naddress = a:1\n";
+        for (int i = 0; i < row.BadLines; ++i)
+            text += "adress = b:2\n";
+        FakeFiles files;
+        files.Write(kPath, text);
+        PortFileStore store;
+        const PortLookup lookup = store.Find(kPath, 0, files);
+        EXPECT_TRUE(lookup.Found);
+        ASSERT_EQ(lookup.Reports.size(), row.Reports);
+        EXPECT_NE(lookup.Reports.back().find(row.Last), std::string::npos) << lookup.Reports.back();
+    }
+}
+
 TEST(PortFileStoreTest, APortThatIsNotThereSaysWhyEveryTime)
 {
     FakeFiles files;
