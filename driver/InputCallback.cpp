@@ -1,25 +1,29 @@
 // The registrations of input targets and the input callback.
 #include "driver/InputCallback.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <new>
+#include <vector>
 
 #include "diagnostics/ForeignCall.h"
 #include "driver/TDevice.h"
 #include "platform/Lock.h"
 #include "platform/Platform.h"
+#include "platform/Threads.h"
 
 namespace driver {
 namespace {
 
-// A registered device and the deliveries to it that are under way.  Device is null once the
-// registration is being taken away: no delivery starts then, and the entry goes when the last
-// one under way has ended.
+// A registered device and the deliveries to it that are under way, each by the mark of the
+// port driver's thread that makes it.  Device is null once the registration is being taken
+// away: no delivery starts then, and the entry goes when the last one under way has ended (or
+// its thread has: a reader ended inside a delivery never comes back to say so).
 struct Registration {
     TDevice* Device = nullptr;
-    std::uint32_t Delivering = 0;
+    std::vector<platform::ThreadMark> Delivering;
 };
 
 // Guard is held only to look a registration up and to count a delivery in or out, never
@@ -30,8 +34,10 @@ struct InputTargets {
     std::uint32_t LastToken = 0;
 };
 
-// How long an unregistration sleeps between looks at a delivery under way.
+// How long an unregistration sleeps between looks at a delivery under way, and how often it
+// asks the system whether the threads of those deliveries still run.
 constexpr std::uint32_t kDeliveryPollMs = 1;
+constexpr std::uint32_t kEndedDeliverySweepMs = 100;
 
 // Made on first use in static storage, destroyed at unload once every port is closed; at
 // process exit it stays, as a port driver's thread may still call in then.
@@ -54,13 +60,14 @@ InputTargets& Targets()
 // by unwinding).
 class DeliveryPin {
 public:
-    DeliveryPin(InputTargets& targets, std::uint32_t token) : Targets(targets), Token(token)
+    DeliveryPin(InputTargets& targets, std::uint32_t token)
+        : Targets(targets), Token(token), Thread(platform::CurrentThreadMark())
     {
         platform::LockScope scope(Targets.Guard);
         const auto found = Targets.Devices.find(Token);
         if (found == Targets.Devices.end() || found->second.Device == nullptr)
             return;
-        ++found->second.Delivering;
+        found->second.Delivering.push_back(Thread);
         Device = found->second.Device;
     }
     ~DeliveryPin()
@@ -68,7 +75,15 @@ public:
         if (Device == nullptr)
             return;
         platform::LockScope scope(Targets.Guard);
-        --Targets.Devices.find(Token)->second.Delivering;
+        auto& delivering = Targets.Devices.find(Token)->second.Delivering;
+        // None when a waiting unregistration took this thread for ended.
+        const auto own = std::find_if(delivering.begin(), delivering.end(), [this](const platform::ThreadMark& mark) {
+            return mark.Token == Thread.Token;
+        });
+        if (own != delivering.end()) {
+            *own = delivering.back();
+            delivering.pop_back();
+        }
     }
     DeliveryPin(const DeliveryPin&) = delete;
     DeliveryPin& operator=(const DeliveryPin&) = delete;
@@ -78,6 +93,7 @@ public:
 private:
     InputTargets& Targets;
     const std::uint32_t Token;
+    const platform::ThreadMark Thread;
     TDevice* Device = nullptr;
 };
 
@@ -89,10 +105,41 @@ bool Withdraw(InputTargets& targets, std::uint32_t token)
     if (found == targets.Devices.end())
         return true;
     found->second.Device = nullptr;
-    if (found->second.Delivering != 0)
+    if (!found->second.Delivering.empty())
         return false;
     targets.Devices.erase(found);
     return true;
+}
+
+// Forgets the deliveries to a registration whose threads have ended; the system is asked
+// outside the lock.
+void DropDeliveriesOfEndedThreads(InputTargets& targets, std::uint32_t token)
+{
+    std::vector<platform::ThreadMark> delivering;
+    {
+        platform::LockScope scope(targets.Guard);
+        const auto found = targets.Devices.find(token);
+        if (found == targets.Devices.end())
+            return;
+        delivering = found->second.Delivering;
+    }
+    delivering.erase(std::remove_if(delivering.begin(), delivering.end(),
+                                    [](const platform::ThreadMark& mark) { return !platform::ThreadHasEnded(mark); }),
+                     delivering.end());
+    platform::LockScope scope(targets.Guard);
+    const auto found = targets.Devices.find(token);
+    if (found == targets.Devices.end())
+        return;
+    auto& current = found->second.Delivering;
+    for (const platform::ThreadMark& ended : delivering) {
+        const auto same = std::find_if(current.begin(), current.end(), [&ended](const platform::ThreadMark& mark) {
+            return mark.Token == ended.Token && mark.Id == ended.Id && mark.Started == ended.Started;
+        });
+        if (same != current.end()) {
+            *same = current.back();
+            current.pop_back();
+        }
+    }
 }
 
 }  // namespace
@@ -103,7 +150,7 @@ std::uint32_t RegisterInputTarget(TDevice& device)
     platform::LockScope scope(targets.Guard);
     if (++targets.LastToken == 0)
         ++targets.LastToken;
-    targets.Devices[targets.LastToken] = Registration{&device, 0};
+    targets.Devices[targets.LastToken] = Registration{&device, {}};
     return targets.LastToken;
 }
 
@@ -112,8 +159,18 @@ void UnregisterInputTarget(std::uint32_t token)
     InputTargets* registered = gTargets.load();
     if (token == 0 || registered == nullptr)
         return;
-    while (!Withdraw(*registered, token))
+    std::uint32_t lastSweep = platform::TickCount();
+    while (!Withdraw(*registered, token)) {
         platform::Sleep(kDeliveryPollMs);
+        if (platform::TickCount() - lastSweep >= kEndedDeliverySweepMs) {
+            try {
+                DropDeliveriesOfEndedThreads(*registered, token);
+            } catch (const std::bad_alloc&) {
+                // No room to look this time; the next sweep looks again.
+            }
+            lastSweep = platform::TickCount();
+        }
+    }
 }
 
 void* InputUserData(std::uint32_t token) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(token)); }

@@ -22,8 +22,9 @@ class TDevice;
 // Registers a device as the target of input; its number (never 0, never reused within a
 // process's first 2^32 - 1 registrations).
 std::uint32_t RegisterInputTarget(TDevice& device);
-// Takes the registration away; waits for the deliveries to it that are under way (so never
-// call it from inside the device's own input handler).  0 is ignored.
+// Takes the registration away; waits for the deliveries to it that are under way, but not for
+// one whose thread has ended (asked of the system every 100 ms while it waits), so never call
+// it from inside the device's own input handler.  0 is ignored.
 void UnregisterInputTarget(std::uint32_t token);
 
 // At unload, once every port is closed: the registrations and their guard go.
