@@ -118,22 +118,12 @@ void DeviceTable::DropCallsOfEndedThreads(OpenDevice& open)
         calls = open.Calls;
     }
     // The system is asked outside the lock; a call that has left meanwhile is simply not
-    // found again below.
-    calls.erase(std::remove_if(calls.begin(), calls.end(),
-                               [](const CallRecord& call) {
-                                   return !platform::ThreadHasEnded(call);
-                               }),
-                calls.end());
+    // found again.
+    const std::vector<CallRecord> ended = platform::EndedThreads(std::move(calls));
+    if (ended.empty())
+        return;
     platform::LockScope scope(Guard);
-    for (const CallRecord& ended : calls) {
-        const auto found = std::find_if(open.Calls.begin(), open.Calls.end(), [&ended](const CallRecord& call) {
-            return call.Token == ended.Token && call.Id == ended.Id && call.Started == ended.Started;
-        });
-        if (found != open.Calls.end()) {
-            *found = open.Calls.back();
-            open.Calls.pop_back();
-        }
-    }
+    platform::RemoveMarks(open.Calls, ended);
 }
 
 void DeviceTable::Finish(OpenDevice& open) noexcept

@@ -123,23 +123,13 @@ void DropDeliveriesOfEndedThreads(InputTargets& targets, std::uint32_t token)
             return;
         delivering = found->second.Delivering;
     }
-    delivering.erase(std::remove_if(delivering.begin(), delivering.end(),
-                                    [](const platform::ThreadMark& mark) { return !platform::ThreadHasEnded(mark); }),
-                     delivering.end());
+    const std::vector<platform::ThreadMark> ended = platform::EndedThreads(std::move(delivering));
+    if (ended.empty())
+        return;
     platform::LockScope scope(targets.Guard);
     const auto found = targets.Devices.find(token);
-    if (found == targets.Devices.end())
-        return;
-    auto& current = found->second.Delivering;
-    for (const platform::ThreadMark& ended : delivering) {
-        const auto same = std::find_if(current.begin(), current.end(), [&ended](const platform::ThreadMark& mark) {
-            return mark.Token == ended.Token && mark.Id == ended.Id && mark.Started == ended.Started;
-        });
-        if (same != current.end()) {
-            *same = current.back();
-            current.pop_back();
-        }
-    }
+    if (found != targets.Devices.end())
+        platform::RemoveMarks(found->second.Delivering, ended);
 }
 
 }  // namespace

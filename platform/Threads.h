@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -46,6 +47,13 @@ ThreadMark CurrentThreadMark();
 // thread's identifier to a new one; not asked when the stamp is 0).  A thread that cannot be
 // asked counts as running.  Makes system calls; native builds answer false.
 bool ThreadHasEnded(const ThreadMark& mark);
+
+// For a party that waits for other threads' work recorded by their marks (a Done for the calls
+// on its printer, an unregistration for the deliveries to its device): the marks of those
+// threads that have ended, of the ones given (asks the system for each, so call it with no lock
+// held), and the removal of one mark the same as each of them from the record that is kept.
+std::vector<ThreadMark> EndedThreads(std::vector<ThreadMark> marks);
+void RemoveMarks(std::vector<ThreadMark>& kept, const std::vector<ThreadMark>& ended);
 
 #ifndef _WIN32
 // Native builds, for tests: from now on CurrentThreadId (Platform.h) answers id on the calling
