@@ -7,6 +7,18 @@
 
 namespace netport::testing {
 
+void NetTest::ExpectNextPrintReportsTheClose(std::int32_t handle, int port)
+{
+    Print(handle, {'l', 'o', 's', 't'});
+    EXPECT_EQ(Faultlib().LastError(), kWriteFailedCode);
+    std::int32_t code = 0;
+    std::string text;
+    ASSERT_TRUE(LatestReport(code, text));
+    EXPECT_EQ(text, "net port 0 (127.0.0.1:" + std::to_string(port) +
+                        "): connection lost (the printer closed the connection), 4 bytes not sent; the next print "
+                        "connects again");
+}
+
 namespace {
 
 const LoadedPortDriver& NetportDll()

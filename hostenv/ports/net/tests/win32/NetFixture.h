@@ -49,6 +49,9 @@ protected:
     std::int32_t Open(bool twoWay = false, std::uint8_t index = 0);
     // Opens and has the far end take the connection.
     std::int32_t OpenAccepted(bool twoWay = false);
+    // After the far end on `port` closed port 0's connection: a Print of four bytes fails and
+    // reports the loss (3658), with the next print connecting again.
+    void ExpectNextPrintReportsTheClose(std::int32_t handle, int port);
 
 private:
     std::string folder_;

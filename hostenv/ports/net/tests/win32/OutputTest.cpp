@@ -119,22 +119,15 @@ TEST_F(OutputTest, PrinterThatClosesIsReportedByTheNextPrintAndThePrintAfterConn
     EXPECT_NE(HandleString(handle).find(" connection lost (the printer closed the connection)"), std::string::npos)
         << HandleString(handle);
 
-    const Bytes lost = {'l', 'o', 's', 't'};
-    Print(handle, lost);
-    EXPECT_EQ(Faultlib().LastError(), kWriteFailedCode);
-    std::int32_t code = 0;
-    std::string text;
-    ASSERT_TRUE(LatestReport(code, text));
-    EXPECT_EQ(text, "net port 0 (127.0.0.1:" + std::to_string(port) +
-                        "): connection lost (the printer closed the connection), 4 bytes not sent; the next print "
-                        "connects again");
+    ExpectNextPrintReportsTheClose(handle, port);
 
     const Bytes again = {'a', 'g', 'a', 'i', 'n'};
     Faultlib().Reset();  // LastError keeps 3658 until the next report or reset
     Print(handle, again);
     EXPECT_EQ(Faultlib().LastError(), 0) << "the Print after the report connects again and sends";
     ASSERT_TRUE(Far().Accept(kPatienceMs)) << "no new connection";
-    EXPECT_EQ(ToHex(Far().Read(again.size() + lost.size(), 1000)), ToHex(again)) << "only this Print, all of it";
+    // Room for the four lost bytes as well, which must not come.
+    EXPECT_EQ(ToHex(Far().Read(again.size() + 4, 1000)), ToHex(again)) << "only this Print, all of it";
     EXPECT_EQ(Api().ReadyForOutput(handle), 1);
     ExpectWorks(handle);
 }
