@@ -33,12 +33,15 @@ constexpr NamedCommand kCommands[] = {
     {kGs, 'B', 1, "white/black reverse mode"},
     {kGs, 'H', 1, "barcode text position"},
     {kGs, 'L', 2, "left margin"},
+    {kGs, 'I', 1, "printer ID request", true},
     {kGs, 'W', 2, "print area width"},
+    {kGs, 'a', 1, "automatic status back", true},
     {kGs, 'f', 1, "barcode text font"},
     {kGs, 'h', 1, "barcode height"},
+    {kGs, 'r', 1, "status request", true},
     {kGs, 'w', 1, "barcode width"},
-    {kDle, 0x04, 1, "real-time status request"},
-    {kDle, 0x05, 1, "real-time request to printer"},
+    {kDle, 0x04, 1, "real-time status request", true},
+    {kDle, 0x05, 1, "real-time request to printer", true},
 };
 }  // namespace
 

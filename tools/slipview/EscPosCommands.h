@@ -14,6 +14,7 @@ struct NamedCommand {
     std::uint8_t Code;
     std::size_t Arguments;    // argument bytes after the code
     const char* Name;
+    bool Answered = false;    // a request the printer answers (a StatusRequest event)
 };
 
 // The entry for prefix and code, or nullptr.  For a single control byte prefix is 0.

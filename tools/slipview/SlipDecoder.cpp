@@ -212,7 +212,7 @@ private:
             return Emit(Make(EventKind::Unknown, 2));
         if (Left() < 2 + c->Arguments)
             return EmitTruncated(c->Name);
-        SlipEvent e = Make(EventKind::Command, 2 + c->Arguments);
+        SlipEvent e = Make(c->Answered ? EventKind::StatusRequest : EventKind::Command, 2 + c->Arguments);
         e.Name = c->Name;
         Emit(e);
     }

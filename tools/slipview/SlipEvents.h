@@ -21,6 +21,8 @@ enum class EventKind {
     Pulse,           // ESC p m t1 t2
     Bell,            // BEL
     Command,         // another ESC/POS command, named but not drawn
+    StatusRequest,   // a request the printer answers (DLE EOT n, DLE ENQ n, GS r n, GS I n,
+                     // GS a n): Bytes are the whole command, Name what it asks
     Unknown,         // bytes that are no command and no text
     Truncated,       // a command cut off by the end of the stream
 };

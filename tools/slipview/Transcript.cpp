@@ -87,6 +87,7 @@ std::string DescribeEvent(const SlipEvent& e)
                       e.Arg[1] * kPulseUnitMs, e.Arg[2] * kPulseUnitMs);
     case EventKind::Bell: return "BEL bell";
     case EventKind::Command: return std::string("command: ") + e.Name;
+    case EventKind::StatusRequest: return std::string("request: ") + e.Name;
     case EventKind::Unknown: return "unknown bytes";
     case EventKind::Truncated: return std::string("truncated at end of stream: ") + e.Name;
     }

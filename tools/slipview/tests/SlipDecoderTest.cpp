@@ -26,6 +26,7 @@ const char* KindName(EventKind k)
     case EventKind::Pulse: return "Pulse";
     case EventKind::Bell: return "Bell";
     case EventKind::Command: return "Command";
+    case EventKind::StatusRequest: return "StatusRequest";
     case EventKind::Unknown: return "Unknown";
     case EventKind::Truncated: return "Truncated";
     }
