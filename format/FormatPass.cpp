@@ -4,6 +4,7 @@
 #include "format/ByteSearch.h"
 #include "format/Commands.h"
 #include "format/TextRuns.h"
+#include "format/TextScan.h"
 
 namespace format {
 
@@ -26,20 +27,6 @@ bool SetSizeState(std::uint8_t& state, std::uint8_t wanted)
     return changes;
 }
 
-// The next ESC from from on, or null.  Dense input has its commands a few bytes apart: those
-// few bytes are looked at one by one before the search of the rest.
-const std::uint8_t* FindEscape(const std::uint8_t* from, const std::uint8_t* end)
-{
-    constexpr std::ptrdiff_t kNear = 8;
-    const std::uint8_t* near = end - from > kNear ? from + kNear : end;
-    for (; from < near; ++from)
-        if (*from == command::kEscape)
-            return from;
-    if (from == end)
-        return nullptr;
-    return FindByte(from, end, command::kEscape);
-}
-
 }  // namespace
 
 tFormatPass::tFormatPass(TSimplePrinter& printer, const std::uint8_t* data, std::int32_t size, tPrintBuffers& queue,
@@ -52,6 +39,7 @@ void tFormatPass::SelectTranslation()
 {
     Table = &Room.Tables.Translation(Printer);
     TableSet = Printer.ActiveCharSet;
+    Scan = ScanFunction(*Table);
 }
 
 void tFormatPass::Run(std::int32_t& position, std::int32_t& pause)
@@ -69,11 +57,16 @@ void tFormatPass::Run(std::int32_t& position, std::int32_t& pause)
     const std::uint8_t* const end = Data + Size;
     std::int32_t at = position < 0 ? 0 : position;
     while (at < Size) {
-        const std::uint8_t* escape = FindEscape(Data + at, end);
-        const std::int32_t textEnd = escape != nullptr ? static_cast<std::int32_t>(escape - Data) : Size;
-        if (textEnd > at)
-            TextRun(Data + at, textEnd - at);
-        at = textEnd;
+        const std::uint8_t* escape = nullptr;
+        if (PutCharPerByte) {
+            escape = FindEscape(Data + at, end);
+            const std::int32_t textEnd = escape != nullptr ? static_cast<std::int32_t>(escape - Data) : Size;
+            if (textEnd > at)
+                TextByteByByte(Data + at, textEnd - at);
+        } else {
+            escape = TextRun(Data + at, end);
+        }
+        at = escape != nullptr ? static_cast<std::int32_t>(escape - Data) : Size;
         if (escape == nullptr)
             break;
         // ESC opens a command; ESC as the last byte is dropped.
@@ -119,21 +112,42 @@ void tFormatPass::BeforeText(bool lineEnd)
     }
 }
 
-void tFormatPass::TextRun(const std::uint8_t* text, std::int32_t length)
+const std::uint8_t* tFormatPass::TextRun(const std::uint8_t* from, const std::uint8_t* end)
 {
-    // Without a table (a class with per-byte operations) PutCharPerByte is set too.
-    if (PutCharPerByte) {
-        TextByteByByte(text, length);
-        return;
+    // The run is scanned in the room the block has.  When that room is too small for what may
+    // follow, the run's end is found first and the block grows for the whole run, as much as
+    // it would have for the run's bytes appended at once.
+    constexpr std::int32_t kLeastRoom = 64;
+    while (from < end) {
+        const std::int32_t unused = Output.Unused();
+        if (end - from > unused && unused < kLeastRoom) {
+            const std::uint8_t* escape = FindEscape(from, end);
+            AppendText(from, escape != nullptr ? escape : end);
+            return escape;
+        }
+        const std::uint8_t* stretchEnd = end - from > unused ? from + unused : end;
+        const std::uint8_t* stop = AppendText(from, stretchEnd);
+        if (stop < stretchEnd)
+            return stop;
+        from = stretchEnd;
     }
-    std::uint8_t* out = Output.Reserve(length);
-    const std::int32_t written = TranslateRun(*Table, text, length, out);
-    if (written == 0)
-        return;
-    // The run's bytes are not counted yet, so a command chunk closes before them.  The line
-    // ends are looked for only while a double size is on.
-    BeforeText((Printer.WidthState == kSizeDouble || Printer.HeightState == kSizeDouble) && HasLineEnd(out, written));
-    Output.Commit(written);
+    return nullptr;
+}
+
+const std::uint8_t* tFormatPass::AppendText(const std::uint8_t* from, const std::uint8_t* end)
+{
+    if (from == end)
+        return end;
+    std::uint8_t* out = Output.Reserve(static_cast<std::int32_t>(end - from));
+    const tTextScan scan = Scan(*Table, from, end, out);
+    if (scan.Written != 0) {
+        // The run's bytes are not counted yet, so a command chunk closes before them.  The
+        // line ends are looked for only while a double size is on.
+        const bool doubled = Printer.WidthState == kSizeDouble || Printer.HeightState == kSizeDouble;
+        BeforeText(doubled && HasLineEnd(out, scan.Written));
+        Output.Commit(scan.Written);
+    }
+    return scan.Stop;
 }
 
 void tFormatPass::TextByteByByte(const std::uint8_t* text, std::int32_t length)

@@ -9,9 +9,9 @@
 // left incomplete at the end of the buffer is dropped.  Every pass ends with the end-of-pass
 // code.
 //
-// The text between two commands is handled as one run: its end searched for (ByteSearch.h),
-// translated through the printer's table, appended to the open chunk in one piece, with the size states and the
-// chunk mode looked at once per run.  For a printer whose per-byte operations must be called
+// The text between two commands is handled as one run: its end searched for and its bytes
+// translated through the printer's table in one scan (TextScan.h), appended to the open chunk
+// in one piece, with the size states and the chunk mode looked at once per run.  For a printer whose per-byte operations must be called
 // per byte (PerByteOperations, or a PutChar that does not write each byte as it is), the run is
 // handled byte by byte through them instead, with the same result.
 #pragma once
@@ -22,6 +22,7 @@
 #include "format/FormatterRoom.h"
 #include "format/PrintBuffers.h"
 #include "format/SimplePrinter.h"
+#include "format/TextScan.h"
 
 namespace format {
 
@@ -40,7 +41,11 @@ public:
 
 private:
     void BeforeText(bool lineEnd);
-    void TextRun(const std::uint8_t* text, std::int32_t length);
+    // Appends the text from from on through the table, up to the next ESC, which it answers
+    // (null: none before end).
+    const std::uint8_t* TextRun(const std::uint8_t* from, const std::uint8_t* end);
+    // Appends the text of [from, end) up to an ESC, and answers where it stopped.
+    const std::uint8_t* AppendText(const std::uint8_t* from, const std::uint8_t* end);
     void TextByteByByte(const std::uint8_t* text, std::int32_t length);
     void CommandCode(std::uint8_t code);
     void ExecuteCommand();
@@ -56,6 +61,7 @@ private:
     tPassRoom& Room;
     const tTranslation* Table = nullptr;   // null: TranslateChar is called per byte
     std::uint8_t TableSet = 0;             // the ActiveCharSet Table was taken for
+    tScanFunction Scan = nullptr;          // Table's text scan
     bool PutCharPerByte = false;
     bool EscapeOutput = false;
     std::uint8_t Code = 0;

@@ -46,6 +46,8 @@ public:
             Grow(std::int64_t{Length} + count);
         return Block.get() + Length;
     }
+    // How many bytes Reserve gives without growing.
+    std::int32_t Unused() const { return Room > Length ? Room - Length - 1 : 0; }
     // Counts count more bytes, written into the room Reserve gave.
     void Commit(std::int32_t count) { Length += count; }
 

@@ -26,6 +26,7 @@ void Build(TSimplePrinter& printer, tTranslation& table)
     }
     table.Identity = identity;
     table.OnlyZeroDrops = onlyZeroDrops;
+    table.Ranges = PlanRanges(table.To);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "format/CharacterSet.h"
+#include "format/TextRanges.h"
 
 namespace format {
 
@@ -19,6 +20,7 @@ struct tTranslation {
     std::array<std::uint8_t, 256> To{};
     bool Identity = false;        // every byte stays as it is (0 is dropped all the same)
     bool OnlyZeroDrops = false;   // 0 is the only byte that translates to 0
+    tRangePlan Ranges;            // the table as ranges, for the vector text path
 };
 
 class tTextTables {
