@@ -111,6 +111,12 @@ private:
             mode = first & 3;
             return offset + 1;
         }
+        // A text chunk of up to 4 KB of mode 0 or 1 takes two bytes.
+        if (first >= 0x80 && (first & 3) != 2 && Records[offset + 1] < 0x80) {
+            length = (first & 0x7F) >> 2 | Records[offset + 1] << 5;
+            mode = first & 3;
+            return offset + 2;
+        }
         return DecodeLong(offset, length, mode);
     }
     std::size_t DecodeLong(std::size_t offset, std::int32_t& length, std::int32_t& mode) const;

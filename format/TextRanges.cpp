@@ -24,8 +24,8 @@ tByteRange RangeOf(const Run& run)
 tSpreadRange Spread(const tByteRange& range)
 {
     tSpreadRange spread;
-    spread.First.fill(range.First);
-    spread.Span.fill(range.Span);
+    spread.Biased.fill(static_cast<std::uint8_t>(range.First ^ 0x80));
+    spread.Limit.fill(static_cast<std::uint8_t>(range.Span - 127));
     spread.Add.fill(range.Add);
     return spread;
 }
@@ -80,9 +80,11 @@ tRangePlan PlanRanges(const std::array<std::uint8_t, 256>& to)
     std::sort(plan.Moved.begin(), plan.Moved.begin() + plan.MovedCount,
               [](const tByteRange& a, const tByteRange& b) { return a.First < b.First; });
 
-    // Runs of bytes that go through the table; the two nearest join, with the bytes between
+    // 0 is tested on its own; the other runs of bytes that go through the table: the two nearest join, with the bytes between
     // them, while there are more than kMaxSlow or they are a few bytes apart (each range
     // costs the vector path a test).
+    plan.ZeroSlow = slow[0];
+    slow[0] = false;
     int slowCount = 0;
     for (int byte = 0; byte < 256;) {
         if (!slow[byte]) {
@@ -111,14 +113,20 @@ tRangePlan PlanRanges(const std::array<std::uint8_t, 256>& to)
     for (int i = 0; i < slowCount; ++i) {
         plan.Slow[i] = RangeOf(runs[i]);
         plan.SlowSpread[i] = Spread(plan.Slow[i]);
+        plan.Vectorizable = plan.Vectorizable && plan.Slow[i].Span != 255;
     }
-    for (int i = 0; i < plan.MovedCount; ++i)
+    for (int i = 0; i < plan.MovedCount; ++i) {
         plan.MovedSpread[i] = Spread(plan.Moved[i]);
+        plan.Vectorizable = plan.Vectorizable && plan.Moved[i].Span != 255;
+    }
+    plan.ZeroProbe.fill(plan.ZeroSlow ? 0 : command::kEscape);
     return plan;
 }
 
 int PlannedTranslation(const tRangePlan& plan, std::uint8_t byte)
 {
+    if (byte == 0 && plan.ZeroSlow)
+        return -1;
     for (int i = 0; i < plan.SlowCount; ++i)
         if (static_cast<std::uint8_t>(byte - plan.Slow[i].First) <= plan.Slow[i].Span)
             return -1;

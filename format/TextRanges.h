@@ -17,17 +17,20 @@ struct tByteRange {
     std::uint8_t Add = 0;
 };
 
-// A range's bytes repeated over the width of the widest vector, for the vector paths to load.
+// A range repeated over the width of the widest vector, for the vector paths to load, in the
+// form that tests a byte x with two operations: x is in the range when x - Biased, as a signed
+// byte, is below Limit (Biased is First + 128, Limit Span - 127; a Span of 255 cannot be said).
 struct tSpreadRange {
     static constexpr int kWidth = 32;
-    std::array<std::uint8_t, kWidth> First{};
-    std::array<std::uint8_t, kWidth> Span{};
+    std::array<std::uint8_t, kWidth> Biased{};
+    std::array<std::uint8_t, kWidth> Limit{};
     std::array<std::uint8_t, kWidth> Add{};
 };
 
-// The ranges of one table.  A byte in a Slow range is translated through the table; any other
-// byte becomes itself plus the Add of the Moved range that holds it, or stays as it is, and
-// never becomes 0.  ESC is left out: it ends a text run and is never translated.
+// The ranges of one table.  A byte in a Slow range, and 0 when ZeroSlow, is translated through
+// the table; any other byte becomes itself plus the Add of the Moved range that holds it, or
+// stays as it is, and never becomes 0.  ESC is left out: it ends a text run and is never
+// translated.  0, the byte most often dropped, is tested on its own with one comparison.
 struct tRangePlan {
     static constexpr int kMaxMoved = 4;
     static constexpr int kMaxSlow = 4;
@@ -36,8 +39,12 @@ struct tRangePlan {
     std::array<tByteRange, kMaxMoved> Moved{};
     int SlowCount = 0;
     std::array<tByteRange, kMaxSlow> Slow{};
+    bool ZeroSlow = false;
+    bool Vectorizable = true;  // false: a range is too wide for the vector test
     std::array<tSpreadRange, kMaxMoved> MovedSpread{};
     std::array<tSpreadRange, kMaxSlow> SlowSpread{};
+    // 0 repeated when ZeroSlow, else ESC (which no vector path translates).
+    std::array<std::uint8_t, tSpreadRange::kWidth> ZeroProbe{};
 };
 
 // The plan of the table to (to[byte] is the translation of byte, 0 drops it).

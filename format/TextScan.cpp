@@ -62,9 +62,9 @@ const Vector* Spread(const std::array<std::uint8_t, tSpreadRange::kWidth>& bytes
 constexpr int kAny = -1;
 constexpr int kFixedMax = 2;
 
-// The SSE2 scan.  A byte x is in First..First + Span when (x - First) less Span, saturated at
-// 0, is 0.  Only the bytes before the first ESC of a vector count; a vector with a byte left
-// to the table goes through the table up to that ESC.
+// The SSE2 scan.  A vector is tested for ESC, for 0 (ZeroProbe) and for the Slow ranges; only
+// the bytes before its first ESC count, and a vector with a byte left to the table goes
+// through the table up to that ESC.  Else the Moved ranges' Adds are added where they apply.
 template <int kMoved, int kSlow>
 SP298_VECTOR_ENTRY("sse2")
 tTextScan ScanSse2(const tTranslation& table, const std::uint8_t* from, const std::uint8_t* end, std::uint8_t* out)
@@ -72,28 +72,28 @@ tTextScan ScanSse2(const tTranslation& table, const std::uint8_t* from, const st
     const tRangePlan& plan = table.Ranges;
     const int movedCount = kMoved != kAny ? kMoved : plan.MovedCount;
     const int slowCount = kSlow != kAny ? kSlow : plan.SlowCount;
-    __m128i movedFirst[tRangePlan::kMaxMoved], movedSpan[tRangePlan::kMaxMoved], movedAdd[tRangePlan::kMaxMoved];
-    __m128i slowFirst[tRangePlan::kMaxSlow], slowSpan[tRangePlan::kMaxSlow];
+    __m128i movedBiased[tRangePlan::kMaxMoved], movedLimit[tRangePlan::kMaxMoved], movedAdd[tRangePlan::kMaxMoved];
+    __m128i slowBiased[tRangePlan::kMaxSlow], slowLimit[tRangePlan::kMaxSlow];
     for (int i = 0; i < movedCount; ++i) {
-        movedFirst[i] = _mm_loadu_si128(Spread<__m128i>(plan.MovedSpread[i].First));
-        movedSpan[i] = _mm_loadu_si128(Spread<__m128i>(plan.MovedSpread[i].Span));
+        movedBiased[i] = _mm_loadu_si128(Spread<__m128i>(plan.MovedSpread[i].Biased));
+        movedLimit[i] = _mm_loadu_si128(Spread<__m128i>(plan.MovedSpread[i].Limit));
         movedAdd[i] = _mm_loadu_si128(Spread<__m128i>(plan.MovedSpread[i].Add));
     }
     for (int i = 0; i < slowCount; ++i) {
-        slowFirst[i] = _mm_loadu_si128(Spread<__m128i>(plan.SlowSpread[i].First));
-        slowSpan[i] = _mm_loadu_si128(Spread<__m128i>(plan.SlowSpread[i].Span));
+        slowBiased[i] = _mm_loadu_si128(Spread<__m128i>(plan.SlowSpread[i].Biased));
+        slowLimit[i] = _mm_loadu_si128(Spread<__m128i>(plan.SlowSpread[i].Limit));
     }
     const __m128i escape = _mm_set1_epi8(static_cast<char>(command::kEscape));
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i zeroProbe = _mm_loadu_si128(Spread<__m128i>(plan.ZeroProbe));
     const std::uint8_t* const to = table.To.data();
     const std::uint8_t* in = from;
     std::uint8_t* o = out;
     constexpr int kWidth = 16;
     while (end - in >= kWidth) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        __m128i slow = zero;
+        __m128i slow = _mm_cmpeq_epi8(v, zeroProbe);
         for (int i = 0; i < slowCount; ++i)
-            slow = _mm_or_si128(slow, _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, slowFirst[i]), slowSpan[i]), zero));
+            slow = _mm_or_si128(slow, _mm_cmpgt_epi8(slowLimit[i], _mm_sub_epi8(v, slowBiased[i])));
         const auto escapes = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, escape)));
         const std::uint32_t before = escapes != 0 ? (escapes & (0u - escapes)) - 1 : 0xFFFFu;
         if ((static_cast<std::uint32_t>(_mm_movemask_epi8(slow)) & before) != 0) {
@@ -104,7 +104,7 @@ tTextScan ScanSse2(const tTranslation& table, const std::uint8_t* from, const st
         }
         __m128i x = v;
         for (int i = 0; i < movedCount; ++i) {
-            const __m128i inside = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, movedFirst[i]), movedSpan[i]), zero);
+            const __m128i inside = _mm_cmpgt_epi8(movedLimit[i], _mm_sub_epi8(v, movedBiased[i]));
             x = _mm_add_epi8(x, _mm_and_si128(inside, movedAdd[i]));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
@@ -127,29 +127,28 @@ tTextScan ScanAvx2(const tTranslation& table, const std::uint8_t* from, const st
     const tRangePlan& plan = table.Ranges;
     const int movedCount = kMoved != kAny ? kMoved : plan.MovedCount;
     const int slowCount = kSlow != kAny ? kSlow : plan.SlowCount;
-    __m256i movedFirst[tRangePlan::kMaxMoved], movedSpan[tRangePlan::kMaxMoved], movedAdd[tRangePlan::kMaxMoved];
-    __m256i slowFirst[tRangePlan::kMaxSlow], slowSpan[tRangePlan::kMaxSlow];
+    __m256i movedBiased[tRangePlan::kMaxMoved], movedLimit[tRangePlan::kMaxMoved], movedAdd[tRangePlan::kMaxMoved];
+    __m256i slowBiased[tRangePlan::kMaxSlow], slowLimit[tRangePlan::kMaxSlow];
     for (int i = 0; i < movedCount; ++i) {
-        movedFirst[i] = _mm256_loadu_si256(Spread<__m256i>(plan.MovedSpread[i].First));
-        movedSpan[i] = _mm256_loadu_si256(Spread<__m256i>(plan.MovedSpread[i].Span));
+        movedBiased[i] = _mm256_loadu_si256(Spread<__m256i>(plan.MovedSpread[i].Biased));
+        movedLimit[i] = _mm256_loadu_si256(Spread<__m256i>(plan.MovedSpread[i].Limit));
         movedAdd[i] = _mm256_loadu_si256(Spread<__m256i>(plan.MovedSpread[i].Add));
     }
     for (int i = 0; i < slowCount; ++i) {
-        slowFirst[i] = _mm256_loadu_si256(Spread<__m256i>(plan.SlowSpread[i].First));
-        slowSpan[i] = _mm256_loadu_si256(Spread<__m256i>(plan.SlowSpread[i].Span));
+        slowBiased[i] = _mm256_loadu_si256(Spread<__m256i>(plan.SlowSpread[i].Biased));
+        slowLimit[i] = _mm256_loadu_si256(Spread<__m256i>(plan.SlowSpread[i].Limit));
     }
     const __m256i escape = _mm256_set1_epi8(static_cast<char>(command::kEscape));
-    const __m256i zero = _mm256_setzero_si256();
+    const __m256i zeroProbe = _mm256_loadu_si256(Spread<__m256i>(plan.ZeroProbe));
     const std::uint8_t* const to = table.To.data();
     const std::uint8_t* in = from;
     std::uint8_t* o = out;
     constexpr int kWidth = 32;
     while (end - in >= kWidth) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-        __m256i slow = zero;
+        __m256i slow = _mm256_cmpeq_epi8(v, zeroProbe);
         for (int i = 0; i < slowCount; ++i)
-            slow = _mm256_or_si256(
-                slow, _mm256_cmpeq_epi8(_mm256_subs_epu8(_mm256_sub_epi8(v, slowFirst[i]), slowSpan[i]), zero));
+            slow = _mm256_or_si256(slow, _mm256_cmpgt_epi8(slowLimit[i], _mm256_sub_epi8(v, slowBiased[i])));
         const auto escapes = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, escape)));
         const std::uint32_t before = escapes != 0 ? (escapes & (0u - escapes)) - 1 : 0xFFFFFFFFu;
         if ((static_cast<std::uint32_t>(_mm256_movemask_epi8(slow)) & before) != 0) {
@@ -160,8 +159,7 @@ tTextScan ScanAvx2(const tTranslation& table, const std::uint8_t* from, const st
         }
         __m256i x = v;
         for (int i = 0; i < movedCount; ++i) {
-            const __m256i inside =
-                _mm256_cmpeq_epi8(_mm256_subs_epu8(_mm256_sub_epi8(v, movedFirst[i]), movedSpan[i]), zero);
+            const __m256i inside = _mm256_cmpgt_epi8(movedLimit[i], _mm256_sub_epi8(v, movedBiased[i]));
             x = _mm256_add_epi8(x, _mm256_and_si256(inside, movedAdd[i]));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), x);
@@ -182,6 +180,8 @@ tTextScan ScanAvx2(const tTranslation& table, const std::uint8_t* from, const st
 template <template <int, int> class Kernel>
 tScanFunction KernelFor(const tRangePlan& plan)
 {
+    if (!plan.Vectorizable)
+        return ScanScalar;
     if (plan.MovedCount > kFixedMax || plan.SlowCount > kFixedMax)
         return Kernel<kAny, kAny>::Scan;
     static constexpr tScanFunction kFixed[kFixedMax + 1][kFixedMax + 1] = {

@@ -80,6 +80,7 @@ const std::vector<TableCase>& TableCases()
         {"ESC becomes 'E'", [](int b) { return std::uint8_t(b == kEscape ? 'E' : b); }},
         {"ESC and its neighbours dropped", [](int b) { return std::uint8_t(b >= 0x1A && b <= 0x1C ? 0 : b); }},
         {"eight ranges of 32", [](int b) { return std::uint8_t(b + 7 * (b / 32) + 1); }},
+        {"all up by 0xE5, which only ESC would drop", [](int b) { return std::uint8_t(b + 0xE5); }},
         {"upper half through a lower", [](int b) { return std::uint8_t(b >= 0x80 ? (b & 0x7F) | 0x20 : b); }},
     };
     return cases;
