@@ -5,11 +5,14 @@
 // per input byte (a doubled '7' with 255 line ends is the most); the plain per-byte reference
 // formatter, run on a printer of the same setup, makes the same output calls (bytes, modes and
 // answers, failing ones included), the same pauses and expansions, answers the same and
-// leaves the same states; and when no output fails, the other output path gives the same
-// bytes, pauses and states.
+// leaves the same states; every text path the processor has (scalar, SSE2, AVX2, each forced
+// in turn) makes the same output calls as the reference; and when no output fails, the other
+// output path gives the same bytes, pauses and states.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "format/tests/ForcedTextPath.h"
 #include "format/tests/reference/ReferenceFormatter.h"
 #include "fuzz/FuzzPrinter.h"
 
@@ -56,6 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(reference.Delays == printer.Delays, "the reference pauses alike");
     fuzz::Check(reference.Passes == printer.Passes, "the reference makes as many passes");
     fuzz::Check(SameStates(reference, printer), "the reference ends in the same states");
+
+    static const std::vector<format::tTextPath> paths = format_test::SupportedTextPaths();
+    for (const format::tTextPath path : paths) {
+        const format_test::ForcedTextPath forced(path);
+        fuzz::FuzzPrinter onPath(setup, setup.Escape);
+        fuzz::Check(PrintOn(onPath, buffer, length, false) == first, "every text path answers as the reference");
+        fuzz::Check(PrintOn(onPath, buffer, length, false) == second, "every text path answers as the reference again");
+        fuzz::Check(onPath.Calls == reference.Calls, "every text path makes the reference's output calls");
+        fuzz::Check(SameStates(onPath, reference), "every text path ends in the reference's states");
+    }
 
     if (setup.FailPattern == 0) {
         fuzz::Check(first && second, "all output sent answers true");

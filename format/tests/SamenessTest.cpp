@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "format/tests/ForcedTextPath.h"
 #include "format/tests/GeneratedPrints.h"
 #include "format/tests/RecordingPrinter.h"
 #include "format/tests/reference/ReferenceFormatter.h"
@@ -178,28 +179,65 @@ std::vector<PrinterSetup> AllSetups()
 
 constexpr std::uint32_t kSeedsPerSetup = 4;
 
+void ExpectSameAsTheReference(const PrinterSetup& setup, const std::vector<std::string>& buffers, const std::string& name)
+{
+    const Outcome got = PrintSeries(setup, buffers, false);
+    const Outcome expected = PrintSeries(setup, buffers, true);
+    EXPECT_EQ(got.Answers, expected.Answers) << name;
+    EXPECT_TRUE(got.Events == expected.Events) << name << ": output calls differ "
+                                               << FirstDifference(got.Events, expected.Events);
+    EXPECT_TRUE(got.Expanded == expected.Expanded) << name << ": expansions differ "
+                                                   << FirstDifference(got.Expanded, expected.Expanded);
+    EXPECT_EQ(got.States, expected.States) << name;
+}
+
+// Every text path the processor has, one after the other.
 TEST(Sameness, GeneratedPrintsMatchTheReference)
 {
-    int compared = 0;
-    for (const PrinterSetup& setup : AllSetups()) {
-        for (std::uint32_t seed = 1; seed <= kSeedsPerSetup; ++seed) {
-            format_test::CaseRandom random(seed * 7919u + static_cast<std::uint32_t>(compared));
-            std::vector<std::string> buffers;
-            for (int n = 1 + random.Below(3); n > 0; --n)
-                buffers.push_back(format_test::GeneratePrintBuffer(random, 4 + random.Below(30)));
-            const Outcome got = PrintSeries(setup, buffers, false);
-            const Outcome expected = PrintSeries(setup, buffers, true);
-            const std::string name = Describe(setup, seed);
-            EXPECT_EQ(got.Answers, expected.Answers) << name;
-            EXPECT_TRUE(got.Events == expected.Events) << name << ": output calls differ "
-                                                       << FirstDifference(got.Events, expected.Events);
-            EXPECT_TRUE(got.Expanded == expected.Expanded) << name << ": expansions differ "
-                                                           << FirstDifference(got.Expanded, expected.Expanded);
-            EXPECT_EQ(got.States, expected.States) << name;
-            ++compared;
+    for (const format::tTextPath path : format_test::SupportedTextPaths()) {
+        const format_test::ForcedTextPath forced(path);
+        int compared = 0;
+        for (const PrinterSetup& setup : AllSetups()) {
+            for (std::uint32_t seed = 1; seed <= kSeedsPerSetup; ++seed) {
+                format_test::CaseRandom random(seed * 7919u + static_cast<std::uint32_t>(compared));
+                std::vector<std::string> buffers;
+                for (int n = 1 + random.Below(3); n > 0; --n)
+                    buffers.push_back(format_test::GeneratePrintBuffer(random, 4 + random.Below(30)));
+                ExpectSameAsTheReference(setup, buffers, Describe(setup, seed) + ", " + format::TextPathName(path));
+                ++compared;
+            }
+        }
+        EXPECT_EQ(compared, static_cast<int>(AllSetups().size() * kSeedsPerSetup));
+    }
+}
+
+// Text runs that reach past the end of the formatter's output block, at every place around
+// it: the block's first capacity (tOutputAccumulator::kFirstCapacity) falls inside a long run
+// of text, preceded by a few commands, on a fresh printer and on one that printed before.
+TEST(Sameness, TextRunsAcrossTheOutputBlocksEndMatchTheReference)
+{
+    const std::string kText = "Hello, \xc0\xe1\xe2 world 0123456789\r\n";
+    for (const format::tTextPath path : format_test::SupportedTextPaths()) {
+        const format_test::ForcedTextPath forced(path);
+        for (const bool escape : {false, true}) {
+            for (const Translation translate : {Translation::Base, Translation::CodePage, Translation::Lists}) {
+                const PrinterSetup setup{escape, true, 1, translate, false, Failing::None, true, false};
+                for (int lead = 0; lead < 80; ++lead) {
+                    format_test::CaseRandom random(static_cast<std::uint32_t>(lead + 1));
+                    std::string buffer = ESC "@" ESC "5" + std::string(static_cast<std::size_t>(lead), 'L') + ESC "4";
+                    while (buffer.size() < 1200) {
+                        buffer += kText;
+                        if (random.Percent(10))
+                            buffer.push_back('\0');
+                    }
+                    buffer += ESC "1" "tail";
+                    ExpectSameAsTheReference(setup, {buffer, buffer + buffer}, Describe(setup, 0) + ", lead " +
+                                                                                 std::to_string(lead) + ", " +
+                                                                                 format::TextPathName(path));
+                }
+            }
         }
     }
-    EXPECT_EQ(compared, static_cast<int>(AllSetups().size() * kSeedsPerSetup));
 }
 
 }  // namespace
