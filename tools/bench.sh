@@ -33,6 +33,8 @@ for port in benchempty.dll benchemptynoesc.dll; do
 done
 echo "== The formatter's cost per byte as buffers grow, under Wine"
 (cd "$tests" && run ./format_growth_bench.exe)
+echo "== The formatter's text paths (scalar forced, SSE2, AVX2) against memcpy, under Wine"
+(cd "$tests" && run ./format_growth_bench.exe --text-paths)
 # Wine does not tell a program its own memory: the whole process's peak, measured from outside,
 # with the print against without it.
 echo "== Peak memory of a fresh printer printing 16 MB of dense input once, under Wine"

@@ -5,7 +5,8 @@
 //   kind 0  receipt, the formatter's base translation (every byte as it is)
 //   kind 1  receipt, the SP-298 as shipped (code page 1251 to 866, its own command bytes)
 //   kind 2  dense input, the SP-298 as shipped
-// Sizes 4 KB and 1 MB.  After each benchmark one more Print counts its heap allocations (a
+// Sizes 4 KB and 1 MB, each through the scalar text path (forced, as on a processor without
+// SSE2) and through the path chosen for this processor (TextScan.h).  After each benchmark one more Print counts its heap allocations (a
 // printer that has printed a buffer of the size before).  The summary at the end gives every
 // figure as a ratio, the allocations of a print and of a status call through the driver's entry
 // points, and the heap a printer holds at most on its second print of 16 MB of dense input.
@@ -26,6 +27,7 @@
 #include "bench/format/BenchPrinters.h"
 #include "bench/format/EntryAllocations.h"
 #include "bench/format/HeapCounter.h"
+#include "format/TextScan.h"
 
 namespace {
 
@@ -64,9 +66,12 @@ bool PrintBuffer(format::TSimplePrinter& printer, const std::string& buffer)
     return printer.Print(reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::int32_t>(buffer.size()));
 }
 
-// Arguments: kind, escape path (0 or 1), buffer size.
+format::tTextPath PathOf(std::int64_t simd) { return simd != 0 ? format::BestTextPath() : format::tTextPath::Scalar; }
+
+// Arguments: kind, escape path (0 or 1), buffer size, text path (0 scalar, 1 chosen).
 void BM_Print(benchmark::State& state)
 {
+    format::UseTextPath(PathOf(state.range(3)));
     const int kind = static_cast<int>(state.range(0));
     const std::string& buffer = Buffer(kind, state.range(2));
     const std::unique_ptr<format::TSimplePrinter> printer = MakePrinter(kind, state.range(1) != 0);
@@ -96,11 +101,12 @@ void BM_Memcpy(benchmark::State& state)
 
 void PrintArguments(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"kind", "escape", "size"});
+    b->ArgNames({"kind", "escape", "size", "simd"});
     for (const std::int64_t escape : {0, 1})
         for (const int kind : {kBaseReceipt, kShippedReceipt, kShippedDense})
             for (const std::int64_t size : {k4K, k1M})
-                b->Args({kind, escape, size});
+                for (const std::int64_t simd : {0, 1})
+                    b->Args({kind, escape, size, simd});
 }
 
 BENCHMARK(BM_Memcpy)->Arg(k4K)->Arg(k1M);
@@ -133,12 +139,13 @@ public:
             const auto rate = run.counters.find("bytes_per_second");
             if (rate == run.counters.end())
                 continue;
-            int kind = 0, escape = 0;
+            int kind = 0, escape = 0, simd = 0;
             long long size = 0;
-            if (std::sscanf(name.c_str(), "BM_Print/kind:%d/escape:%d/size:%lld", &kind, &escape, &size) == 3) {
+            if (std::sscanf(name.c_str(), "BM_Print/kind:%d/escape:%d/size:%lld/simd:%d", &kind, &escape, &size,
+                            &simd) == 4) {
                 const auto allocs = run.counters.find("allocs");
-                Prints[{kind, escape, size}] = {rate->second.value / 1e6,
-                                                allocs != run.counters.end() ? allocs->second.value : -1.0};
+                Prints[{kind, escape, size, simd}] = {rate->second.value / 1e6,
+                                                      allocs != run.counters.end() ? allocs->second.value : -1.0};
             } else if (std::sscanf(name.c_str(), "BM_Memcpy/%lld", &size) == 1) {
                 Memcpy[size] = rate->second.value / 1e6;
             }
@@ -147,16 +154,19 @@ public:
 
     void PrintSummary() const
     {
-        std::printf("\nsummary (MB = 10^6 bytes; medians)\n");
-        std::printf("%-28s %-7s %8s %10s %11s %9s %8s\n", "buffer and printer", "path", "size", "MB/s", "memcpy/Print",
-                    "allocs", "ns/byte");
+        std::printf("\nsummary (MB = 10^6 bytes; medians; text path: scalar forced, or %s as chosen here)\n",
+                    format::TextPathName(format::BestTextPath()));
+        std::printf("%-28s %-7s %8s %-6s %10s %11s %9s %8s\n", "buffer and printer", "path", "size", "text", "MB/s",
+                    "memcpy/Print", "allocs", "ns/byte");
         for (const auto& [key, print] : Prints) {
-            const auto& [kind, escape, size] = key;
+            const auto& [kind, escape, size, simd] = key;
             const auto base = Memcpy.find(size);
             const double ratio = base != Memcpy.end() && print.Rate > 0 ? base->second / print.Rate : 0;
-            std::printf("%-28s %-7s %8s %10.1f %11.1f %9.0f %8.3f\n", kKindNames[kind], escape ? "escape" : "memory",
-                        SizeName(size).c_str(), print.Rate, ratio, print.Allocs, 1e3 / print.Rate);
+            std::printf("%-28s %-7s %8s %-6s %10.1f %11.1f %9.0f %8.3f\n", kKindNames[kind],
+                        escape ? "escape" : "memory", SizeName(size).c_str(), format::TextPathName(PathOf(simd)),
+                        print.Rate, ratio, print.Allocs, 1e3 / print.Rate);
         }
+        format::UseTextPath(format::BestTextPath());
         std::printf("\nheap allocations through the entry points (native), a printer that has printed the buffer before\n");
         for (const int escape : {0, 1}) {
             const format_bench::EntryAllocations counted =
@@ -183,7 +193,7 @@ private:
         double Rate;
         double Allocs;
     };
-    std::map<std::tuple<int, int, long long>, PrintFigures> Prints;
+    std::map<std::tuple<int, int, long long, int>, PrintFigures> Prints;
     std::map<long long, double> Memcpy;
 };
 

@@ -5,6 +5,10 @@
 // of rounds, each round long enough to be timed well).
 //
 // Usage: format_growth_bench                 the growth table
+//        format_growth_bench --text-paths    receipts and dense input at 4 KB and 1 MB on
+//                                            both output paths, through each text path the
+//                                            processor has (scalar forced, SSE2, AVX2) and
+//                                            the one chosen for it, each against memcpy
 //        format_growth_bench --peak PATH     memory or escape: the process's peak memory
 //                                            while a fresh printer prints 16 MB of dense
 //                                            input once, above what it held before; none:
@@ -21,6 +25,7 @@
 
 #include "bench/format/BenchBuffers.h"
 #include "bench/format/BenchPrinters.h"
+#include "format/TextScan.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -57,19 +62,36 @@ struct Timed {
 };
 
 // Runs every item for at least kRoundSeconds in each round, the items in turn within a round,
-// so that a slow moment of the machine falls on all sizes alike.
+// so that a slow moment of the machine falls on all sizes alike.  The clock is read once per
+// batch of calls, each batch at least kBatchSeconds long, so that reading it (a system call
+// under Wine) does not weigh on a call of a few nanoseconds.
 void TimeInRounds(std::vector<Timed>& items)
 {
-    for (Timed& item : items)
+    constexpr double kBatchSeconds = 20e-6;
+    std::vector<std::int64_t> batches;
+    for (Timed& item : items) {
         item.Work();  // the printer's room is grown once before timing
+        std::int64_t batch = 1;
+        for (;;) {
+            const Clock::time_point start = Clock::now();
+            for (std::int64_t i = 0; i < batch; ++i)
+                item.Work();
+            if (std::chrono::duration<double>(Clock::now() - start).count() >= kBatchSeconds)
+                break;
+            batch *= 2;
+        }
+        batches.push_back(batch);
+    }
     for (int round = 0; round < kRounds; ++round) {
-        for (Timed& item : items) {
+        for (std::size_t n = 0; n < items.size(); ++n) {
+            Timed& item = items[n];
             std::int64_t calls = 0;
             const Clock::time_point start = Clock::now();
             Clock::time_point now = start;
             do {
-                item.Work();
-                ++calls;
+                for (std::int64_t i = 0; i < batches[n]; ++i)
+                    item.Work();
+                calls += batches[n];
                 now = Clock::now();
             } while (std::chrono::duration<double>(now - start).count() < kRoundSeconds);
             item.Rounds.push_back(std::chrono::duration<double, std::nano>(now - start).count() / double(calls) /
@@ -114,6 +136,62 @@ int GrowthTable()
             }
         }
     }
+    return 0;
+}
+
+// The text paths side by side: within a round every path prints each buffer in turn, beside
+// the buffer's memcpy, so that the ratios of one row compare.
+int TextPathTable()
+{
+    std::vector<format::tTextPath> paths;
+    for (const format::tTextPath path : format::kTextPaths)
+        if (format::TextPathSupported(path))
+            paths.push_back(path);
+    const format::tTextPath chosen = format::BestTextPath();
+    std::printf("memcpy/Print per text path (the chosen one: %s), median of %d rounds\n",
+                format::TextPathName(chosen), kRounds);
+    std::printf("%-18s %6s %10s", "buffer, path", "size", "memcpy ns");
+    for (const format::tTextPath path : paths)
+        std::printf(" %8s ns %8s", format::TextPathName(path), "x memcpy");
+    std::printf(" %13s\n", "scalar/chosen");
+    for (const bool dense : {false, true}) {
+        for (const bool escape : {false, true}) {
+            for (const std::size_t size : {std::size_t{4096}, std::size_t{1} << 20}) {
+                const std::string buffer = dense ? format_bench::MakeDense(size) : format_bench::MakeReceipt(size);
+                std::vector<char> copy(size);
+                std::vector<std::unique_ptr<format_bench::ShippedPrinter>> printers;
+                std::vector<Timed> items;
+                items.push_back({size, [&buffer, &copy] {
+                                     std::memcpy(copy.data(), buffer.data(), buffer.size());
+                                     Sink = Sink + static_cast<unsigned char>(copy[buffer.size() / 2]);
+                                 }, {}});
+                for (const format::tTextPath path : paths) {
+                    printers.push_back(std::make_unique<format_bench::ShippedPrinter>(escape));
+                    format_bench::ShippedPrinter& printer = *printers.back();
+                    items.push_back({size, [&buffer, &printer, path] {
+                                         if (format::TextPathInUse() != path)
+                                             format::UseTextPath(path);
+                                         PrintOnce(printer, buffer);
+                                     }, {}});
+                }
+                TimeInRounds(items);
+                const double memcpy = items[0].Median();
+                const std::string label = std::string(dense ? "dense" : "receipt") + ", " + (escape ? "escape" : "memory");
+                std::printf("%-18s %5zuK %10.4f", label.c_str(), size / 1024, memcpy);
+                double scalar = 0, best = 0;
+                for (std::size_t i = 0; i < paths.size(); ++i) {
+                    const double print = items[i + 1].Median();
+                    std::printf(" %11.3f %8.1f", print, print / memcpy);
+                    if (paths[i] == format::tTextPath::Scalar)
+                        scalar = print;
+                    if (paths[i] == chosen)
+                        best = print;
+                }
+                std::printf(" %13.2f\n", best > 0 ? scalar / best : 0.0);
+            }
+        }
+    }
+    format::UseTextPath(chosen);
     return 0;
 }
 
@@ -186,8 +264,10 @@ int main(int argc, char** argv)
     const std::string path = peak ? argv[2] : "";
     if (peak && (path == "memory" || path == "escape" || path == "none"))
         return PeakMemory(path);
+    if (argc == 2 && std::strcmp(argv[1], "--text-paths") == 0)
+        return TextPathTable();
     if (argc != 1) {
-        std::fprintf(stderr, "usage: format_growth_bench [--peak memory|escape|none]\n");
+        std::fprintf(stderr, "usage: format_growth_bench [--text-paths | --peak memory|escape|none]\n");
         return 1;
     }
     return GrowthTable();
