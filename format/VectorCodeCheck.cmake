@@ -21,7 +21,9 @@ if(NOT libraries)
 endif()
 
 set(problems "")
-set(scratch "${CMAKE_CURRENT_BINARY_DIR}/vector-code-check.txt")
+# One scratch file per folder checked: the checks may run at the same time.
+string(MD5 folder_hash "${FOLDER}")
+set(scratch "${CMAKE_CURRENT_BINARY_DIR}/vector-code-check-${folder_hash}.txt")
 foreach(library IN LISTS libraries)
     # Mangled names hold no square brackets or semicolons, which CMake lists would take apart.
     execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${library}"
