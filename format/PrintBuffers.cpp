@@ -15,20 +15,16 @@ void tPrintBuffers::Encode(std::int32_t length, std::int32_t mode)
 {
     const std::uint32_t tag = mode == 0 ? 0u : mode == 1 ? 1u : kTagOtherMode;
     std::uint64_t value = std::uint64_t{static_cast<std::uint32_t>(length)} << 2 | tag;
-    // At most 5 bytes of number and 4 of mode, added at once.
-    std::uint8_t record[9];
-    int size = 0;
     do {
         const auto low = static_cast<std::uint8_t>(value & 0x7F);
         value >>= 7;
-        record[size++] = value != 0 ? static_cast<std::uint8_t>(low | 0x80) : low;
+        Records.push_back(value != 0 ? static_cast<std::uint8_t>(low | 0x80) : low);
     } while (value != 0);
     if (tag == kTagOtherMode) {
         const auto bits = static_cast<std::uint32_t>(mode);
         for (int shift = 0; shift < 32; shift += 8)
-            record[size++] = static_cast<std::uint8_t>(bits >> shift);
+            Records.push_back(static_cast<std::uint8_t>(bits >> shift));
     }
-    Records.insert(Records.end(), record, record + size);
 }
 
 std::size_t tPrintBuffers::DecodeLong(std::size_t offset, std::int32_t& length, std::int32_t& mode) const

@@ -86,10 +86,15 @@ public:
         const std::int32_t length = Output.Size() - ClosedEnd;
         if (length <= 0)
             return;
-        if (length < kShortChunk && (mode == 0 || mode == 1))
+        if (length < kShortChunk && (mode == 0 || mode == 1)) {
             Records.push_back(static_cast<std::uint8_t>(length << 2 | mode));
-        else
+        } else if (length < kTwoByteChunk && (mode == 0 || mode == 1)) {
+            const std::int32_t value = length << 2 | mode;
+            Records.push_back(static_cast<std::uint8_t>((value & 0x7F) | 0x80));
+            Records.push_back(static_cast<std::uint8_t>(value >> 7));
+        } else {
             Encode(length, mode);
+        }
         ClosedEnd = Output.Size();
         ++Count;
     }
@@ -100,6 +105,8 @@ private:
     // shorter than kShortChunk of mode 0 or 1 takes one byte, so the records of a pass hold
     // less than half as many bytes as its output even when every chunk is two bytes long.
     static constexpr std::int32_t kShortChunk = 32;
+    // A chunk shorter than this of mode 0 or 1 takes two bytes (a text run up to 4 KB).
+    static constexpr std::int32_t kTwoByteChunk = 1 << 12;
 
     void Encode(std::int32_t length, std::int32_t mode);
     // Reads the record at offset; answers the offset after it.
@@ -111,7 +118,6 @@ private:
             mode = first & 3;
             return offset + 1;
         }
-        // A text chunk of up to 4 KB of mode 0 or 1 takes two bytes.
         if (first >= 0x80 && (first & 3) != 2 && Records[offset + 1] < 0x80) {
             length = (first & 0x7F) >> 2 | Records[offset + 1] << 5;
             mode = first & 3;

@@ -134,7 +134,8 @@ TEST(PrintBuffers, LengthsAndModesOfEverySize)
         std::int32_t Mode;
     };
     const Case kCases[] = {{1, 0}, {1, 1}, {31, 0}, {31, 1}, {32, 0}, {32, 1}, {2047, 1}, {2048, 0},
-                           {300000, 1}, {5, 7}, {40, -1}, {1, INT32_MIN}, {3, 0}};
+                           {300000, 1}, {5, 7}, {40, -1}, {1, INT32_MIN}, {3, 0}, {4095, 0},
+                           {4095, 1},   {4096, 1}, {4096, 0}};
     tPrintBuffers queue;
     char fill = 'a';
     for (const Case& c : kCases)
