@@ -1,7 +1,6 @@
 // One pass of the formatter.
 #include "format/FormatPass.h"
 
-#include "format/ByteSearch.h"
 #include "format/Commands.h"
 #include "format/TextRuns.h"
 #include "format/TextScan.h"

@@ -11,9 +11,10 @@
 //
 // The text between two commands is handled as one run: its end searched for and its bytes
 // translated through the printer's table in one scan (TextScan.h), appended to the open chunk
-// in one piece, with the size states and the chunk mode looked at once per run.  For a printer whose per-byte operations must be called
-// per byte (PerByteOperations, or a PutChar that does not write each byte as it is), the run is
-// handled byte by byte through them instead, with the same result.
+// in one piece, with the size states and the chunk mode looked at once per run.  For a
+// printer whose per-byte operations must be called per byte (PerByteOperations, or a PutChar
+// that does not write each byte as it is), the run is handled byte by byte through them
+// instead, with the same result.
 #pragma once
 
 #include <cstdint>
