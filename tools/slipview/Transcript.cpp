@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "tools/slipview/Cp866.h"
+#include "tools/slipview/CodeTables.h"
 #include "tools/slipview/EscPosCommands.h"
 #include "tools/slipview/SlipDecoder.h"
 
@@ -11,34 +11,36 @@ namespace slipview {
 
 namespace {
 
-// The bits of ESC ! n besides double width and height, as ESC/POS names them.
-constexpr std::uint8_t kModeBaseBit = 0x01;
-constexpr std::uint8_t kEmphasizedBit = 0x08;
-constexpr std::uint8_t kUnderlineBit = 0x80;
+// The bit of ESC ! n that the SP-298 takes from its settings (font B on receipt printers).
+constexpr std::uint8_t kModeBaseBit = kFontBBit;
 constexpr unsigned kPulseUnitMs = 2;
+// A longer event's bytes are shown up to here, then counted.
+constexpr std::size_t kMaxHexBytes = 48;
 
 // The transcript's own spelling of a command's bytes: upper-case pairs, one space between.
 std::string Hex(std::string_view bytes)
 {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
-    for (const char c : bytes) {
+    for (const char c : bytes.substr(0, kMaxHexBytes)) {
         const auto byte = static_cast<std::uint8_t>(c);
         if (!out.empty())
             out += ' ';
         out += digits[byte >> 4];
         out += digits[byte & 0x0F];
     }
+    if (bytes.size() > kMaxHexBytes)
+        out += " ... (" + std::to_string(bytes.size()) + " bytes)";
     return out;
 }
 
-std::string Quoted(std::string_view bytes)
+std::string Quoted(std::string_view bytes, std::uint8_t table)
 {
     std::string out = "\"";
     for (char c : bytes) {
         if (c == '"' || c == '\\')
             out += '\\';
-        AppendUtf8(Cp866ToCodePoint(static_cast<std::uint8_t>(c)), out);
+        AppendCharacter(static_cast<std::uint8_t>(c), table, out);
     }
     return out + "\"";
 }
@@ -61,6 +63,24 @@ std::string ModeWords(std::uint8_t n)
     return out;
 }
 
+std::string TableWords(std::uint8_t n)
+{
+    const char* name = CodeTableName(n);
+    return name ? std::string(name) : "table " + std::to_string(n) + " not known, read as CP866";
+}
+
+// What a command says beyond its name, where the transcript shows it.
+std::string CommandDetail(const SlipEvent& e)
+{
+    std::string out;
+    if (e.Command && e.Command->Does == Action::CodeTable && e.Bytes.size() >= 3)
+        out = " (" + std::to_string(static_cast<std::uint8_t>(e.Bytes[2])) + ": " +
+              TableWords(static_cast<std::uint8_t>(e.Bytes[2])) + ")";
+    if (e.DataLeft > 0)
+        out += ", " + std::to_string(e.DataLeft) + " bytes of data to come";
+    return out;
+}
+
 std::string Format(const char* fmt, unsigned a, unsigned b = 0, unsigned c = 0, unsigned d = 0)
 {
     char buf[160];
@@ -73,7 +93,8 @@ std::string DescribeEvent(const SlipEvent& e)
 {
     switch (e.Kind) {
     case EventKind::Text:
-        return "text " + Quoted(e.Bytes) + Format(" (mode 0x%02X)", e.Mode);
+        return "text " + Quoted(e.Bytes, e.CodeTable) + Format(" (mode 0x%02X)", e.Mode) +
+               (e.CodeTable == kDefaultCodeTable ? "" : std::string(" (") + TableWords(e.CodeTable) + ")");
     case EventKind::PrintMode:
         return Format("print mode 0x%02X: ", e.Mode) + ModeWords(e.Mode);
     case EventKind::Initialize: return "initialize printer (print mode 0x00)";
@@ -86,7 +107,10 @@ std::string DescribeEvent(const SlipEvent& e)
         return Format("drawer pulse: pin %u, on %u ms, off %u ms", e.Arg[0],
                       e.Arg[1] * kPulseUnitMs, e.Arg[2] * kPulseUnitMs);
     case EventKind::Bell: return "BEL bell";
-    case EventKind::Command: return std::string("command: ") + e.Name;
+    case EventKind::Command: return std::string("command: ") + e.Name + CommandDetail(e);
+    case EventKind::CommandData:
+        return std::string("data of ") + e.Name + Format(": %u bytes", static_cast<unsigned>(e.Bytes.size())) +
+               (e.DataLeft > 0 ? ", " + std::to_string(e.DataLeft) + " more to come" : std::string());
     case EventKind::StatusRequest: return std::string("request: ") + e.Name;
     case EventKind::Unknown: return "unknown bytes";
     case EventKind::Truncated: return std::string("truncated at end of stream: ") + e.Name;
