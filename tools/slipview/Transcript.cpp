@@ -63,16 +63,56 @@ std::string ModeWords(std::uint8_t n)
     return out;
 }
 
+std::string Format(const char* fmt, unsigned a, unsigned b = 0, unsigned c = 0, unsigned d = 0)
+{
+    char buf[160];
+    std::snprintf(buf, sizeof buf, fmt, a, b, c, d);
+    return buf;
+}
+
 std::string TableWords(std::uint8_t n)
 {
     const char* name = CodeTableName(n);
     return name ? std::string(name) : "table " + std::to_string(n) + " not known, read as CP866";
 }
 
+std::uint8_t At(std::string_view b, std::size_t i)
+{
+    return i < b.size() ? static_cast<std::uint8_t>(b[i]) : 0;
+}
+
+// The function of GS ( k (2D codes) in words, or "".
+std::string SymbolFunction(std::uint8_t cn, std::uint8_t fn)
+{
+    const char* family = cn == 48 ? "PDF417" : cn == 49 ? "QR code" : cn == 53 ? "Aztec" : cn == 54 ? "DataMatrix" : nullptr;
+    const char* what = fn == 65 ? (cn == 49 ? "model" : "columns")
+                       : fn == 66 ? "rows"
+                       : fn == 67 ? "module size"
+                       : fn == 68 ? "row height"
+                       : fn == 69 ? "error correction"
+                       : fn == 80 ? "store the data"
+                       : fn == 81 ? "print"
+                       : fn == 82 ? "size request"
+                                  : nullptr;
+    if (!family || !what)
+        return "";
+    return std::string(" (") + family + ": " + what + ")";
+}
+
 // What a command says beyond its name, where the transcript shows it.
 std::string CommandDetail(const SlipEvent& e)
 {
     std::string out;
+    const std::string_view b = e.Bytes;
+    if (e.Command && e.Command->Does == Action::RealTime && At(b, 2) == kRealTimePulse && b.size() >= 5)
+        out = Format(" (drawer pulse: pin %u, on %u ms)", At(b, 3) & 1u, At(b, 4) * 100u);
+    if (e.Command && e.Command->Prefix == kGs && e.Command->Code == '(' && At(b, 2) == 'k')
+        out = SymbolFunction(At(b, 5), At(b, 6));
+    if (e.Command && (e.Command->Code == '8' || (e.Command->Code == '(' && At(b, 2) == 'L')) &&
+        e.Command->Prefix == kGs) {
+        const std::uint8_t fn = At(b, e.Command->Code == '8' ? 8 : 6);
+        out = fn == 112 ? " (store raster graphics)" : fn == 50 ? " (print the stored graphics)" : "";
+    }
     if (e.Command && e.Command->Does == Action::CodeTable && e.Bytes.size() >= 3)
         out = " (" + std::to_string(static_cast<std::uint8_t>(e.Bytes[2])) + ": " +
               TableWords(static_cast<std::uint8_t>(e.Bytes[2])) + ")";
@@ -81,12 +121,6 @@ std::string CommandDetail(const SlipEvent& e)
     return out;
 }
 
-std::string Format(const char* fmt, unsigned a, unsigned b = 0, unsigned c = 0, unsigned d = 0)
-{
-    char buf[160];
-    std::snprintf(buf, sizeof buf, fmt, a, b, c, d);
-    return buf;
-}
 }  // namespace
 
 std::string DescribeEvent(const SlipEvent& e)

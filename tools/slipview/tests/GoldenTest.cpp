@@ -6,9 +6,12 @@
 #include <cairo.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tools/slipview/SlipRenderer.h"
+#include "tools/slipview/Transcript.h"
 #include "tools/slipview/tests/GoldenSlips.h"
 
 using namespace slipview;
@@ -45,7 +48,7 @@ TEST(GoldenPictures, MatchTheCommittedImages)
     const bool regenerate = std::getenv("SLIPVIEW_REGENERATE_GOLDEN") != nullptr;
     for (const GoldenSlip& slip : GoldenSlips()) {
         const std::string path = std::string(SLIPVIEW_GOLDEN_DIR) + "/" + slip.Name + ".png";
-        RenderResult r = RenderSlip(slip.Bytes);
+        RenderResult r = RenderSlip(slip.Bytes, slip.OnPaper);
         ASSERT_TRUE(r.Picture) << slip.Name << ": " << r.Error;
         EXPECT_FALSE(r.Cut) << slip.Name;
         if (regenerate) {
@@ -65,6 +68,29 @@ TEST(GoldenPictures, MatchTheCommittedImages)
         EXPECT_LE(static_cast<double>(CountDifferences(golden.get(), r.Picture.get())),
                   kDifferingShare * static_cast<double>(pixels))
             << slip.Name << " differs from " << path;
+    }
+}
+
+// The transcripts of the receipts (golden/<name>.transcript): every command named, no argument
+// read as text.
+TEST(GoldenTranscripts, MatchTheCommittedTranscripts)
+{
+    const bool regenerate = std::getenv("SLIPVIEW_REGENERATE_GOLDEN") != nullptr;
+    for (const GoldenSlip& slip : GoldenSlips()) {
+        if (std::string(slip.Name).rfind("receipt-", 0) != 0)
+            continue;
+        const std::string path = std::string(SLIPVIEW_GOLDEN_DIR) + "/" + slip.Name + ".transcript";
+        std::ostringstream transcript;
+        WriteTranscript(slip.Bytes, transcript);
+        if (regenerate) {
+            std::ofstream(path, std::ios::binary) << transcript.str();
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << "cannot read " << path << "; run regenerate-golden.sh";
+        std::ostringstream golden;
+        golden << in.rdbuf();
+        EXPECT_EQ(transcript.str(), golden.str()) << slip.Name;
     }
 }
 
