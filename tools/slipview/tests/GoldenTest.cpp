@@ -94,6 +94,32 @@ TEST(GoldenTranscripts, MatchTheCommittedTranscripts)
     }
 }
 
+// The receipt a generic ESC/POS client library made (client-receipt.bin, from
+// client-receipt.mjs) on 80 mm paper, against golden/client-receipt.png.
+TEST(GoldenPictures, TheClientReceiptMatchesItsImage)
+{
+    const std::string dir = SLIPVIEW_GOLDEN_DIR;
+    std::ifstream in(dir + "/../client-receipt.bin", std::ios::binary);
+    ASSERT_TRUE(in) << "cannot read client-receipt.bin";
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    RenderResult r = RenderSlip(bytes.str(), ReceiptPaper(80));
+    ASSERT_TRUE(r.Picture) << r.Error;
+    const std::string path = dir + "/client-receipt.png";
+    if (std::getenv("SLIPVIEW_REGENERATE_GOLDEN")) {
+        std::string error;
+        EXPECT_TRUE(WritePng(r.Picture.get(), path, error)) << error;
+        return;
+    }
+    SurfacePtr golden(cairo_image_surface_create_from_png(path.c_str()));
+    ASSERT_EQ(cairo_surface_status(golden.get()), CAIRO_STATUS_SUCCESS) << "cannot read " << path;
+    ASSERT_EQ(cairo_image_surface_get_width(golden.get()), cairo_image_surface_get_width(r.Picture.get()));
+    ASSERT_EQ(cairo_image_surface_get_height(golden.get()), cairo_image_surface_get_height(r.Picture.get()));
+    const double pixels = static_cast<double>(cairo_image_surface_get_width(golden.get())) *
+                          static_cast<double>(cairo_image_surface_get_height(golden.get()));
+    EXPECT_LE(static_cast<double>(CountDifferences(golden.get(), r.Picture.get())), kDifferingShare * pixels);
+}
+
 // A stream far longer than the tallest picture is drawn up to it, in bounded memory.
 TEST(GoldenPictures, LongStreamIsCutAtTheTallestPicture)
 {

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,19 @@ TEST(SymbolScan, TheGenericReceiptsCodesReadBackOnEveryPaper)
         EXPECT_EQ(found, (std::set<std::string>{"CODE-128 R-000042", "QR-Code https://example.com/r/42"}))
             << paper.Dots << " dots";
     }
+}
+
+// The receipt of a generic client library (client-receipt.bin): its barcode and QR code.
+TEST(SymbolScan, TheClientLibrarysCodesReadBack)
+{
+    if (!NeedZbar())
+        GTEST_SKIP() << "libzbar not found when slipview was configured (libzbar-dev)";
+    std::ifstream in(std::string(SLIPVIEW_TESTS_DIR) + "/client-receipt.bin", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(Scan(bytes.str(), ReceiptPaper(80)),
+              (std::set<std::string>{"CODE-128 R-000042", "QR-Code https://example.com/r/42"}));
 }
 
 }  // namespace
