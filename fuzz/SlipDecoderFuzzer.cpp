@@ -1,7 +1,8 @@
 // libFuzzer target: slipview's decoder on any bytes.  The events cover the stream once, in
 // order, each byte in one event (no byte drawn twice, none lost); a text event holds only text
 // bytes, a command of fixed length exactly its bytes (never reads past its command); and the
-// stream fed in pieces (their size from the first byte) gives exactly the same events.
+// stream fed in pieces (their size from the first byte) gives exactly the same events.  The
+// layout then draws the stream (images, barcodes, symbols included) without a fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "tools/slipview/EscPosCommands.h"
 #include "tools/slipview/SlipDecoder.h"
+#include "tools/slipview/SlipLayout.h"
 
 namespace {
 
@@ -71,6 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     if (next != bytes.size())
         Fail("bytes at the end in no event", next);
+
+    class NoCanvas : public slipview::SlipCanvas {
+        void Mark(slipview::MarkKind, int, const std::string&) override {}
+        void PageBreak(int) override {}
+    } canvas;
+    bool cut = false;
+    slipview::LayOutSlip(bytes, data[0] & 0x80 ? slipview::ReceiptPaper(80) : slipview::SlipPaper(), canvas, 16384, cut);
 
     std::vector<Seen> pieces;
     const auto sink = [&](const slipview::SlipEvent& e) { pieces.push_back({e.Kind, e.Offset, e.Bytes.size()}); };

@@ -73,8 +73,7 @@ enum class Action : std::uint8_t {
     BarcodeWidth,      // GS w n
     Barcode,           // GS k
     RasterImage,       // GS v 0
-    Graphics,          // GS ( L, GS 8 L
-    Symbol,            // GS ( k
+    Graphics,          // GS 8 L (GS ( L and GS ( k are told by their function byte)
     DefineImage,       // GS *
     PrintDefinedImage, // GS / m
     Cut,               // GS V

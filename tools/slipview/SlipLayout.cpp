@@ -152,7 +152,6 @@ private:
         }
         case Action::Graphics: Graphics(e); break;
         case Action::Barcode: Barcode(b); break;
-        case Action::Symbol: break;
         case Action::FullCut:
         case Action::PartialCut:
         case Action::Cut: CutPaper(e); break;

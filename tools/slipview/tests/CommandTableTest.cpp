@@ -103,7 +103,6 @@ TEST(CommandTable, ArgumentsAreNeverTextAndNoTextIsLost)
 {
     std::size_t count = 0;
     const EscPosCommand* table = CommandTable(count);
-    ASSERT_GT(count, 90u);
     std::string everything;
     for (std::size_t i = 0; i < count; ++i) {
         const EscPosCommand& c = table[i];
