@@ -113,12 +113,38 @@ constexpr EscPosCommand kCommands[] = {
 };
 }  // namespace
 
+namespace {
+
+// The table by prefix (none, ESC, GS, FS, DLE) and code, built once: the decoder looks up every
+// command and every control byte.
+struct CommandIndex {
+    const EscPosCommand* At[5][256] = {};
+
+    static int Slot(std::uint8_t prefix)
+    {
+        switch (prefix) {
+        case 0: return 0;
+        case kEsc: return 1;
+        case kGs: return 2;
+        case kFs: return 3;
+        case kDle: return 4;
+        default: return -1;
+        }
+    }
+
+    CommandIndex()
+    {
+        for (const EscPosCommand& c : kCommands)
+            At[Slot(c.Prefix)][c.Code] = &c;
+    }
+};
+}  // namespace
+
 const EscPosCommand* FindCommand(std::uint8_t prefix, std::uint8_t code)
 {
-    for (const EscPosCommand& c : kCommands)
-        if (c.Prefix == prefix && c.Code == code)
-            return &c;
-    return nullptr;
+    static const CommandIndex index;
+    const int slot = CommandIndex::Slot(prefix);
+    return slot < 0 ? nullptr : index.At[slot][code];
 }
 
 const EscPosCommand* CommandTable(std::size_t& count)

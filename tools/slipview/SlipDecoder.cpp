@@ -57,7 +57,7 @@ Extent Sized(std::uint64_t length)
 // scanned again.
 class Decoder {
 public:
-    Decoder(std::string_view bytes, const EventSink& sink, std::size_t base, DecoderState& state, bool final,
+    Decoder(std::string_view bytes, const EventSink& sink, std::size_t base, const DecoderState& state, bool final,
             std::size_t resume)
         : bytes_(bytes), sink_(sink), base_(base), final_(final), resume_(resume), state_(state)
     {
@@ -70,6 +70,8 @@ public:
             Step();
         return pos_;
     }
+    // The state after the events handed over.
+    const DecoderState& State() const { return state_; }
     // When waiting on a run: how many of its bytes have been looked at.
     std::size_t Scanned() const { return waiting_ ? scanned_ : 0; }
 
@@ -447,7 +449,7 @@ private:
     std::size_t base_;
     bool final_;
     std::size_t resume_;
-    DecoderState& state_;
+    DecoderState state_;
     bool waiting_ = false;
     std::size_t scanned_ = 0;
     std::size_t pos_ = 0;
@@ -458,8 +460,7 @@ DecoderState::DecoderState() : CodeTable(kDefaultCodeTable) {}
 
 void DecodeSlip(std::string_view bytes, const EventSink& sink)
 {
-    DecoderState state;
-    Decoder(bytes, sink, 0, state, true, 0).Run();
+    Decoder(bytes, sink, 0, DecoderState(), true, 0).Run();
 }
 
 void SlipStream::Feed(std::string_view bytes, const EventSink& sink)
@@ -477,6 +478,7 @@ void SlipStream::Decode(bool final, const EventSink& sink)
 {
     Decoder decoder(std::string_view(pending_).substr(start_), sink, offset_, state_, final, scanned_);
     const std::size_t used = decoder.Run();
+    state_ = decoder.State();
     scanned_ = decoder.Scanned();
     offset_ += used;
     start_ += used;
