@@ -130,6 +130,26 @@ TEST(CommandTable, ArgumentsAreNeverTextAndNoTextIsLost)
     EXPECT_EQ(pieces.str(), whole.str());
 }
 
+// The commands the common client libraries send, each of them in the table.
+TEST(CommandTable, HoldsTheCommandsClientsSend)
+{
+    const std::string needed[] = {
+        Esc('!'), Esc('3'), Esc('2'), Esc('$'), Esc('\\'), Esc('p'), Esc('@'), Esc('D'), Esc('E'), Esc('G'),
+        Esc('-'), Esc('a'), Esc('M'), Esc('t'), Esc('d'), Esc('J'), Esc('i'), Esc('m'), Esc('*'), Esc('('),
+        Esc('%'), Esc('&'), Esc('r'), Esc('{'), Esc('V'), Esc(' '), Esc('R'), Esc('='), Esc('c'),
+        Gs('!'), Gs('V'), Gs('k'), Gs('('), Gs('8'), Gs('v'), Gs('*'), Gs('/'), Gs('B'), Gs('L'), Gs('W'),
+        Gs('h'), Gs('w'), Gs('H'), Gs('f'), Gs('P'), Gs('I'), Gs('a'), Gs('r'),
+        Fs('.'), Fs('&'), Fs('C'), Fs('p'), Fs('q'), Fs('('), Fs('!'), Fs('-'),
+        Dle(0x04), Dle(0x05), Dle(0x14), Byte(0x09),
+    };
+    for (const std::string& n : needed) {
+        const bool single = n.size() == 1;
+        EXPECT_NE(FindCommand(single ? 0 : static_cast<std::uint8_t>(n[0]), static_cast<std::uint8_t>(n.back())),
+                  nullptr)
+            << ::testing::PrintToString(n);
+    }
+}
+
 TEST(CommandTable, EachCodeHasOneEntry)
 {
     std::size_t count = 0;
