@@ -91,19 +91,8 @@ public:
 
     void CutLine(int top, const std::string& label) override
     {
-        const double y = top + kLineHeight / 2 + 0.5;
-        const double dash[] = {2.0, 3.0};
-        cairo_save(cr_);
-        cairo_set_source_rgb(cr_, 0.80, 0.10, 0.10);
-        cairo_set_line_width(cr_, 1.0);
-        cairo_set_dash(cr_, dash, 2, 0);
-        cairo_move_to(cr_, 0, y);
-        cairo_line_to(cr_, width_, y);
-        cairo_stroke(cr_);
-        cairo_set_font_size(cr_, kMarkFontSize);
-        cairo_move_to(cr_, 4, y - 2);
-        cairo_show_text(cr_, ("\xE2\x9C\x82 " + label).c_str());
-        cairo_restore(cr_);
+        static const double dash[] = {2.0, 3.0};
+        DashedLine(top, dash, 0.80, 0.10, 0.10, "\xE2\x9C\x82 " + label);
     }
 
     void Mark(MarkKind kind, int top, const std::string& label) override
@@ -128,10 +117,18 @@ public:
 
     void PageBreak(int top) override
     {
+        static const double dash[] = {6.0, 4.0};
+        DashedLine(top, dash, 0.45, 0.45, 0.45, "end of form");
+    }
+
+private:
+    // A dashed line across the picture in the middle of a normal line at top, labelled in the
+    // margin.
+    void DashedLine(int top, const double (&dash)[2], double r, double g, double b, const std::string& label)
+    {
         const double y = top + kLineHeight / 2 + 0.5;
-        const double dash[] = {6.0, 4.0};
         cairo_save(cr_);
-        cairo_set_source_rgb(cr_, 0.45, 0.45, 0.45);
+        cairo_set_source_rgb(cr_, r, g, b);
         cairo_set_line_width(cr_, 1.0);
         cairo_set_dash(cr_, dash, 2, 0);
         cairo_move_to(cr_, 0, y);
@@ -139,11 +136,10 @@ public:
         cairo_stroke(cr_);
         cairo_set_font_size(cr_, kMarkFontSize);
         cairo_move_to(cr_, 4, y - 2);
-        cairo_show_text(cr_, "end of form");
+        cairo_show_text(cr_, label.c_str());
         cairo_restore(cr_);
     }
 
-private:
     cairo_t* cr_;
     int width_;
 };
