@@ -122,10 +122,24 @@ private:
     int CharacterAdvance() const { return (Font(state_.Font).Width + state_.RightSpacing) * state_.Width; }
     Clip ImageClip() const { return {Area(), std::max(0, maxHeight_ - y_)}; }
 
+    // Nothing more can be drawn: the picture is full.
+    bool Full()
+    {
+        if (y_ + kPadding < maxHeight_)
+            return false;
+        cut_ = true;
+        return true;
+    }
+
     void Act(const SlipEvent& e)
     {
         const std::string_view b = e.Bytes;
-        switch (e.Command->Does) {
+        const Action does = e.Command->Does;
+        const bool draws = does == Action::ColumnImage || does == Action::RasterImage || does == Action::Barcode ||
+                           does == Action::PrintDefinedImage || does == Action::Graphics || does == Action::None;
+        if (draws && Full())
+            return;  // an image or symbol below the picture's end costs nothing
+        switch (does) {
         case Action::Tab: Tab(); break;
         case Action::AbsolutePosition: x_ = std::min(At(b, 2) + 256 * At(b, 3), Area()); break;
         case Action::RelativePosition: {
