@@ -81,6 +81,37 @@ std::uint8_t At(std::string_view b, std::size_t i)
     return i < b.size() ? static_cast<std::uint8_t>(b[i]) : 0;
 }
 
+// Arguments whose bytes are hard to read: sizes, barcodes, images, cuts.
+std::string ArgumentWords(const SlipEvent& e)
+{
+    const std::string_view b = e.Bytes;
+    const unsigned n = At(b, 2);
+    switch (e.Command->Does) {
+    case Action::CharacterSize: return Format(" (width %u, height %u)", ((n >> 4) & 7u) + 1, (n & 7u) + 1);
+    case Action::Align: return n % 48 == 1 ? " (centre)" : n % 48 == 2 ? " (right)" : " (left)";
+    case Action::Barcode: {
+        const bool formA = n <= 6;
+        std::string_view data = b.substr(std::min<std::size_t>(formA ? 3 : 4, b.size()));
+        if (formA && !data.empty() && data.back() == '\0')
+            data.remove_suffix(1);
+        std::string shown;
+        for (const char c : data)
+            shown += (static_cast<std::uint8_t>(c) >= 0x20 && c != 0x7F && c != '"') ? c : '.';
+        return Format(" (system %u, \"", n) + shown + "\")";
+    }
+    case Action::RasterImage:
+        return Format(" (%u x %u dots)", (At(b, 4) + 256u * At(b, 5)) * 8u, At(b, 6) + 256u * At(b, 7));
+    case Action::ColumnImage: return Format(" (%u columns, %u dots high)", At(b, 3) + 256u * At(b, 4), n >= 32 ? 24u : 8u);
+    case Action::Cut:
+    case Action::FullCut:
+    case Action::PartialCut: {
+        const bool partial = e.Command->Does == Action::PartialCut || (e.Command->Does == Action::Cut && (n & 1u));
+        return partial ? " (partial)" : " (full)";
+    }
+    default: return "";
+    }
+}
+
 // The function of GS ( k (2D codes) in words, or "".
 std::string SymbolFunction(std::uint8_t cn, std::uint8_t fn)
 {
@@ -116,6 +147,8 @@ std::string CommandDetail(const SlipEvent& e)
     if (e.Command && e.Command->Does == Action::CodeTable && e.Bytes.size() >= 3)
         out = " (" + std::to_string(static_cast<std::uint8_t>(e.Bytes[2])) + ": " +
               TableWords(static_cast<std::uint8_t>(e.Bytes[2])) + ")";
+    if (e.Command)
+        out += ArgumentWords(e);
     if (e.DataLeft > 0)
         out += ", " + std::to_string(e.DataLeft) + " bytes of data to come";
     return out;
