@@ -90,7 +90,7 @@ constexpr EscPosCommand kCommands[] = {
     {kGs, 'r', G::Fixed, 1, A::Request, "status request"},
     {kGs, 'v', G::RasterImage, 0, A::RasterImage, "raster bit image"},
     {kGs, 'w', G::Fixed, 1, A::BarcodeWidth, "barcode width"},
-    {kGs, 'z', G::Fixed, 2, A::None, "online recovery wait time"},
+    {kGs, 'z', G::Fixed, 3, A::None, "online recovery wait time"},
 
     // FS
     {kFs, '!', G::Fixed, 1, A::None, "Kanji print mode"},
@@ -107,7 +107,7 @@ constexpr EscPosCommand kCommands[] = {
     {kFs, 'q', G::NvImages, 0, A::None, "define NV bit images"},
 
     // DLE: the real-time commands
-    {kDle, 0x04, G::Fixed, 1, A::Request, "real-time status request"},
+    {kDle, 0x04, G::StatusRequest, 0, A::Request, "real-time status request"},
     {kDle, 0x05, G::Fixed, 1, A::Request, "real-time request to printer"},
     {kDle, kDc4, G::RealTime, 0, A::RealTime, "real-time command"},
 };

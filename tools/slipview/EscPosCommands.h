@@ -29,6 +29,7 @@ enum class Grammar : std::uint8_t {
     UserCharacters,// ESC & y c1 c2, then per character x and y * x bytes (one piece each)
     NvImages,      // FS q n, then n images of xL xH yL yH and x * y * 8 bytes (one piece each)
     RealTime,      // DLE DC4 fn: the arguments of each function
+    StatusRequest, // DLE EOT n, and a after n 7 and 8
     Cut,           // GS V m, and n for m 65, 66, 97, 98, 103, 104
     EndOfForm,     // ESC F f FF ESC q (the SP-298's end of form)
 };

@@ -355,6 +355,14 @@ private:
             default: return Sized(3);
             }
         }
+        case Grammar::StatusRequest: {
+            switch (Peek(2)) {
+            case -1: return {Extent::NeedMore};
+            case 7:
+            case 8: return Sized(4);
+            default: return Sized(3);
+            }
+        }
         case Grammar::Cut: {
             switch (Peek(2)) {
             case -1: return {Extent::NeedMore};

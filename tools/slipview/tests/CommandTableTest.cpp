@@ -67,6 +67,7 @@ std::vector<std::string> Samples(const EscPosCommand& c)
     case Grammar::RealTime:
         return {lead + Byte(1) + Byte(0) + Byte(9), lead + Byte(2) + Byte(1) + Byte(8),
                 lead + Byte(3) + Tricky(5), lead + Byte(7) + Byte(1), lead + Byte(8) + Tricky(7)};
+    case Grammar::StatusRequest: return {lead + Byte(1), lead + Byte(4), lead + Byte(7) + Byte(2), lead + Byte(8) + Byte(3)};
     case Grammar::Cut: return {lead + Byte(0), lead + Byte(49), lead + Byte(66) + Byte(0x0C), lead + Byte(104) + "A"};
     case Grammar::EndOfForm: return {lead + Byte(0) + Byte(0x0C) + Esc('q')};
     }
