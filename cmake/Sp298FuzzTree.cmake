@@ -15,7 +15,7 @@ if(NOT SP298_WITH_FUZZ)
     return()
 endif()
 
-set(SP298_FUZZ_TARGETS print hex_text integer_argument)
+set(SP298_FUZZ_TARGETS print hex_text integer_argument slip_decoder)
 
 find_program(SP298_CLANG NAMES clang-14 clang)
 find_program(SP298_CLANGXX NAMES clang++-14 clang++)

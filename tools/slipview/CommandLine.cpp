@@ -76,6 +76,32 @@ bool ParseListenAddress(const std::string& text, ListenAddress& address, std::st
     return true;
 }
 
+// --paper 58|80 or --columns N.
+bool ReadPaper(const std::vector<std::string>& args, std::size_t& i, Options& options, std::string& error)
+{
+    const bool columns = IsOption(args[i], "--columns");
+    const char* name = columns ? "--columns" : "--paper";
+    std::string value;
+    std::uint64_t n = 0;
+    if (!OptionValue(args, i, name, value, error))
+        return false;
+    if (columns) {
+        if (!ReadNumber(value, kMaxColumns, n) || n < kMinColumns) {
+            error = "--columns " + value + ": give the characters to a line, " + std::to_string(kMinColumns) + " to " +
+                    std::to_string(kMaxColumns);
+            return false;
+        }
+        options.OnPaper = ColumnsPaper(static_cast<int>(n));
+        return true;
+    }
+    if (!ReadNumber(value, 80, n) || (n != 58 && n != 80)) {
+        error = "--paper " + value + ": give 58 or 80 (millimetres)";
+        return false;
+    }
+    options.OnPaper = ReceiptPaper(static_cast<int>(n));
+    return true;
+}
+
 bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error)
 {
     options = Options{};
@@ -124,6 +150,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
             }
             options.StallMs = static_cast<unsigned>(ms);
             stallForGiven = true;
+        } else if (!onlyFiles && (IsOption(a, "--paper") || IsOption(a, "--columns"))) {
+            if (!ReadPaper(args, i, options, error))
+                return false;
         } else if (!onlyFiles && a == "--") {
             onlyFiles = true;
         } else if (!onlyFiles && a.size() > 1 && a[0] == '-') {
@@ -165,7 +194,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
 
 std::string UsageText()
 {
-    return "usage: slipview [--png OUT.png] [--out DIR] [--transcript] [FILE|-]\n"
+    return "usage: slipview [--png OUT.png] [--out DIR] [--transcript] [--paper 58|80 | --columns N] [FILE|-]\n"
            "       slipview --listen [HOST:]PORT [--out DIR] [--stall-after N [--stall-for MS]]\n"
            "       slipview --pty LINK [--out DIR] [--stall-after N [--stall-for MS]]\n"
            "\n"
@@ -174,11 +203,16 @@ std::string UsageText()
            "takes them from a port driver.\n"
            "\n"
            "  --transcript   write one line per command or text run to standard output,\n"
-           "                 text decoded from code page 866 to UTF-8, unknown bytes in hex\n"
+           "                 text decoded to UTF-8 by the code table of ESC t (866 unless\n"
+           "                 told), unknown bytes in hex\n"
            "                 (the default when --png is not given)\n"
            "  --png OUT.png  draw the slip into OUT.png\n"
+           "  --paper 58|80  draw on receipt paper of 58 mm (384 dots: font A 32 columns,\n"
+           "                 font B 42) or 80 mm (576 dots: font A 48, font B 64)\n"
+           "  --columns N    draw on a slip of N columns (" + std::to_string(kMinColumns) + "-" + std::to_string(kMaxColumns) + ", one font); the\n"
+           "                 default is the SP-298's slip of 40 columns\n"
            "  --out DIR      draw one picture per slip into DIR, slip-0001.png and on: at\n"
-           "                 each end of form, and for what follows the last one\n"
+           "                 each end of form or cut, and for what follows the last one\n"
            "  --listen [HOST:]PORT\n"
            "                 a printer on the network (raw TCP, as NETPORT.DLL connects):\n"
            "                 takes one connection at a time and writes its transcript as the\n"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/slipview/Paper.h"
+
 namespace slipview {
 
 enum ExitCode : int {
@@ -20,6 +22,9 @@ enum ExitCode : int {
 // How long a stalled virtual printer reads nothing, unless --stall-for says.
 constexpr unsigned kDefaultStallMs = 10000;
 constexpr unsigned kMaxStallMs = 3600000;
+// --columns N: at most this many characters to a line.
+constexpr unsigned kMinColumns = 8;
+constexpr unsigned kMaxColumns = 160;
 
 // Where --listen takes connections: HOST (a name or an address, an IPv6 address in brackets on
 // the command line) and PORT (0: any free port, named when listening begins).
@@ -41,6 +46,7 @@ struct Options {
     bool Stall = false;        // --stall-after N
     std::size_t StallAfter = 0;
     unsigned StallMs = kDefaultStallMs;
+    Paper OnPaper = SlipPaper(); // --paper, --columns: what the pictures are drawn on
 
     bool Live() const { return Listen || !PtyLink.empty(); }
 };

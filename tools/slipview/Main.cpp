@@ -54,7 +54,7 @@ int RunFile(const Options& options)
     bool picturesUnprepared = false;
     bool picturesFailed = false;
     if (!options.OutDir.empty()) {
-        pictures = std::make_unique<SlipPictures>(options.OutDir);
+        pictures = std::make_unique<SlipPictures>(options.OutDir, options.OnPaper);
         picturesUnprepared = !pictures->Prepare(picturesError);
         if (picturesUnprepared)
             pictures.reset();
@@ -78,7 +78,7 @@ int RunFile(const Options& options)
         }
     }
     if (!options.PngPath.empty()) {
-        RenderResult picture = RenderSlip(bytes);
+        RenderResult picture = RenderSlip(bytes, options.OnPaper);
         if (!picture.Picture) {
             std::cerr << "slipview: " << picture.Error << "\n";
             return kExitPicture;
@@ -106,7 +106,7 @@ int RunLive(const Options& options)
     bool failed = false;
     SlipSession::SlipReady slipReady;
     if (!options.OutDir.empty()) {
-        pictures = std::make_unique<SlipPictures>(options.OutDir);
+        pictures = std::make_unique<SlipPictures>(options.OutDir, options.OnPaper);
         std::string error;
         if (!pictures->Prepare(error)) {
             std::cerr << "slipview: " << error << "\n";

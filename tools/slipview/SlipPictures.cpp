@@ -32,7 +32,7 @@ bool SlipPictures::Write(std::string_view slip, std::string& path, bool& cut, st
     char name[32];
     std::snprintf(name, sizeof name, "slip-%04zu.png", next_++);
     path = folder_ + "/" + name;
-    RenderResult picture = RenderSlip(slip);
+    RenderResult picture = RenderSlip(slip, paper_);
     cut = picture.Cut;
     if (!picture.Picture) {
         error = picture.Error;

@@ -5,11 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "tools/slipview/Paper.h"
+
 namespace slipview {
 
 class SlipPictures {
 public:
-    explicit SlipPictures(std::string folder) : folder_(std::move(folder)) {}
+    explicit SlipPictures(std::string folder, Paper paper = SlipPaper())
+        : folder_(std::move(folder)), paper_(std::move(paper))
+    {
+    }
 
     // Makes the folder when it is not there; false with error set when it cannot be had.
     bool Prepare(std::string& error) const;
@@ -20,6 +25,7 @@ public:
 
 private:
     std::string folder_;
+    Paper paper_;
     std::size_t next_ = 1;
 };
 

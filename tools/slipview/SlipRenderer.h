@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/slipview/Paper.h"
+
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace slipview {
@@ -23,8 +25,8 @@ struct RenderResult {
     std::string Error;    // why there is no picture
 };
 
-// The picture of the slip that bytes print.
-RenderResult RenderSlip(std::string_view bytes);
+// The picture of the slip that bytes print on paper.
+RenderResult RenderSlip(std::string_view bytes, const Paper& paper = SlipPaper());
 
 // Writes picture to path as PNG; false with error set when it cannot.
 bool WritePng(cairo_surface_t* picture, const std::string& path, std::string& error);

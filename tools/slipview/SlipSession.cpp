@@ -6,21 +6,31 @@
 
 namespace slipview {
 
+namespace {
+
+// An end of form and a cut end the slip.
+bool EndsSlip(const SlipEvent& event)
+{
+    if (event.Kind == EventKind::EndOfForm)
+        return true;
+    if (event.Kind != EventKind::Command || !event.Command)
+        return false;
+    const Action a = event.Command->Does;
+    return a == Action::Cut || a == Action::FullCut || a == Action::PartialCut;
+}
+}  // namespace
+
 SlipSession::SlipSession(std::ostream& transcript, SlipReady slipReady)
     : transcript_(transcript), slipReady_(std::move(slipReady))
 {
 }
 
-void SlipSession::StartSlip(std::uint8_t mode)
+void SlipSession::StartSlip()
 {
-    slip_.clear();
+    // The modes carry over from slip to slip: the picture starts in the modes in force.
+    slip_ = modes_.RestoreCommands();
     slipHasBytes_ = false;
-    // The print mode carries over from slip to slip: the picture starts in the mode in force.
-    if (mode != 0) {
-        slip_ += static_cast<char>(kEsc);
-        slip_ += static_cast<char>(kPrintMode);
-        slip_ += static_cast<char>(mode);
-    }
+    dropped_ = 0;
 }
 
 void SlipSession::HandOver()
@@ -33,11 +43,15 @@ void SlipSession::HandOver()
 void SlipSession::Take(const SlipEvent& event)
 {
     WriteTranscriptLine(event, transcript_);
-    slip_.append(event.Bytes.data(), event.Bytes.size());
+    if (slip_.size() + event.Bytes.size() <= kMaxSlipBytes)
+        slip_.append(event.Bytes.data(), event.Bytes.size());
+    else
+        dropped_ += event.Bytes.size();
     slipHasBytes_ = true;
-    if (event.Kind == EventKind::EndOfForm) {
+    modes_.Apply(event);
+    if (EndsSlip(event)) {
         HandOver();
-        StartSlip(event.Mode);  // an end of form changes no mode
+        StartSlip();
     }
 }
 

@@ -115,6 +115,38 @@ TEST(CommandLine, ReadsTheVirtualPrinterAndItsSettings)
     EXPECT_FALSE(o.Live());
 }
 
+// --paper 58|80 and --columns N choose the paper; the SP-298's slip unless told.
+TEST(CommandLine, ReadsThePaper)
+{
+    struct Row {
+        std::vector<std::string> Args;
+        int Dots;        // 0: refused
+        int FontBColumns;
+    };
+    const Row rows[] = {
+        {{}, 400, 40},
+        {{"--paper", "80"}, 576, 64},
+        {{"--paper=58"}, 384, 42},
+        {{"--columns", "48"}, 480, 48},
+        {{"--paper", "76"}, 0, 0},
+        {{"--paper"}, 0, 0},
+        {{"--columns", "0"}, 0, 0},
+        {{"--columns", "100000"}, 0, 0},
+    };
+    for (const Row& r : rows) {
+        Options o;
+        std::string error;
+        const bool ok = ParseCommandLine(r.Args, o, error);
+        ASSERT_EQ(ok, r.Dots != 0) << testing::PrintToString(r.Args) << " " << error;
+        if (!ok) {
+            EXPECT_NE(error.find(r.Args[0]), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(o.OnPaper.Dots, r.Dots);
+        EXPECT_EQ(o.OnPaper.Columns(1), r.FontBColumns);
+    }
+}
+
 TEST(CommandLine, SaysItReadsStandardInputOnlyWhenItWouldWaitSilently)
 {
     struct Row { std::vector<std::string> Args; bool Terminal; bool Notice; };

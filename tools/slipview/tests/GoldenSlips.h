@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/slipview/Paper.h"
+#include "tools/slipview/tests/Receipts.h"
 #include "tools/slipview/tests/Slips.h"
 
 namespace slipview::testslips {
@@ -11,6 +13,7 @@ namespace slipview::testslips {
 struct GoldenSlip {
     const char* Name;   // golden/<Name>.png
     std::string Bytes;
+    Paper OnPaper = SlipPaper();
 };
 
 inline std::vector<GoldenSlip> GoldenSlips()
@@ -27,6 +30,12 @@ inline std::vector<GoldenSlip> GoldenSlips()
         {"cyrillic-feed", "\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0! \xFC" "1" + kCrLf +
                               Esc(kPrintAndFeed, Byte(3)) + "\xC9\xCD\xCD\xBB" + kCrLf +
                               std::string(45, '=') + kCrLf},
+        // Receipts of generic ESC/POS clients, a family of commands each, on receipt paper.
+        {"receipt-text", TextReceipt(), ReceiptPaper(80)},
+        {"receipt-images", ImageReceipt(), ReceiptPaper(80)},
+        {"receipt-barcodes", BarcodeReceipt(), ReceiptPaper(80)},
+        {"receipt-realtime", RealTimeReceipt(), ReceiptPaper(58)},
+        {"receipt-generic", GenericReceipt(), ReceiptPaper(80)},
     };
 }
 

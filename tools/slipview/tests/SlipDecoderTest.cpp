@@ -27,6 +27,7 @@ const char* KindName(EventKind k)
     case EventKind::Bell: return "Bell";
     case EventKind::Command: return "Command";
     case EventKind::StatusRequest: return "StatusRequest";
+    case EventKind::CommandData: return "CommandData";
     case EventKind::Unknown: return "Unknown";
     case EventKind::Truncated: return "Truncated";
     }

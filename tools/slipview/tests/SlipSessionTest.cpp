@@ -8,6 +8,7 @@
 
 #include "tools/slipview/SlipSession.h"
 #include "tools/slipview/Transcript.h"
+#include "tools/slipview/tests/Receipts.h"
 #include "tools/slipview/tests/Slips.h"
 
 using namespace slipview;
@@ -67,6 +68,46 @@ TEST(SlipSession, TheTranscriptOfDecidedEventsIsThereBeforeTheConnectionEnds)
     printed.Session.End();
     EXPECT_EQ(printed.Slips.size(), 2u);
     EXPECT_EQ(printed.Transcript.str().find("after the end"), std::string::npos) << "nothing is taken after End";
+}
+
+// Receipts on one persistent connection: each cut ends its slip as soon as it comes, and the
+// next slip's picture starts in the modes in force.
+TEST(SlipSession, EachCutEndsASlipAsSoonAsItComes)
+{
+    struct Row {
+        const char* Name;
+        std::string Cut;
+    };
+    const Row cuts[] = {
+        {"GS V 0", Gs('V', Byte(0))},
+        {"GS V 66 n", Gs('V', Byte(66) + Byte(3))},
+        {"ESC i", Esc('i')},
+        {"ESC m", Esc('m')},
+    };
+    for (const Row& row : cuts) {
+        SCOPED_TRACE(row.Name);
+        Printed printed;
+        printed.Session.Feed("first" + kNewLine + row.Cut);
+        ASSERT_EQ(printed.Slips.size(), 1u) << "handed over at the cut, before anything follows";
+        EXPECT_EQ(printed.Slips[0], "first" + kNewLine + row.Cut);
+        printed.Session.Feed("second" + kNewLine + row.Cut + "third");
+        printed.Session.End();
+        EXPECT_EQ(printed.Slips, (std::vector<std::string>{"first" + kNewLine + row.Cut, "second" + kNewLine + row.Cut, "third"}));
+    }
+}
+
+TEST(SlipSession, TheNextSlipStartsInTheModesInForce)
+{
+    Printed printed;
+    const std::string modes = Esc('a', Byte(1)) + Gs('!', Byte(0x11)) + Esc('E', Byte(1)) + Esc('t', Byte(16)) +
+                              Esc('3', Byte(40)) + Gs('B', Byte(1));
+    printed.Session.Feed(modes + "one" + kNewLine + Esc('i') + "two" + kNewLine + Esc('@') + Esc('i') + "three");
+    printed.Session.End();
+    ASSERT_EQ(printed.Slips.size(), 3u);
+    const std::string restored = Esc('E', Byte(1)) + Gs('!', Byte(0x11)) + Gs('B', Byte(1)) + Esc('a', Byte(1)) +
+                                 Esc('3', Byte(40)) + Esc('t', Byte(16));
+    EXPECT_EQ(printed.Slips[1], restored + "two" + kNewLine + Esc('@') + Esc('i'));
+    EXPECT_EQ(printed.Slips[2], "three") << "after ESC @ nothing to restore";
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
-// The transcript's words for each command and its decoding of code page 866.
+// The transcript's words for each command and its decoding of the code tables.
 #include <gtest/gtest.h>
-
-#include <iconv.h>
 
 #include <sstream>
 #include <string>
 
-#include "tools/slipview/Cp866.h"
 #include "tools/slipview/Transcript.h"
 #include "tools/slipview/tests/Slips.h"
 
@@ -62,22 +59,32 @@ TEST(Transcript, NamesEveryKindOfEvent)
         EXPECT_EQ(Transcript(r.Bytes), std::string("000000  ") + r.Line);
 }
 
-// The table against the C library's own conversion of every high byte.
-TEST(Cp866, MatchesTheSystemConversion)
+// Text in each code table ESC t selects, the SP-298's 866 before any and after ESC @.
+TEST(Transcript, DecodesTextInTheCodeTableInForce)
 {
-    iconv_t cd = iconv_open("UTF-8", "CP866");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        GTEST_SKIP() << "the C library has no CP866 conversion";
-    for (unsigned b = 0x80; b <= 0xFF; ++b) {
-        char in[1] = {static_cast<char>(b)};
-        char out[8] = {};
-        char* inPtr = in;
-        char* outPtr = out;
-        std::size_t inLeft = 1, outLeft = sizeof out;
-        ASSERT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1)) << b;
-        EXPECT_EQ(Cp866ToUtf8(std::string(1, static_cast<char>(b))), std::string(out)) << "byte " << b;
+    struct Row {
+        std::string Bytes;
+        const char* Text;
+    };
+    const auto table = [](unsigned n) { return Esc('t', Byte(n)); };
+    const Row rows[] = {
+        {"\x80\xFC", "\"А№\" (mode 0x00)"},
+        {table(0) + "\x9C\x81", "\"£ü\" (mode 0x00) (CP437)"},
+        {table(2) + "\x9B\xD5", "\"øı\" (mode 0x00) (CP850)"},
+        {table(18) + "\xA5", "\"ą\" (mode 0x00) (CP852)"},
+        {table(19) + "\xD5", "\"€\" (mode 0x00) (CP858)"},
+        {table(17) + "\x80\xFC", "\"А№\" (mode 0x00)"},
+        {table(16) + "\x80\xE9", "\"€é\" (mode 0x00) (CP1252)"},
+        {table(46) + "\xC0\xB9", "\"А№\" (mode 0x00) (CP1251)"},
+        {table(99) + "\x80", "\"А\" (mode 0x00) (table 99 not known, read as CP866)"},
+        {table(16) + Esc('@') + "\x80", "\"А\" (mode 0x00)"},
+    };
+    for (const Row& r : rows) {
+        const std::string t = Transcript(r.Bytes);
+        const std::size_t line = t.rfind("text ");
+        ASSERT_NE(line, std::string::npos) << t;
+        EXPECT_EQ(t.substr(line + 5), std::string(r.Text) + "\n") << t;
     }
-    iconv_close(cd);
 }
 
 }  // namespace

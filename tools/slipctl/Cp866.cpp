@@ -1,7 +1,7 @@
 // The code page 866 table and the conversion of a byte to UTF-8.
-#include "tools/slipview/Cp866.h"
+#include "tools/slipctl/Cp866.h"
 
-namespace slipview {
+namespace slipctl {
 
 namespace {
 // 0x80 to 0xFF: Cyrillic letters, box drawing and shading, and the Ukrainian and Belarusian
@@ -54,4 +54,4 @@ std::string Cp866ToUtf8(std::string_view bytes)
     return out;
 }
 
-}  // namespace slipview
+}  // namespace slipctl
