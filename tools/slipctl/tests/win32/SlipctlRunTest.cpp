@@ -160,6 +160,18 @@ TEST_F(SlipctlFixture, PrintsTheSampleSlipAsRawBytesAndClosesThePrinter)
     EXPECT_NE(CallLog().find("Close(0)"), std::string::npos) << CallLog();
 }
 
+TEST_F(SlipctlFixture, ACaptureFileThatCannotBeMadeFailsThePrintAndIsNamed)
+{
+    const std::string file = Write("sample.bin", "AB");
+    const std::string missing = Folder + "\\no such folder";
+    SetEnvironmentVariableA("CAPTURE_FOLDER", missing.c_str());
+    const Outcome run = Slipctl("print \"" + file + "\"");
+    SetEnvironmentVariableA("CAPTURE_FOLDER", Folder.c_str());
+    EXPECT_EQ(run.ExitCode, 4u) << run.Out << run.Err;
+    EXPECT_NE(run.Err.find("cannot create " + missing + "\\capture-port0.bin: "), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Out.find("printed"), std::string::npos) << run.Out;
+}
+
 TEST_F(SlipctlFixture, PrintsTextInTheNotationWithCyrillicAs1251)
 {
     // A byte order mark, "{ESC}1", "Хлеб", "\e5", a byte "\x41", a line end; the driver hands
