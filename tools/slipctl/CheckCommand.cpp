@@ -1,11 +1,11 @@
 // Checking a parameter file where the driver and its port drivers are.
 #include "tools/slipctl/CheckCommand.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "hostenv/cfgstore/core/ParameterStore.h"
 #include "hostenv/common/win32/TextFiles.h"
+#include "tools/slipctl/ConsoleOutput.h"
 #include "tools/slipctl/DriverLibrary.h"
 #include "tools/slipctl/ExitCodes.h"
 #include "tools/slipctl/LibraryLoadDiagnosis.h"
@@ -21,7 +21,7 @@ int RunCheck(const Options& options)
     hostenv::win32::TextFiles files(cfgstore::kMaxParameterFileBytes);
     const hostenv::FileStamp stamp = files.Stamp(file);
     if (stamp.Exists && stamp.Size > cfgstore::kMaxParameterFileBytes) {
-        std::fprintf(stderr,
+        Print(Stream::Err,
                      "slipctl: the parameter file %s holds %llu bytes, more than the %llu the parameter library "
                      "reads: the driver gets no parameter from it\n",
                      file.c_str(), static_cast<unsigned long long>(stamp.Size),
@@ -30,7 +30,7 @@ int RunCheck(const Options& options)
     }
     const std::optional<std::string> text = platform::FileExists(file) ? files.Read(file) : std::nullopt;
     if (!text) {
-        std::fprintf(stderr, "slipctl: cannot read the parameter file %s%s\n", file.c_str(),
+        Print(Stream::Err, "slipctl: cannot read the parameter file %s%s\n", file.c_str(),
                      options.File.empty() ? (" (" + choice.Why + ")").c_str() : "");
         return kExitBadInput;
     }
@@ -54,16 +54,16 @@ int RunCheck(const Options& options)
 
     const CheckReport report = CheckParameterFile(*text, context);
     for (const CheckFinding& finding : report.Findings)
-        std::printf("%s:%d: %s\n", file.c_str(), finding.Line, finding.Text.c_str());
+        Print(Stream::Out, "%s:%d: %s\n", file.c_str(), finding.Line, finding.Text.c_str());
     if (report.Findings.empty())
-        std::printf("%s: no mistakes found\n", file.c_str());
+        Print(Stream::Out, "%s: no mistakes found\n", file.c_str());
     else
-        std::printf("%s: %u mistake%s\n", file.c_str(), static_cast<unsigned>(report.Findings.size()),
+        Print(Stream::Out, "%s: %u mistake%s\n", file.c_str(), static_cast<unsigned>(report.Findings.size()),
                     report.Findings.size() == 1 ? "" : "s");
     if (!report.Sections.empty()) {
-        std::printf("what the driver reads:\n");
+        Print(Stream::Out, "what the driver reads:\n");
         for (const std::string& section : report.Sections)
-            std::printf("  %s\n", section.c_str());
+            Print(Stream::Out, "  %s\n", section.c_str());
     }
     return report.Findings.empty() ? kExitOk : kExitCheckFindings;
 }
