@@ -466,6 +466,57 @@ TEST_F(SlipctlFixture, CheckReportsTheMistakesOfAParameterFile)
         << run.Err;
 }
 
+TEST_F(SlipctlFixture, CheckFollowsTheBindingsToTheFilesOfTheirPortDrivers)
+{
+    // NETPORT.DLL reads the file NETPORT_FILE names; none there at first.
+    const std::string portFile = Folder + "\\netport.ini";
+    SetEnvironmentVariableA("NETPORT_FILE", portFile.c_str());
+    const std::string bound = Bind("[sp298.dll 0]\nport = NETPORT.DLL 0\n");
+    Outcome run = Slipctl("check");
+    EXPECT_EQ(run.ExitCode, 8u) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find(bound + ":2: port NETPORT.DLL, net port 0: netport: port 0: " + portFile +
+                           " does not exist (the file NETPORT_FILE names): the printer does not open"),
+              std::string::npos)
+        << run.Out;
+
+    Write("netport.ini", "[port 0]\nadress = 192.168.1.50:9100\n");
+    run = Slipctl("check");
+    EXPECT_EQ(run.ExitCode, 8u) << run.Out << run.Err;
+    for (const std::string& line :
+         {portFile + ":1: [port 0] has no address: add a line address = HOST:PORT; NETPORT.DLL skips this line",
+          portFile + ":2: unknown key 'adress' (", bound + ":2: port NETPORT.DLL, net port 0: netport: port 0: no [port 0]",
+          bound + ": 3 mistakes"})
+        EXPECT_NE(run.Out.find(line), std::string::npos) << line << "\n" << run.Out;
+
+    Write("netport.ini", "[port 0]\naddress = 192.168.1.50:9100  # the till\n");
+    run = Slipctl("check");
+    EXPECT_EQ(run.ExitCode, 0u) << run.Out << run.Err;
+    SetEnvironmentVariableA("NETPORT_FILE", nullptr);
+
+    // COM200: no system has it here.
+    Bind("[sp298.dll 0]\nport = SERIAL.DLL 199\n");
+    run = Slipctl("check");
+    EXPECT_EQ(run.ExitCode, 8u) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find(":2: the system has no COM200: SERIAL.DLL cannot open it"), std::string::npos) << run.Out;
+}
+
+TEST_F(SlipctlFixture, CheckSaysWhenAParameterFileIsInUtf16)
+{
+    std::string text = "\xFF\xFE";
+    for (const char c : std::string(kCapture)) {
+        text += c;
+        text += '\0';
+    }
+    const std::string file = Bind(text);
+    const Outcome run = Slipctl("check");
+    EXPECT_EQ(run.ExitCode, 8u) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find(file + ":1: the file is UTF-16 (little-endian, with a byte order mark): save it as ANSI or "
+                                  "UTF-8"),
+              std::string::npos)
+        << run.Out;
+    EXPECT_EQ(run.Out.find("unreadable character"), std::string::npos) << run.Out;
+}
+
 TEST_F(SlipctlFixture, ARaisedReportEndsWithExitCode5AndItsText)
 {
     // The error library raises the port driver's loading error of the open.
