@@ -22,8 +22,6 @@ namespace {
 using namespace model::parameter;
 constexpr std::int32_t kPort = cfgstore::kPortBindingNumber;
 
-constexpr int kLargestSet = 255;
-
 const char* HexParameterName(std::int32_t number)
 {
     switch (number) {
@@ -90,7 +88,7 @@ private:
         const SectionLine& section = view_.Sections[index];
         const std::string name = SectionName(section);
         const DriverReading reading = ReadDriverParameters(view_.Parsed.Parameters, section.Name, section.Set);
-        if (section.Set < 0 || section.Set > kLargestSet)
+        if (section.Set < 0 || section.Set > kLargestDeviceNumber)
             Add(section.Line, "section " + name + ": the driver asks only for sets 0 to 255 (its device numbers)");
         if (context_.DriverFileExists && !context_.DriverFileExists(section.Name)) {
             std::string text = "section " + name + ": there is no driver file " + section.Name + " beside the driver";

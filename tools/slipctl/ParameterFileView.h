@@ -13,6 +13,9 @@
 
 namespace slipctl {
 
+// The sets a driver asks for are its device numbers, 0 to this.
+constexpr std::int32_t kLargestDeviceNumber = 255;
+
 struct SectionLine {
     std::string Name;       // the driver file name as written
     std::int32_t Set = 0;

@@ -380,6 +380,9 @@ TEST_F(SlipctlFixture, APrinterThatDoesNotOpenIsExplainedStepByStep)
           "the error library had no report in this run"}},
         {"another set", "[sp298.dll 1]\nport = capture.dll 0\n", nullptr,
          {"the nearest is [sp298.dll 1] at line 1"}},
+        {"a set no driver reads", "[sp298.dll 300]\nport = capture.dll 0\n", nullptr,
+         {"it has no section [sp298.dll 0]; [sp298.dll 300] at line 1 is read by no driver (sets are device numbers, 0 "
+          "to 255)"}},
         {"a typo in the key", "[sp298.dll 0]\nprot = capture.dll 0\n", nullptr,
          {"cfgstore.ini:2: parameter number or 'port' expected before '=' (the parameter library skips this line)",
           "section [sp298.dll 0] at line 1, but it binds no port",
