@@ -78,6 +78,14 @@ TEST(ConfigurationTest, NamesAFileInUtf16InsteadOfItsLines)
                              "save it as ANSI or UTF-8 (Notepad: File, Save As, Encoding)");
 }
 
+TEST(ConfigurationTest, NamesASettingsFileThatWasNotRead)
+{
+    ConfigurationSources sources = Sources("[rules]\nbad\n", std::nullopt);
+    sources.Settings = std::nullopt;
+    sources.SettingsProblem = "cannot be read: the defaults hold";
+    EXPECT_EQ(ResolveConfiguration(sources).Notice, "C:\\pos\\faultlib32.ini: cannot be read: the defaults hold");
+}
+
 TEST(ConfigurationTest, TellsAbsolutePaths)
 {
     struct PathCase {
