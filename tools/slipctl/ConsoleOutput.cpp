@@ -5,7 +5,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 namespace slipctl {
@@ -14,21 +13,26 @@ namespace {
 // The console's own buffer limits one write (64 KiB on older systems): well below it.
 constexpr std::size_t kConsoleChunk = 8192;
 
-std::wstring Wide(std::string_view text)
+// A vector rather than a std::wstring: nothing else here uses wide strings, and their library
+// code would add some 35 KB to each program.
+std::vector<wchar_t> Wide(std::string_view text)
 {
+    std::vector<wchar_t> wide;
     if (text.empty())
-        return std::wstring();
+        return wide;
     const int length = static_cast<int>(text.size());
     UINT codePage = CP_UTF8;
-    int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    DWORD flags = MB_ERR_INVALID_CHARS;
+    int n = MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
     if (n <= 0) {
         codePage = CP_ACP;
-        n = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+        flags = 0;
+        n = MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
     }
     if (n <= 0)
-        return std::wstring(text.begin(), text.end());
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(codePage, codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0, text.data(), length, &wide[0], n);
+        return std::vector<wchar_t>(text.begin(), text.end());
+    wide.resize(static_cast<std::size_t>(n));
+    MultiByteToWideChar(codePage, flags, text.data(), length, wide.data(), n);
     return wide;
 }
 
@@ -44,7 +48,7 @@ void Write(Stream stream, std::string_view text)
         return;
     }
     std::fflush(file);  // what went through the C library first
-    const std::wstring wide = Wide(text);
+    const std::vector<wchar_t> wide = Wide(text);
     for (std::size_t at = 0; at < wide.size();) {
         const std::size_t chunk = wide.size() - at < kConsoleChunk ? wide.size() - at : kConsoleChunk;
         DWORD written = 0;
