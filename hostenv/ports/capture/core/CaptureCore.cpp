@@ -10,11 +10,14 @@ namespace {
 
 std::string Number(std::int64_t value) { return std::to_string(value); }
 
+// The last line a full log in memory keeps says so; the log files keep every line.
 template <class Container>
 void AppendBounded(Container& log, const std::string& line)
 {
-    if (log.size() < kMaxLogLines)
+    if (log.size() + 1 < kMaxLogLines)
         log.push_back(line);
+    else if (log.size() + 1 == kMaxLogLines)
+        log.push_back(kLogFullLine);
 }
 
 }  // namespace
@@ -101,6 +104,7 @@ std::int32_t CaptureCore::Open(const char* function, std::uint32_t portInfo, std
         port.Log.clear();
         port.FileFault.clear();
         port.FilePath.clear();
+        port.MemoryFull = false;
         std::string path;
         NoteFileFault(port, files_.PortOpened(index, path), path);
         Log(&port, index, line);
@@ -148,6 +152,10 @@ WriteOutcome CaptureCore::Write(const char* function, std::int32_t h, const std:
     if (size > 0) {
         const std::size_t room = kMaxMemoryBytes - port->Bytes.size();
         port->Bytes.append(reinterpret_cast<const char*>(data), size < room ? size : room);
+        if (size > room && !port->MemoryFull) {
+            port->MemoryFull = true;
+            Log(port, h, kMemoryFullLine);
+        }
     }
     return WriteOutcome::Captured;
 }

@@ -25,6 +25,10 @@ constexpr std::size_t kMaxMemoryBytes = 16u * 1024u * 1024u;
 constexpr std::size_t kMaxLogLines = 65536;
 // Bytes of one chunk shown in its log line.
 constexpr std::size_t kMaxLoggedChunkBytes = 1024;
+// Said once where the memory stops keeping: the bytes of a port, a log.
+constexpr const char* kMemoryFullLine =
+    "memory full: CaptureGetBytes keeps the first 16 MiB since the open, the capture file every byte";
+constexpr const char* kLogFullLine = "log full: the later lines are in the log file only";
 
 // What a port answers; set through the control exports.
 struct PortSettings {
@@ -52,6 +56,7 @@ struct PortState {
     // words ("cannot create PATH: REASON"); "" while its files keep everything.
     std::string FileFault;
     std::string FilePath;          // the file FileFault names
+    bool MemoryFull = false;       // Bytes stopped at kMaxMemoryBytes since the open
 };
 
 // Where the files go; the DLL writes them, tests record.  Each call answers "" when the file

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,27 @@ TEST_F(CoreFixture, AFileThatCannotKeepTheBytesFailsTheWritesAndIsReportedOnce)
         EXPECT_EQ(core.Write("Print", 5, Bytes("F"), 1), WriteOutcome::Captured) << row.Step << ": the next open tries again";
         EXPECT_EQ(core.Port(5)->Bytes, "F") << row.Step;
     }
+}
+
+TEST_F(CoreFixture, WhereTheMemoryStopsKeepingItSaysSo)
+{
+    Core.Open("InitPrinter", 2, 9600, false);
+    const std::vector<std::uint8_t> block(capture::kMaxMemoryBytes - 1, 0x41);
+    EXPECT_EQ(Core.Write("Print", 2, block.data(), static_cast<std::int32_t>(block.size())), WriteOutcome::Captured);
+    EXPECT_EQ(Core.Write("Print", 2, Bytes("BC"), 2), WriteOutcome::Captured) << "the file takes it all";
+    EXPECT_EQ(Core.Write("Print", 2, Bytes("D"), 1), WriteOutcome::Captured);
+    EXPECT_EQ(Core.Port(2)->Bytes.size(), capture::kMaxMemoryBytes);
+    EXPECT_EQ(Core.Port(2)->Bytes.back(), 'B');
+    const std::vector<std::string>& log = Core.Port(2)->Log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string(capture::kMemoryFullLine)), 1) << "said once";
+    EXPECT_EQ(Files.Events.back(), "log 2 Print(2, 1) 44");
+
+    for (std::size_t i = log.size(); i < capture::kMaxLogLines + 10; ++i)
+        Core.Ready(2);
+    EXPECT_EQ(log.size(), capture::kMaxLogLines);
+    EXPECT_EQ(log.back(), capture::kLogFullLine);
+    EXPECT_EQ(Core.AllCalls().back(), capture::kLogFullLine);
+    EXPECT_EQ(Files.Events.back(), "log 2 ReadyForOutput(2) = 1") << "the file keeps every line";
 }
 
 TEST_F(CoreFixture, CallsOnHandlesOfNoOpenPortAreRefusedAndLoggedAmongAllCalls)
