@@ -9,9 +9,11 @@
 #include "hostenv/cfgstore/core/ParameterStore.h"
 #include "hostenv/common/win32/HostProcess.h"
 #include "hostenv/common/win32/TextFiles.h"
+#include "hostenv/faultlib32/dll/SettingsLoader.h"
 #include "hostenv/ports/net/core/PortFileStore.h"
 #include "tools/slipctl/ConsoleOutput.h"
 #include "tools/slipctl/DriverLibrary.h"
+#include "tools/slipctl/ErrorLibrarySettingsCheck.h"
 #include "tools/slipctl/ExitCodes.h"
 #include "tools/slipctl/LibraryLoadDiagnosis.h"
 #include "tools/slipctl/NetPortFileCheck.h"
@@ -47,6 +49,22 @@ PortFileSource NetPortFileSource()
     if (source.Exists)
         source.Text = files.Read(source.Path);
     return source;
+}
+
+// faultlib32.ini where the error library of this process read it, when it is there.
+std::vector<FileFinding> CheckErrorLibrarySettingsFile()
+{
+    const std::string path = hostenv::FilePathFromSetting(
+        hostenv::win32::EnvironmentValue(faultlib::dll::kSettingsPathVariable), platform::ModuleFileName(nullptr),
+        faultlib::core::kSettingsFileName);
+    hostenv::win32::TextFiles files(static_cast<std::uint64_t>(faultlib::dll::kMaxSettingsFileSize));
+    if (!files.Stamp(path).Exists)
+        return {};
+    const std::optional<std::string> text = files.Read(path);
+    if (!text)
+        return {{path, 0, "cannot be read, or larger than the " + std::to_string(faultlib::dll::kMaxSettingsFileSize) +
+                              " bytes the error library reads: it keeps its defaults"}};
+    return CheckErrorLibrarySettings(path, *text);
 }
 
 }  // namespace
@@ -95,6 +113,8 @@ int RunCheck(const Options& options)
     for (const CheckFinding& finding : report.Findings)
         findings.push_back({file, finding.Line, finding.Text});
     for (FileFinding& finding : CheckNetPortFile(file, report.NetBindings, NetPortFileSource()))
+        findings.push_back(std::move(finding));
+    for (FileFinding& finding : CheckErrorLibrarySettingsFile())
         findings.push_back(std::move(finding));
     for (const FileFinding& finding : findings) {
         if (finding.Line > 0)

@@ -8,15 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/slipctl/FileFinding.h"
 #include "tools/slipctl/ParameterCheck.h"
 
 namespace slipctl {
-
-struct FileFinding {
-    std::string File;
-    int Line = 0;  // from 1; 0 for the file as a whole
-    std::string Text;
-};
 
 struct PortFileSource {
     std::string Path;                 // where NETPORT.DLL will look for it

@@ -496,6 +496,16 @@ TEST_F(SlipctlFixture, CheckFollowsTheBindingsToTheFilesOfTheirPortDrivers)
     EXPECT_EQ(run.ExitCode, 0u) << run.Out << run.Err;
     SetEnvironmentVariableA("NETPORT_FILE", nullptr);
 
+    // The error library's settings, read from FAULTLIB32_INI (the fixture's).
+    Write("faultlib32.ini", "[faultlib32]\nErrorFileLimit=4096 ; bytes\nColour=blue\n");
+    Bind("[sp298.dll 0]\nport = capture.dll 0\n");
+    run = Slipctl("check");
+    EXPECT_EQ(run.ExitCode, 8u) << run.Out << run.Err;
+    for (const std::string& line : {Folder + "\\faultlib32.ini:2: the value is \"4096\" now, \"4096 ; bytes\" before",
+                                   Folder + "\\faultlib32.ini:3: the error library skips this line"})
+        EXPECT_NE(run.Out.find(line), std::string::npos) << line << "\n" << run.Out;
+    DeleteFileA((Folder + "\\faultlib32.ini").c_str());
+
     // COM200: no system has it here.
     Bind("[sp298.dll 0]\nport = SERIAL.DLL 199\n");
     run = Slipctl("check");
