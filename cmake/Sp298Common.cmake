@@ -41,6 +41,16 @@ if(SP298_WIN32)
         add_compile_definitions(${SP298_WINDOWS_VERSION_DEFINES})
         add_link_options(-Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,1
                          -Wl,--major-os-version,5 -Wl,--minor-os-version,1)
+        # Asked for, not left to the linker's defaults: every image may be loaded at any address
+        # (ASLR) and runs with data execution prevention.  High-entropy ASLR is for 64-bit
+        # images only, and GCC makes no Control Flow Guard checks for 32-bit Windows: neither
+        # applies here.  cmake/WindowsImportsCheck.cmake checks the flags in every image.
+        add_link_options(-Wl,--dynamicbase -Wl,--nxcompat)
+        # Each function and datum in a section of its own, and the sections that nothing uses
+        # dropped: most of the static runtime stays out of the images.  Exports (.def files)
+        # and the runtime's own kept sections are what everything else hangs from.
+        add_compile_options(-ffunction-sections -fdata-sections)
+        add_link_options(-Wl,--gc-sections)
         # Each shipped target names bin/ itself; anything else built here by hand stays in
         # this tree.
         set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/unshipped)

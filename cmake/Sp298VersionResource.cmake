@@ -6,8 +6,12 @@
 # adds to the DLL or program TARGET a resource naming FILE_NAME as its OriginalFilename and
 # DESCRIPTION as its FileDescription.  FileVersion and ProductVersion are the project version as
 # written in project() (X.Y.Z); the numeric FILEVERSION is its four numbers (X,Y,Z,T; T is 0 when not given).
+# A program also gets the application manifest cmake/Program.manifest (resource 1 of type 24,
+# RT_MANIFEST): asInvoker, so that Windows Vista and later run it without UAC file
+# virtualisation, and the supported-OS entries of Vista to 11.
 
 set(_sp298_version_template ${CMAKE_CURRENT_LIST_DIR}/VersionResource.rc.in)
+set(_sp298_program_manifest ${CMAKE_CURRENT_LIST_DIR}/Program.manifest)
 
 function(sp298_version_resource target file_name description)
     if(description STREQUAL "" OR description MATCHES "[\"\\\\]")
@@ -30,10 +34,15 @@ function(sp298_version_resource target file_name description)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
         set(RC_FILE_TYPE VFT_APP)
+        set(RC_MANIFEST "1 24 \"${_sp298_program_manifest}\"")
     else()
         set(RC_FILE_TYPE VFT_DLL)
+        set(RC_MANIFEST "")
     endif()
     set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.version.rc)
     configure_file(${_sp298_version_template} ${rc} @ONLY)
     target_sources(${target} PRIVATE ${rc})
+    if(RC_MANIFEST)
+        set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${_sp298_program_manifest})
+    endif()
 endfunction()

@@ -14,7 +14,10 @@
 # - it imports nothing from a compiler runtime DLL (libgcc*, libstdc++*, libwinpthread*);
 # - every function it imports from a sibling is in that sibling's export table (in FOLDER);
 # - every other function it imports, by name, is in ALLOW_LIST with a version no newer than
-#   Windows XP SP3 (5.1sp3); the list's format is described at its top.
+#   Windows XP SP3 (5.1sp3); the list's format is described at its top;
+# - its DllCharacteristics hold DYNAMIC_BASE and NX_COMPAT (-Wl,--dynamicbase -Wl,--nxcompat);
+# - a program (.exe) carries an application manifest (resource type 24) that asks for
+#   asInvoker and names Windows Vista to 11 as supported (cmake/Program.manifest).
 # A malformed line of ALLOW_LIST fails the check with its line number.  On success it prints,
 # per image, how many functions it imports and from which DLLs.
 
@@ -265,6 +268,45 @@ foreach(name IN LISTS FILES)
             endif()
         endif()
     endforeach()
+    # Image flags, asked for at the link rather than left to the linker's defaults.
+    string(REGEX MATCH "\nDllCharacteristics[ \t]+([0-9a-fA-F]+)" _ "${private}")
+    set(characteristics "${CMAKE_MATCH_1}")
+    if(characteristics STREQUAL "")
+        set(characteristics 0)
+    endif()
+    math(EXPR characteristics_value "0x${characteristics}")
+    foreach(flag "DYNAMIC_BASE:64:dynamicbase" "NX_COMPAT:256:nxcompat")
+        string(REPLACE ":" ";" flag "${flag}")
+        list(GET flag 0 flag_name)
+        list(GET flag 1 flag_mask)
+        list(GET flag 2 flag_option)
+        math(EXPR flag_set "${characteristics_value} & ${flag_mask}")
+        if(flag_set EQUAL 0)
+            list(APPEND problems "${name}: DllCharacteristics 0x${characteristics} lack ${flag_name} (link with -Wl,--${flag_option})")
+        endif()
+    endforeach()
+
+    # A program's application manifest.
+    if(lower MATCHES "\\.exe$")
+        if(NOT private MATCHES "\n[0-9a-fA-F]+   Entry: ID: 0x0*18,")
+            list(APPEND problems "${name}: no application manifest (resource type 24; cmake/Program.manifest)")
+        else()
+            file(STRINGS "${file}" manifest_lines REGEX "requestedExecutionLevel|supportedOS")
+            string(JOIN " " manifest_text ${manifest_lines})
+            if(NOT manifest_text MATCHES "requestedExecutionLevel +level=\"asInvoker\"")
+                list(APPEND problems "${name}: its manifest does not ask for asInvoker")
+            endif()
+            foreach(os "Vista:e2011457-1546-43c5-a5fe-008deee3d3f0" "7:35138b9a-5d96-4fbd-8e2d-a2440225f93a"
+                       "8:4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38" "8.1:1f676c76-80e1-4239-95bb-83d0f6d0da78"
+                       "10 and 11:8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a")
+                string(REGEX MATCH "^([^:]+):(.+)$" _ "${os}")
+                if(NOT manifest_text MATCHES "supportedOS +Id=\"{${CMAKE_MATCH_2}}\"")
+                    list(APPEND problems "${name}: its manifest does not name Windows ${CMAKE_MATCH_1} as supported")
+                endif()
+            endforeach()
+        endif()
+    endif()
+
     list(REMOVE_DUPLICATES dlls)
     string(REPLACE ";" " " dlls_text "${dlls}")
     list(APPEND summary "${name}: ${count} functions from ${dlls_text}")

@@ -2,8 +2,9 @@
 # tree beside the check's run on the shipped binaries (shipped.windows_imports): what the check
 # must reject, each with the message that names the binary and the fault.  No Wine needed.
 # `files` holds the names of the shipped binaries (from the including function).
-#   windows_imports_newer_probe    a DLL importing GetTickCount64 and CancelIoEx, header 4.0
-#   windows_imports_runtime_probe  a program with the compiler runtime as DLLs
+#   windows_imports_newer_probe    a DLL importing GetTickCount64 and CancelIoEx, header 4.0,
+#                                  without dynamic base and NX compatibility
+#   windows_imports_runtime_probe  a program with the compiler runtime as DLLs, no manifest
 
 set(_check ${CMAKE_SOURCE_DIR}/cmake/WindowsImportsCheck.cmake)
 set(_list ${CMAKE_SOURCE_DIR}/cmake/WindowsImports.txt)
@@ -13,7 +14,8 @@ set(_probes ${_out}/probes)
 
 add_library(windows_imports_newer_probe SHARED ${_here}/NewerImportsProbe.c)
 target_compile_definitions(windows_imports_newer_probe PRIVATE ${SP298_WIN32_DEFINES})
-target_link_options(windows_imports_newer_probe PRIVATE ${SP298_STATIC_RUNTIME})
+target_link_options(windows_imports_newer_probe PRIVATE ${SP298_STATIC_RUNTIME}
+    -Wl,--disable-dynamicbase -Wl,--disable-nxcompat)
 target_link_libraries(windows_imports_newer_probe PRIVATE sp298_warnings)
 
 # Deliberately without SP298_STATIC_RUNTIME.
@@ -35,9 +37,9 @@ function(windows_imports_test name folder files list expected)
 endfunction()
 
 windows_imports_test(windows_imports.rejects_newer_functions ${_probes} windows_imports_newer_probe.dll ${_list}
-    "newer_probe\\.dll: subsystem version 4\\.0, expected 5\\.01.*newer_probe\\.dll: operating system version 4\\.0, expected 5\\.01.*newer_probe\\.dll: kernel32\\.dll!CancelIoEx needs Windows 6\\.0, newer than Windows XP SP3.*newer_probe\\.dll: kernel32\\.dll!GetTickCount64 needs Windows 6\\.0, newer than Windows XP SP3 \\(5\\.1sp3\\) \\(https://learn\\.microsoft\\.com/[^)]*gettickcount64\\)")
+    "newer_probe\\.dll: subsystem version 4\\.0, expected 5\\.01.*newer_probe\\.dll: operating system version 4\\.0, expected 5\\.01.*newer_probe\\.dll: kernel32\\.dll!CancelIoEx needs Windows 6\\.0, newer than Windows XP SP3.*newer_probe\\.dll: kernel32\\.dll!GetTickCount64 needs Windows 6\\.0, newer than Windows XP SP3 \\(5\\.1sp3\\) \\(https://learn\\.microsoft\\.com/[^)]*gettickcount64\\).*newer_probe\\.dll: DllCharacteristics 0x0+ lack DYNAMIC_BASE \\(link with -Wl,--dynamicbase\\).*newer_probe\\.dll: DllCharacteristics 0x0+ lack NX_COMPAT")
 windows_imports_test(windows_imports.rejects_runtime_dlls ${_probes} windows_imports_runtime_probe.exe ${_list}
-    "runtime_probe\\.exe: libgcc_s_[a-z0-9_-]+\\.dll![^:]+: libgcc_s_[a-z0-9_-]+\\.dll is a compiler runtime DLL.*runtime_probe\\.exe: libstdc\\+\\+-6\\.dll![^:]+: libstdc\\+\\+-6\\.dll is a compiler runtime DLL")
+    "runtime_probe\\.exe: libgcc_s_[a-z0-9_-]+\\.dll![^:]+: libgcc_s_[a-z0-9_-]+\\.dll is a compiler runtime DLL.*runtime_probe\\.exe: libstdc\\+\\+-6\\.dll![^:]+: libstdc\\+\\+-6\\.dll is a compiler runtime DLL.*runtime_probe\\.exe: no application manifest")
 
 # The shipped binaries against the list without one function that several of them import.
 file(READ ${_list} _full_list)

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "hostenv/cfgstore/core/ParameterStore.h"
 #include "hostenv/common/win32/TextFiles.h"
 #include "tools/slipctl/CheckCommand.h"
+#include "tools/slipctl/ConsoleOutput.h"
 #include "tools/slipctl/DriverCall.h"
 #include "tools/slipctl/DriverLibrary.h"
 #include "tools/slipctl/DriverReading.h"
@@ -39,7 +39,7 @@ int Fail(int code, std::string message)
 {
     while (!message.empty() && message.back() == '\n')
         message.pop_back();
-    std::fprintf(stderr, "slipctl: %s\n", message.c_str());
+    Print(Stream::Err, "slipctl: %s\n", message.c_str());
     return code;
 }
 
@@ -86,10 +86,10 @@ int LoadPrintBuffer(const Options& options, std::vector<std::uint8_t>* buffer)
         return Fail(kExitBadInput, options.File + ":" + std::to_string(converted.Line) + ":" +
                                        std::to_string(converted.Column) + ": " + converted.Message);
     for (const TranslationWarning& warning : warnings.Kept())
-        std::fprintf(stderr, "%s:%d:%d: warning: %s\n", options.File.c_str(), warning.Line, warning.Column,
+        Print(Stream::Err, "%s:%d:%d: warning: %s\n", options.File.c_str(), warning.Line, warning.Column,
                      warning.Text.c_str());
     if (warnings.Count() > warnings.Kept().size())
-        std::fprintf(stderr, "%s: warning: %u more characters print as others\n", options.File.c_str(),
+        Print(Stream::Err, "%s: warning: %u more characters print as others\n", options.File.c_str(),
                      static_cast<unsigned>(warnings.Count() - warnings.Kept().size()));
     *buffer = converted.Bytes;
     return kExitOk;
@@ -104,7 +104,7 @@ std::string ReportsOfCode(const ErrorLibraryReports& reports, std::int32_t code)
     return text;
 }
 
-int Print(const Options& options, const DriverLibrary& driver, std::int32_t handle,
+int PrintBuffer(const Options& options, const DriverLibrary& driver, std::int32_t handle,
           const std::vector<std::uint8_t>& buffer, ErrorLibraryReports& reports, std::string* raised)
 {
     Bool8 printed = 0;
@@ -129,7 +129,7 @@ int Print(const Options& options, const DriverLibrary& driver, std::int32_t hand
         return kExitRaisedReport;
     if (!waited.Drained)
         return Fail(kExitPrintFailed, DescribeStillPending(waited, seconds, buffer.size()));
-    std::printf("printed %d bytes; the printer has taken them\n", static_cast<int>(length));
+    Print(Stream::Out, "printed %d bytes; the printer has taken them\n", static_cast<int>(length));
     return kExitOk;
 }
 
@@ -139,24 +139,24 @@ int RunOnPrinter(const Options& options, const DriverLibrary& driver, std::int32
 {
     switch (options.Action) {
     case Command::Print:
-        return Print(options, driver, handle, buffer, reports, raised);
+        return PrintBuffer(options, driver, handle, buffer, reports, raised);
     case Command::Status: {
         StatusRecord status{};
         status.Size = sizeof status;
         if (!CallDriver([&] { driver.GetStatus(handle, &status); }, raised))
             return kExitRaisedReport;
-        std::printf("%s\n", DescribeStatus(status).c_str());
+        Print(Stream::Out, "%s\n", DescribeStatus(status).c_str());
         return StatusIsReady(status) ? kExitOk : kExitNotReady;
     }
     case Command::Cancel:
         if (!CallDriver([&] { driver.CancelPrint(handle); }, raised))
             return kExitRaisedReport;
-        std::printf("printing cancelled: the output not yet sent is dropped\n");
+        Print(Stream::Out, "printing cancelled: the output not yet sent is dropped\n");
         return kExitOk;
     case Command::Drawer:
         if (!CallDriver([&] { driver.OpenDrawer(handle); }, raised))
             return kExitRaisedReport;
-        std::printf("drawer pulse sent (whether the drawer opened, the printer does not report)\n");
+        Print(Stream::Out, "drawer pulse sent (whether the drawer opened, the printer does not report)\n");
         return kExitOk;
     default:
         return Fail(kExitUsage, "no command");
@@ -182,7 +182,7 @@ int RunCommand(const Options& options)
     const bool loaded = driver.Load(options.Driver, &error);
     if (options.Action == Command::Version && driver.Module() != nullptr) {
         bool complete = false;
-        std::printf("%s", DescribeLibrary(driver.Module(), &complete).c_str());
+        Print(Stream::Out, "%s", DescribeLibrary(driver.Module(), &complete).c_str());
         return complete ? kExitOk : kExitDriverMissing;
     }
     if (!loaded)

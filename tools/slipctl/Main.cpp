@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/LibrarySearch.h"
+#include "tools/slipctl/ConsoleOutput.h"
 #include "tools/slipctl/CommandLine.h"
 #include "tools/slipctl/Commands.h"
 #include "tools/slipctl/ExitCodes.h"
@@ -20,8 +21,8 @@ int main(int argc, char** argv)
         _setmode(_fileno(stdin), _O_BINARY);
         const slipctl::ParsedCommandLine parsed = slipctl::ParseCommandLine(argc, argv);
         if (!parsed.Run) {
-            std::fputs(parsed.Out.c_str(), stdout);
-            std::fputs(parsed.Err.c_str(), stderr);
+            slipctl::Write(slipctl::Stream::Out, parsed.Out);
+            slipctl::Write(slipctl::Stream::Err, parsed.Err);
             return parsed.ExitCode;
         }
         // --driver names a file as the shell sees it: a relative folder is the current one.
@@ -29,11 +30,11 @@ int main(int argc, char** argv)
         options.Driver = platform::TypedLibraryName(options.Driver);
         return slipctl::RunCommand(options);
     } catch (const std::bad_alloc&) {
-        std::fputs("slipctl: out of memory\n", stderr);
+        slipctl::Write(slipctl::Stream::Err, "slipctl: out of memory\n");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "slipctl: %s\n", e.what());
+        slipctl::Print(slipctl::Stream::Err, "slipctl: %s\n", e.what());
     } catch (...) {
-        std::fputs("slipctl: an unexpected error\n", stderr);
+        slipctl::Write(slipctl::Stream::Err, "slipctl: an unexpected error\n");
     }
     return slipctl::kExitInternal;
 }

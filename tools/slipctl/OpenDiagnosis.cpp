@@ -39,27 +39,37 @@ std::string ParameterLibraryProblem(platform::ModuleHandle driver)
            ExplainLoadFailure("CFGSTORE.DLL", driver, failure) + "\n";
 }
 
-// Where the file's section for the device is, or the nearest one.
+// Where the file's section for the device is, or the nearest one that a driver reads (sets 0 to
+// 255, the device numbers); a section of another set is named as such.
 std::string NoSection(const ParameterFileView& view, const std::string& wanted)
 {
     std::string text = "  it has no section " + wanted;
     if (view.Sections.empty())
         return text + ", and no section at all\n";
     std::vector<std::string> names;
-    for (const SectionLine& section : view.Sections)
+    std::vector<const SectionLine*> read;
+    std::string unread;
+    for (const SectionLine& section : view.Sections) {
+        if (section.Set < 0 || section.Set > kLargestDeviceNumber) {
+            unread += "; " + SectionName(section) + " at line " + std::to_string(section.Line) +
+                      " is read by no driver (sets are device numbers, 0 to 255)";
+            continue;
+        }
         names.push_back(SectionName(section));
-    const int nearest = NearestName(wanted, names);
-    if (nearest >= 0) {
-        const SectionLine& section = view.Sections[static_cast<std::size_t>(nearest)];
-        return text + "; the nearest is " + names[static_cast<std::size_t>(nearest)] + " at line " +
-               std::to_string(section.Line) + "\n";
+        read.push_back(&section);
     }
-    text += "; it has";
-    for (std::size_t i = 0; i < view.Sections.size() && i < kSectionsListed; ++i)
-        text += (i == 0 ? " " : ", ") + names[i] + " (line " + std::to_string(view.Sections[i].Line) + ")";
-    if (view.Sections.size() > kSectionsListed)
-        text += " and " + std::to_string(view.Sections.size() - kSectionsListed) + " more";
-    return text + "\n";
+    const int nearest = NearestName(wanted, names);
+    if (nearest >= 0)
+        return text + "; the nearest is " + names[static_cast<std::size_t>(nearest)] + " at line " +
+               std::to_string(read[static_cast<std::size_t>(nearest)]->Line) + unread + "\n";
+    if (!names.empty()) {
+        text += "; it has";
+        for (std::size_t i = 0; i < names.size() && i < kSectionsListed; ++i)
+            text += (i == 0 ? " " : ", ") + names[i] + " (line " + std::to_string(read[i]->Line) + ")";
+        if (names.size() > kSectionsListed)
+            text += " and " + std::to_string(names.size() - kSectionsListed) + " more";
+    }
+    return text + unread + "\n";
 }
 
 // Loads the port driver by the driver's rule and asks its open again.

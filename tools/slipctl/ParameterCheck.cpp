@@ -22,8 +22,6 @@ namespace {
 using namespace model::parameter;
 constexpr std::int32_t kPort = cfgstore::kPortBindingNumber;
 
-constexpr int kLargestSet = 255;
-
 const char* HexParameterName(std::int32_t number)
 {
     switch (number) {
@@ -66,8 +64,15 @@ public:
 
     CheckReport Run()
     {
+        if (!view_.Parsed.EncodingProblem.empty())
+            Add(1, view_.Parsed.EncodingProblem + "; the parameter library reads nothing from it");
         for (const cfgstore::LineFault& fault : view_.Parsed.Faults)
             Add(fault.Line, fault.Reason + "; the parameter library skips this line");
+        for (const CommentChange& change : view_.CommentChanges)
+            Add(change.Line, "the text from '" + change.Comment +
+                                 "' on is a comment now (a blank followed by '#' or ';' starts one; before, only ';' "
+                                 "did): the value is " + Quoted(change.Value) +
+                                 "; put the whole value in quotes if the text belongs to it");
         for (std::size_t i = 0; i < view_.Sections.size(); ++i)
             CheckSection(i);
         std::stable_sort(report_.Findings.begin(), report_.Findings.end(),
@@ -83,7 +88,7 @@ private:
         const SectionLine& section = view_.Sections[index];
         const std::string name = SectionName(section);
         const DriverReading reading = ReadDriverParameters(view_.Parsed.Parameters, section.Name, section.Set);
-        if (section.Set < 0 || section.Set > kLargestSet)
+        if (section.Set < 0 || section.Set > kLargestDeviceNumber)
             Add(section.Line, "section " + name + ": the driver asks only for sets 0 to 255 (its device numbers)");
         if (context_.DriverFileExists && !context_.DriverFileExists(section.Name)) {
             std::string text = "section " + name + ": there is no driver file " + section.Name + " beside the driver";
@@ -155,10 +160,20 @@ private:
             Add(entry.Line, "port driver " + library + " is not found (" + context_.PortLibraryPlaces +
                                 "): the printer does not open");
         const auto word = static_cast<std::uint32_t>(entry.Value.Int);
-        if (IsSerialLibrary(library) && word > 0xFFu) {
-            Add(entry.Line, "SERIAL.DLL reads only the low byte of the port word: " + HexWord(word) + " means " +
-                                SerialPortName(word));
+        if (IsSerialLibrary(library)) {
+            const std::string port = SerialPortName(word);
+            const std::optional<bool> exists =
+                context_.SerialPortExists ? context_.SerialPortExists(port) : std::optional<bool>();
+            const bool missing = exists && !*exists;
+            if (word > 0xFFu)
+                Add(entry.Line, "SERIAL.DLL reads only the low byte of the port word: " + HexWord(word) + " means " +
+                                    port + (missing ? ", which the system does not have" : ""));
+            else if (missing)
+                Add(entry.Line, "the system has no " + port + ": SERIAL.DLL cannot open it and the printer does not "
+                                    "open (the low byte of the port word is the COM port number less 1)");
         }
+        if (PortLibraryOf(library) == PortLibrary::Net)
+            report_.NetBindings.push_back({entry.Line, static_cast<std::uint8_t>(word & 0xFFu)});
     }
 
     void CheckHexText(const EntryLine& entry)

@@ -2,9 +2,36 @@
 #include "tools/slipctl/ParameterFileView.h"
 
 #include "hostenv/cfgstore/core/ParameterLine.h"
+#include "hostenv/common/IniText.h"
 #include "hostenv/common/TextCase.h"
 
 namespace slipctl {
+namespace {
+
+// The comment the line's value starts with a blank and '#' under the rule of today, where the
+// rule of before (only ';') had none, or had it later; "" when the value reads the same.
+std::string CommentNowStarted(std::string_view line)
+{
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return std::string();
+    std::string_view value = hostenv::Trim(line.substr(equals + 1));
+    if (!value.empty() && value.back() == '\r')
+        value.remove_suffix(1);
+    if (!value.empty() && value.front() == '"') {
+        const std::size_t close = value.find('"', 1);
+        if (close == std::string_view::npos)
+            return std::string();
+        value = value.substr(close + 1);
+    }
+    const std::size_t now = hostenv::InlineCommentStart(value);
+    const std::size_t before = hostenv::SemicolonCommentStart(value);
+    if (now == std::string_view::npos || now == before)
+        return std::string();
+    return std::string(hostenv::Trim(value.substr(now, before == std::string_view::npos ? before : before - now)));
+}
+
+}  // namespace
 
 int ParameterFileView::FindSection(std::string_view driverName, std::int32_t set) const
 {
@@ -37,7 +64,13 @@ ParameterFileView ReadParameterFileView(std::string_view text)
                 view.Sections.push_back({line.SectionName, line.Set, lineNumber});
                 section = static_cast<int>(view.Sections.size()) - 1;
             }
-        } else if (line.What == cfgstore::ParsedLine::Kind::Entry && section >= 0) {
+        }
+        if (line.What == cfgstore::ParsedLine::Kind::Entry) {
+            const std::string comment = CommentNowStarted(lineText);
+            if (!comment.empty())
+                view.CommentChanges.push_back({lineNumber, line.Value.Text, comment});
+        }
+        if (line.What == cfgstore::ParsedLine::Kind::Entry && section >= 0) {
             const SectionLine& owner = view.Sections[static_cast<std::size_t>(section)];
             // Only the entry the library keeps: a number given again in its section is skipped.
             if (view.Parsed.Parameters.LineOf(owner.Name, owner.Set, line.Number) == lineNumber)

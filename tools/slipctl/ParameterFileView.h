@@ -13,6 +13,9 @@
 
 namespace slipctl {
 
+// The sets a driver asks for are its device numbers, 0 to this.
+constexpr std::int32_t kLargestDeviceNumber = 255;
+
 struct SectionLine {
     std::string Name;       // the driver file name as written
     std::int32_t Set = 0;
@@ -26,10 +29,18 @@ struct EntryLine {
     int Line = 0;
 };
 
+// An entry whose value reads otherwise since a blank followed by '#' starts a comment too.
+struct CommentChange {
+    int Line = 0;
+    std::string Value;    // what the value is now
+    std::string Comment;  // the text that is a comment now
+};
+
 struct ParameterFileView {
     cfgstore::ParsedFile Parsed;      // the library's reading: its parameters and the lines it skips
     std::vector<SectionLine> Sections;  // in file order, a section written twice once
     std::vector<EntryLine> Entries;     // the entries the library keeps, in file order
+    std::vector<CommentChange> CommentChanges;  // in file order
 
     // The index of the section the library finds for the key (any letter case) and set; -1 when none.
     int FindSection(std::string_view driverName, std::int32_t set) const;

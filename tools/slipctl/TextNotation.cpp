@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "tools/slipctl/Cp1251.h"
+#include "tools/slipctl/CodePages.h"
 
 namespace slipctl {
 
@@ -121,7 +121,7 @@ TextConversion ConvertText(std::string_view text, const ConvertedByteObserver& o
         if (!DecodeUtf8(text, pos, codePoint))
             return fail("not UTF-8");
         std::uint8_t byte = 0;
-        if (!ToCp1251(codePoint, byte))
+        if (!CodePointToCodePage(CodePage::Windows1251, codePoint, byte))
             return fail("character " + CodePointName(codePoint) + " has no place in code page 1251");
         put(byte, true, codePoint);
         if (codePoint == '\n') {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "format/Commands.h"
-#include "tools/slipctl/Cp866.h"
+#include "tools/slipctl/CodePages.h"
 
 namespace slipctl {
 namespace {
@@ -83,7 +83,7 @@ void TranslationWarnings::Warn(const ConvertedByte& byte, std::uint8_t printed)
     if (printed == kUnderscore)
         text += ", an underscore: character set " + std::to_string(active_) + " has no replacement for it";
     else
-        text += ", which code page 866 prints as '" + Utf8(Cp866ToCodePoint(printed)) + "'";
+        text += ", which code page 866 prints as '" + Utf8(CodePageToCodePoint(CodePage::Dos866, printed)) + "'";
     kept_.push_back({byte.Line, byte.Column, std::move(text)});
 }
 

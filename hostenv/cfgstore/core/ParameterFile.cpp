@@ -1,6 +1,9 @@
 // Reading the whole parameter file.
 #include "hostenv/cfgstore/core/ParameterFile.h"
 
+#include <optional>
+
+#include "hostenv/common/IniText.h"
 #include "hostenv/common/TextCase.h"
 
 namespace cfgstore {
@@ -46,6 +49,10 @@ void ParameterTable::Add(std::string_view key, std::int32_t set, std::int32_t nu
 ParsedFile ParseParameterFile(std::string_view text, std::size_t keepFaults)
 {
     ParsedFile file;
+    if (std::optional<std::string> problem = hostenv::UnusableEncoding(text)) {
+        file.EncodingProblem = std::move(*problem);
+        return file;
+    }
     const auto fault = [&](int lineNumber, auto&& reason) {
         ++file.FaultCount;
         if (file.Faults.size() < keepFaults)

@@ -44,13 +44,16 @@ private:
 };
 
 struct ParsedFile {
+    // Why the file cannot be read at all, for a file in UTF-16 and the like
+    // (hostenv::UnusableEncoding); "" when it was read.  Then there is nothing else.
+    std::string EncodingProblem;
     ParameterTable Parameters;
     std::vector<LineFault> Faults;  // the first ones, up to the number asked for
     std::size_t FaultCount = 0;     // all of them
 };
 
 // Reads a whole file in one pass.  Lines end with LF or CR LF; a UTF-8 byte order mark at the
-// start is skipped.  A section may appear more than once; a parameter given again in its
+// start is skipped; a file in an encoding of several bytes a character is not read.  A section may appear more than once; a parameter given again in its
 // section is a fault and the first one stays.  Entries before the first section are faults.
 // Keeps the first keepFaults faults and counts the rest, so that a file of bad lines costs no
 // memory per line.

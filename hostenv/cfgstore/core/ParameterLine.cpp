@@ -11,23 +11,15 @@ namespace cfgstore {
 namespace {
 
 using hostenv::EqualsNoCase;
+using hostenv::CutInlineComment;
 using hostenv::IsBlank;
 using hostenv::Trim;
 
 // Only a comment (or nothing) remains.
-bool OnlyComment(std::string_view rest, bool hashToo)
+bool OnlyComment(std::string_view rest)
 {
     rest = Trim(rest);
-    return rest.empty() || rest.front() == ';' || (hashToo && rest.front() == '#');
-}
-
-// The text before an inline comment: a ';' at the start or after a blank.
-std::string_view CutComment(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == ';' && (i == 0 || IsBlank(text[i - 1])))
-            return text.substr(0, i);
-    return text;
+    return rest.empty() || hostenv::IsCommentMark(rest.front());
 }
 
 ParsedLine Fault(std::string reason)
@@ -54,7 +46,7 @@ ParsedLine ParseSection(std::string_view line)
     const std::size_t close = line.find(']');
     if (close == std::string_view::npos)
         return Fault("']' missing in section header");
-    if (!OnlyComment(line.substr(close + 1), true))
+    if (!OnlyComment(line.substr(close + 1)))
         return Fault("text after the section header");
     const std::string_view inside = Trim(line.substr(1, close - 1));
     std::size_t split = inside.size();
@@ -82,18 +74,13 @@ ParsedLine ParseSection(std::string_view line)
 // follows the text.
 bool ReadText(std::string_view value, std::string& text, std::string_view& rest, std::string& reason)
 {
-    if (!value.empty() && value.front() == '"') {
-        const std::size_t close = value.find('"', 1);
-        if (close == std::string_view::npos) {
-            reason = "closing quote missing";
-            return false;
-        }
-        text = std::string(value.substr(1, close - 1));
-        rest = value.substr(close + 1);
-        return true;
+    const hostenv::IniValue read = hostenv::SplitIniValue(value);
+    if (read.Fault != nullptr) {
+        reason = read.Fault;
+        return false;
     }
-    text = std::string(Trim(CutComment(value)));
-    rest = std::string_view();
+    text = std::string(read.Text);
+    rest = read.Rest;
     return true;
 }
 
@@ -103,7 +90,7 @@ bool ReadParameter(std::string_view value, ParameterValue& out, std::string& rea
     std::string_view rest;
     if (!ReadText(value, out.Text, rest, reason))
         return false;
-    if (!OnlyComment(rest, false)) {
+    if (!OnlyComment(rest)) {
         reason = "text after the closing quote";
         return false;
     }
@@ -132,7 +119,7 @@ bool ReadBinding(std::string_view value, ParameterValue& out, std::string& reaso
         if (!ReadText(value, out.Text, rest, reason))
             return false;
     } else {
-        value = Trim(CutComment(value));
+        value = Trim(CutInlineComment(value));
         std::size_t end = 0;
         while (end < value.size() && !IsBlank(value[end]))
             ++end;
@@ -143,7 +130,7 @@ bool ReadBinding(std::string_view value, ParameterValue& out, std::string& reaso
         reason = "port binding needs a library name and a port word: port = SERIAL.DLL 0x3F8";
         return false;
     }
-    const std::string_view word = Trim(CutComment(rest));
+    const std::string_view word = Trim(CutInlineComment(rest));
     if (word.empty()) {
         reason = "port word missing after the library name";
         return false;
@@ -206,7 +193,7 @@ ParsedLine ParseParameterLine(std::string_view line)
         return Fault(text);
     }
     const std::string_view content = Trim(line);
-    if (content.empty() || content.front() == '#' || content.front() == ';')
+    if (content.empty() || hostenv::IsCommentLine(content))
         return ParsedLine{};
     if (content.front() == '[')
         return ParseSection(content);

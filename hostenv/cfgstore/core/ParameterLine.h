@@ -4,16 +4,20 @@
 //   # comment                 ; comment          (whole-line comments start with # or ;)
 //   [sp298.dll 0]             section: the driver's file name and the set number
 //   port = SERIAL.DLL 0x3F8   the port binding (number -1): library name, port word
-//   0 = 9600                  parameter 0: an integer, and its text "9600"
-//   1 = "1B 40"               parameter 1: the text between the quotes
+//   0 = 9600   # 9600 bit/s   parameter 0: an integer, and its text "9600"
+//   1 = "1B 40 # init"        parameter 1: the text between the quotes
 //
-// A ';' that follows a blank (or begins the value) starts a comment, outside quotes.
+// The comment rule of all the host libraries' text files (hostenv/common/IniText.h): a '#' or
+// ';' that follows a blank (or begins the value) starts a comment, outside quotes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "hostenv/common/IniText.h"
 
 namespace cfgstore {
 
@@ -42,21 +46,12 @@ struct ParsedLine {
 ParsedLine ParseParameterLine(std::string_view line);
 
 // Calls visit(lineNumber, line) for each line of a parameter file's text as the library reads
-// it, numbered from 1: a UTF-8 byte order mark at the start skipped, lines split at LF (a
-// carriage return before it stays for ParseParameterLine).
+// it, numbered from 1 (hostenv::ForEachIniLine; a carriage return before LF stays for
+// ParseParameterLine).
 template <class Visit>
 void ForEachParameterFileLine(std::string_view text, Visit&& visit)
 {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-        text.remove_prefix(kByteOrderMark.size());
-    int lineNumber = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        visit(++lineNumber, line);
-    }
+    hostenv::ForEachIniLine(text, std::forward<Visit>(visit));
 }
 
 }  // namespace cfgstore

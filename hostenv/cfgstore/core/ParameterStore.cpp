@@ -28,6 +28,8 @@ std::vector<std::string> ParameterStore::Refresh(const std::string& path, FileAc
     ParsedFile parsed = ParseParameterFile(look.Text, kReportedFaults);
     look.Text = std::string();  // the table holds what is needed
     parameters_ = std::move(parsed.Parameters);
+    if (!parsed.EncodingProblem.empty())
+        return {"cfgstore: " + path + ": " + parsed.EncodingProblem};
     std::vector<std::string> reports;
     reports.reserve(parsed.Faults.size() + 1);
     for (const LineFault& fault : parsed.Faults)

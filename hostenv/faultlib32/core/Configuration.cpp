@@ -60,7 +60,11 @@ Configuration ResolveConfiguration(const ConfigurationSources& sources)
     if (!config.ErrorFile.empty() && !IsAbsolutePath(config.ErrorFile))
         config.ErrorFile = sources.HostFolder + config.ErrorFile;
 
-    if (!settings.BadLines.empty())
+    if (!sources.SettingsProblem.empty())
+        config.Notice = sources.SettingsPath + ": " + sources.SettingsProblem;
+    else if (!settings.EncodingProblem.empty())
+        config.Notice = sources.SettingsPath + ": " + settings.EncodingProblem;
+    else if (!settings.BadLines.empty())
         config.Notice = BadLinesNotice(settings.BadLines, sources.SettingsPath);
     return config;
 }

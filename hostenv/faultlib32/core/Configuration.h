@@ -28,11 +28,13 @@ struct ConfigurationSources {
     std::string SettingsPath;            // the settings file that was looked for
     std::optional<std::string> Settings; // its contents; nullopt when it could not be read
     std::optional<std::string> ErrorFileOverride;  // FAULTLIB32_LOG when set ("" = no file)
+    std::string SettingsProblem;         // why a settings file that is there was not read, or ""
 };
 
 // The settings file's values over the defaults; the error file from FAULTLIB32_LOG, else from
 // the settings, else faultlib32.log.  A relative error file path is taken from the host
-// folder.  Unreadable settings lines make the notice.
+// folder.  A settings file that is there but was not read, one in UTF-16 and the like, or its
+// unreadable lines make the notice.
 Configuration ResolveConfiguration(const ConfigurationSources& sources);
 
 // True for "C:\x", "C:/x", "\x", "/x" and "\\server\x"; paths here follow Windows rules.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "hostenv/common/DecimalText.h"
+#include "hostenv/common/IniText.h"
 #include "hostenv/common/LineText.h"
 #include "hostenv/common/TextCase.h"
 
@@ -17,13 +18,6 @@ enum class Section { None, Main, Rules, Unknown };
 bool IsSpace(char c) { return hostenv::IsBlank(c) || c == '\r' || c == '\f' || c == '\v'; }
 
 std::string_view Trim(std::string_view text) { return hostenv::Trim(text, IsSpace); }
-
-std::string_view Unquote(std::string_view value)
-{
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-        return value.substr(1, value.size() - 2);
-    return value;
-}
 
 using hostenv::EqualsNoCase;
 
@@ -77,9 +71,10 @@ bool ReadRuleEntry(std::string_view name, std::string_view value, Settings& sett
 // False when the line is unreadable.
 bool ReadLine(std::string_view line, Section& section, Settings& settings)
 {
-    if (line.empty() || line.front() == ';' || line.front() == '#')
+    if (line.empty() || hostenv::IsCommentLine(line))
         return true;
     if (line.front() == '[') {
+        line = Trim(hostenv::CutInlineComment(line));
         if (line.back() != ']') {
             section = Section::Unknown;
             return false;
@@ -91,7 +86,10 @@ bool ReadLine(std::string_view line, Section& section, Settings& settings)
     if (equals == std::string_view::npos)
         return false;
     const std::string_view name = Trim(line.substr(0, equals));
-    const std::string_view value = Unquote(Trim(line.substr(equals + 1)));
+    const hostenv::IniValue read = hostenv::ReadIniValue(Trim(line.substr(equals + 1)));
+    if (read.Fault != nullptr)
+        return false;
+    const std::string_view value = read.Quoted ? read.Text : Trim(read.Text);
     switch (section) {
     case Section::Main: return ReadMainEntry(name, value, settings);
     case Section::Rules: return ReadRuleEntry(name, value, settings);
@@ -105,21 +103,16 @@ bool ReadLine(std::string_view line, Section& section, Settings& settings)
 
 Settings ParseSettings(std::string_view text)
 {
-    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-    if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom)
-        text.remove_prefix(kUtf8Bom.size());
-
     Settings settings;
+    if (std::optional<std::string> problem = hostenv::UnusableEncoding(text)) {
+        settings.EncodingProblem = std::move(*problem);
+        return settings;
+    }
     Section section = Section::None;
-    int number = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view raw = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        ++number;
+    hostenv::ForEachIniLine(text, [&](int number, std::string_view raw) {
         if (!ReadLine(Trim(raw), section, settings))
             settings.BadLines.push_back(number);
-    }
+    });
     return settings;
 }
 

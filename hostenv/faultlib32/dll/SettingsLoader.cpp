@@ -1,6 +1,7 @@
 // Gathers the DLL's start configuration.  Windows code only.
 #include "hostenv/faultlib32/dll/SettingsLoader.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,7 +20,17 @@ core::Configuration LoadConfiguration() noexcept
         sources.HostFolder = hostenv::FolderWithSeparator(executable);
         sources.SettingsPath = hostenv::FilePathFromSetting(hostenv::win32::EnvironmentValue(kSettingsPathVariable),
                                                             executable, core::kSettingsFileName);
-        sources.Settings = hostenv::win32::TextFiles(kMaxSettingsFileSize).Read(sources.SettingsPath);
+        hostenv::win32::TextFiles files(kMaxSettingsFileSize);
+        const hostenv::FileStamp stamp = files.Stamp(sources.SettingsPath);
+        if (stamp.Exists) {
+            sources.Settings = files.Read(sources.SettingsPath);
+            if (!sources.Settings)
+                sources.SettingsProblem =
+                    stamp.Size > static_cast<std::uint64_t>(kMaxSettingsFileSize)
+                        ? std::to_string(stamp.Size) + " bytes, larger than the " + std::to_string(kMaxSettingsFileSize) +
+                              " a settings file may hold: not read, the defaults hold"
+                        : std::string("cannot be read: the defaults hold");
+        }
         sources.ErrorFileOverride = hostenv::win32::EnvironmentValue(kErrorFileVariable);
         return core::ResolveConfiguration(sources);
     } catch (...) {

@@ -3,6 +3,7 @@
 // model's setting rules, so the expectations are the driver's own answers.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,9 +26,15 @@ slipctl::CheckContext Context()
         return std::set<std::string>{"sp298.dll", "sp298b.dll"}.count(hostenv::LowerCase(name)) != 0;
     };
     context.PortLibraryExists = [](const std::string& name) {
-        return std::set<std::string>{"SERIAL.DLL", "capture.dll"}.count(name) != 0;
+        return std::set<std::string>{"SERIAL.DLL", "capture.dll", "NETPORT.DLL"}.count(name) != 0;
     };
     context.PortLibraryPlaces = "looked for beside slipctl.exe";
+    // COM1 and COM2 exist; the system cannot say for COM9.
+    context.SerialPortExists = [](const std::string& name) -> std::optional<bool> {
+        if (name == "COM9")
+            return std::nullopt;
+        return name == "COM1" || name == "COM2";
+    };
     return context;
 }
 
@@ -86,6 +93,20 @@ TEST(ParameterCheck, EachMistakeWithItsLine)
         {"a section no driver file matches", "[sp298.dl 0]\nport = SERIAL.DLL 0\n", 1, "did you mean [sp298.dll 0]?"},
         {"a section of an unrelated name", "[printer.dll 0]\nport = SERIAL.DLL 0\n", 1, "so no driver reads it"},
         {"a set the driver never asks for", "[sp298.dll 256]\nport = SERIAL.DLL 0\n", 1, "only for sets 0 to 255"},
+        {"a COM port the system does not have", "[sp298.dll 0]\nport = SERIAL.DLL 199\n", 2,
+         "the system has no COM200: SERIAL.DLL cannot open it"},
+        {"a value whose comment starts at ' #' now", std::string(kBinding) + "0 = 3 # 9600 bit/s\n", 3,
+         "the text from '# 9600 bit/s' on is a comment now"},
+        {"a text that held ' #' before", std::string(kBinding) + "1 = 1B 40 #1 ; init\n", 3,
+         "the text from '#1' on is a comment now (a blank followed by '#' or ';' starts one; before, only ';' did): "
+         "the value is \"1B 40\"; put the whole value in quotes"},
+        {"a quoted text followed by '#' was a fault before", std::string(kBinding) + "1 = \"1B 40\" # init\n", 3,
+         "the text from '# init' on is a comment now"},
+        {"a port word that was no integer before", "[sp298.dll 0]\nport = SERIAL.DLL 0 # COM1\n", 2,
+         "the text from '# COM1' on is a comment now"},
+        {"a file in UTF-16", std::string("\xFF\xFE[\0s\0]\0\n\0", 10), 1,
+         "the file is UTF-16 (little-endian, with a byte order mark): save it as ANSI or UTF-8 (Notepad: File, Save As, "
+         "Encoding); the parameter library reads nothing from it"},
     };
     const slipctl::CheckContext context = Context();
     for (const Row& row : rows) {
@@ -97,6 +118,28 @@ TEST(ParameterCheck, EachMistakeWithItsLine)
             found = found || (finding.Line == row.Line && finding.Text.find(row.Says) != std::string::npos);
         EXPECT_TRUE(found) << "line " << row.Line << ": " << row.Says << "\n" << Findings(report);
     }
+}
+
+TEST(ParameterCheck, QuotedValuesAndCommentsAfterASemicolonReadAsBefore)
+{
+    const slipctl::CheckReport report = CheckParameterFile(
+        "[sp298.dll 0]\nport = SERIAL.DLL 0 ; COM1\n1 = \"1B 40 #1\" ; init\n1 = a#b\n2 = 1;x\n", Context());
+    for (const auto& finding : report.Findings)
+        EXPECT_EQ(finding.Text.find("is a comment now"), std::string::npos) << finding.Line << ": " << finding.Text;
+}
+
+TEST(ParameterCheck, TheNetPortBindingsAreListedWithTheirPortIndex)
+{
+    const slipctl::CheckReport report = CheckParameterFile(
+        "[sp298.dll 0]\nport = NETPORT.DLL 0x103\n[sp298.dll 1]\nport = SERIAL.DLL 8\n[sp298.dll 2]\n"
+        "port = netport.dll 7\n",
+        Context());
+    ASSERT_EQ(report.NetBindings.size(), 2u) << Findings(report);
+    EXPECT_EQ(report.NetBindings[0].Line, 2);
+    EXPECT_EQ(report.NetBindings[0].Index, 3) << "the low byte of the port word";
+    EXPECT_EQ(report.NetBindings[1].Line, 6);
+    EXPECT_EQ(report.NetBindings[1].Index, 7);
+    EXPECT_EQ(Findings(report).find("COM9"), std::string::npos) << "the system could not say: " << Findings(report);
 }
 
 TEST(ParameterCheck, ACleanFileHasNoFindingsAndEverySectionIsDescribed)

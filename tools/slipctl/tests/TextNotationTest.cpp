@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/slipctl/Cp1251.h"
+#include "tools/slipctl/CodePages.h"
 #include "tools/slipctl/TextNotation.h"
 
 using slipctl::ConvertText;
@@ -68,18 +68,42 @@ TEST(TextNotation, StopsAtTheFirstProblemWithItsLineAndColumn)
     }
 }
 
-TEST(Cp1251, EveryByteOfTheUpperHalfButOneHasExactlyOneCharacter)
+// The system's conversion, in either tree: each byte of the upper half stands for one character
+// of its own (1251 leaves one byte, 0x98, unused), and that character goes back to the byte;
+// characters of no code page go nowhere.
+TEST(CodePages, EveryCharacterOfTheUpperHalfGoesBackToItsByte)
 {
-    int held = 0;
-    for (char32_t c = 0x80; c < 0x10000; ++c) {
-        std::uint8_t byte = 0;
-        if (slipctl::ToCp1251(c, byte)) {
-            EXPECT_GE(byte, 0x80) << std::hex << static_cast<unsigned>(c);
-            EXPECT_NE(byte, 0x98);
+    using slipctl::CodePage;
+    for (const CodePage page : {CodePage::Windows1251, CodePage::Dos866}) {
+        SCOPED_TRACE(static_cast<unsigned>(page));
+        int held = 0;
+        for (unsigned b = 0x80; b < 0x100; ++b) {
+            const char32_t c = slipctl::CodePageToCodePoint(page, static_cast<std::uint8_t>(b));
+            if (c == slipctl::kNoCharacter) {
+                EXPECT_EQ(page == CodePage::Windows1251 ? 0x98u : 0u, b);
+                continue;
+            }
+            std::uint8_t back = 0;
+            EXPECT_TRUE(slipctl::CodePointToCodePage(page, c, back)) << std::hex << b;
+            EXPECT_EQ(back, b) << std::hex << b;
             ++held;
         }
+        EXPECT_EQ(held, page == CodePage::Windows1251 ? 127 : 128);
+        std::uint8_t byte = 0;
+        EXPECT_FALSE(slipctl::CodePointToCodePage(page, 0x20B4, byte)) << "the hryvnia sign";
+        EXPECT_FALSE(slipctl::CodePointToCodePage(page, slipctl::kNoCharacter, byte));
     }
-    EXPECT_EQ(held, 127);
+    struct Row { CodePage Page; std::uint8_t Byte; char32_t CodePoint; };
+    // from: the code page charts of Windows 1251 and DOS 866
+    for (const Row row : {Row{CodePage::Windows1251, 0xC0, 0x0410}, Row{CodePage::Windows1251, 0xFF, 0x044F},
+                          Row{CodePage::Windows1251, 0xA8, 0x0401}, Row{CodePage::Windows1251, 0xB9, 0x2116},
+                          Row{CodePage::Windows1251, 0x88, 0x20AC}, Row{CodePage::Dos866, 0x80, 0x0410},
+                          Row{CodePage::Dos866, 0xAF, 0x043F}, Row{CodePage::Dos866, 0xE0, 0x0440},
+                          Row{CodePage::Dos866, 0xF0, 0x0401}, Row{CodePage::Dos866, 0xFC, 0x2116},
+                          Row{CodePage::Dos866, 0xB0, 0x2591}}) {
+        EXPECT_EQ(slipctl::CodePageToCodePoint(row.Page, row.Byte), row.CodePoint)
+            << static_cast<unsigned>(row.Page) << " " << std::hex << static_cast<unsigned>(row.Byte);
+    }
 }
 
 TEST(TextNotation, TheObserverSeesEachByteWithItsOrigin)

@@ -101,7 +101,12 @@ TEST(ParameterLine, Entries)
              Text("1 = \"  padded ; kept  \"", 1, "  padded ; kept  "),
              Text("1 = a;b", 1, "a;b"),          // ';' not after a blank is text
              Text("1 = say \"hi\"", 1, "say \"hi\""),
-             Text("1 = Receipt #1", 1, "Receipt #1"),
+             Text("1 = Receipt#1", 1, "Receipt#1"),    // '#' not after a blank is text
+             Both("0 = 3 # 9600 bit/s", 0, "3", 3),    // '#' after a blank starts a comment
+             Text("1 = Receipt #1", 1, "Receipt"),
+             Text("1 = \"Receipt #1\"", 1, "Receipt #1"),  // quoted, it is kept
+             Text("1 = \"x\" # a text", 1, "x"),
+             Text("1 = # only a comment", 1, ""),
              Text("1 =", 1, ""),
              Text("1 = \"\"", 1, ""),
              Text("1 = ; only a comment", 1, ""),
@@ -125,6 +130,7 @@ TEST(ParameterLine, PortBinding)
              Both("-1 = usbport.dll $80000001", -1, "usbport.dll", static_cast<std::int32_t>(0x80000001u)),
              Both("port = \"My Port.dll\" 2", -1, "My Port.dll", 2),
              Both("port = \"My Port.dll\"2", -1, "My Port.dll", 2),
+             Both("port = capture.dll 0 # the capture port", -1, "capture.dll", 0),
          }) {
         SCOPED_TRACE("line: " + row.Line);
         Check(row);

@@ -121,6 +121,22 @@ TEST_F(ParameterStoreTest, FaultsReportedOncePerVersionOfTheFile)
                 ElementsAre("cfgstore: line 3 of C:\\Pos\\cfgstore.ini: closing quote missing"));
 }
 
+TEST_F(ParameterStoreTest, AFileInUtf16IsReportedOnceAsSuchAndHoldsNothing)
+{
+    // "[sp298.dll 0]\r\n0 = 9600\r\n" as Notepad's "Unicode" saves it.
+    std::string text = "\xFF\xFE";
+    for (const char c : std::string("[sp298.dll 0]\r\n0 = 9600\r\n")) {
+        text += c;
+        text += '\0';
+    }
+    files.Write(kPath, text);
+    EXPECT_THAT(store.Refresh(kPath, files),
+                ElementsAre("cfgstore: C:\\Pos\\cfgstore.ini: the file is UTF-16 (little-endian, with a byte order "
+                            "mark): save it as ANSI or UTF-8 (Notepad: File, Save As, Encoding)"));
+    EXPECT_EQ(store.Find("sp298.dll", 0, 0), nullptr);
+    EXPECT_THAT(store.Refresh(kPath, files), IsEmpty()) << "once per version of the file";
+}
+
 TEST_F(ParameterStoreTest, ManyFaultsReportedUpToTheirNumberThenCounted)
 {
     struct CountCase {

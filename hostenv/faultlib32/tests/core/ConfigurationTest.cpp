@@ -71,6 +71,21 @@ TEST(ConfigurationTest, NamesUnreadableLinesOnce)
               "21 and 4980 more of C:\\pos\\faultlib32.ini");
 }
 
+TEST(ConfigurationTest, NamesAFileInUtf16InsteadOfItsLines)
+{
+    const Configuration config = ResolveConfiguration(Sources(std::string("\xFF\xFE[\0r\0\n\0", 8), std::nullopt));
+    EXPECT_EQ(config.Notice, "C:\\pos\\faultlib32.ini: the file is UTF-16 (little-endian, with a byte order mark): "
+                             "save it as ANSI or UTF-8 (Notepad: File, Save As, Encoding)");
+}
+
+TEST(ConfigurationTest, NamesASettingsFileThatWasNotRead)
+{
+    ConfigurationSources sources = Sources("[rules]\nbad\n", std::nullopt);
+    sources.Settings = std::nullopt;
+    sources.SettingsProblem = "cannot be read: the defaults hold";
+    EXPECT_EQ(ResolveConfiguration(sources).Notice, "C:\\pos\\faultlib32.ini: cannot be read: the defaults hold");
+}
+
 TEST(ConfigurationTest, TellsAbsolutePaths)
 {
     struct PathCase {

@@ -55,6 +55,14 @@ TEST(SettingsTest, ReadsGoodLines)
          std::nullopt, std::nullopt,
          {{2147483647, Rule::Raise}, {-2147483647 - 1, Rule::Ignore}, {12, Rule::Log}}, {}},
         {"largest limit", "[faultlib32]\nErrorFileLimit=2147483647\n", std::nullopt, 2147483647, std::nullopt, {}, {}},
+        {"comments after values and headers",
+         "[faultlib32] ; main\nErrorFile=C:\\pos\\err.log   ; the file\nDefaultRule=raise # always\n[rules]\t# codes\n"
+         "3654=ignore ; noisy\n",
+         "C:\\pos\\err.log", std::nullopt, Rule::Raise, {{3654, Rule::Ignore}}, {}},
+        {"a path that holds a comment pair is quoted", "[faultlib32]\nErrorFile=\"C:\\pos #1\\err.log\" ; quoted\n",
+         "C:\\pos #1\\err.log", std::nullopt, std::nullopt, {}, {}},
+        {"a mark not after a blank is text", "[faultlib32]\nErrorFile=C:\\pos#1;a\\err.log\n", "C:\\pos#1;a\\err.log",
+         std::nullopt, std::nullopt, {}, {}},
     };
     for (const SettingsCase& c : cases)
         Check(c);
@@ -80,12 +88,28 @@ TEST(SettingsTest, SkipsUnreadableLines)
         {"unknown section and its lines", "[rulez]\n1=raise\n; fine\n[rules]\n2=raise\n", std::nullopt, std::nullopt,
          std::nullopt, {{2, Rule::Raise}}, {1, 2}},
         {"unclosed header", "[rules\n1=raise\n", std::nullopt, std::nullopt, std::nullopt, {}, {1, 2}},
+        {"a quote left open", "[faultlib32]\nErrorFile=\"C:\\a.log\nErrorFile=\"b.log\" c\n", std::nullopt, std::nullopt,
+         std::nullopt, {}, {2, 3}},
         {"good lines around bad ones stay",
          "[faultlib32]\nErrorFile=a.log\n???\nErrorFileLimit=100\n[rules]\n5=ignore\nbad\n6=raise\n", "a.log", 100,
          std::nullopt, {{5, Rule::Ignore}, {6, Rule::Raise}}, {3, 7}},
     };
     for (const SettingsCase& c : cases)
         Check(c);
+}
+
+TEST(SettingsTest, AFileInUtf16IsOneProblemAndNoLines)
+{
+    std::string text;  // "[rules]\r\n1=raise\r\n" in UTF-16, big-endian, without a byte order mark
+    for (const char c : std::string("[rules]\r\n1=raise\r\n")) {
+        text += '\0';
+        text += c;
+    }
+    const Settings settings = ParseSettings(text);
+    EXPECT_EQ(settings.EncodingProblem, "the file is UTF-16 (big-endian, without a byte order mark): save it as ANSI "
+                                        "or UTF-8 (Notepad: File, Save As, Encoding)");
+    EXPECT_TRUE(settings.BadLines.empty());
+    EXPECT_TRUE(settings.Rules.empty());
 }
 
 }  // namespace

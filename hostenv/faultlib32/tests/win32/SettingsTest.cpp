@@ -105,5 +105,18 @@ TEST_F(SettingsTest, MissingOrBrokenSettingsKeepTheDefaults)
     EXPECT_EQ(Api().NeedProcessForCode(1), 1);
 }
 
+TEST_F(SettingsTest, ASettingsFileTooLargeToReadIsNamedInTheNotice)
+{
+    const std::string ini = temp_.File("large.ini");
+    const std::string log = temp_.File("large.log");
+    ASSERT_TRUE(WriteWholeFile(ini, "[rules]\n1=raise\n" + std::string(1024 * 1024, '\n')));
+    ASSERT_NO_FATAL_FAILURE(LoadWith(ini, log));
+    EXPECT_EQ(Process(1), 0) << "the defaults hold";
+    EXPECT_NE(ReadWholeFile(log).find(ini + ": 1048592 bytes, larger than the 1048576 a settings file may hold: not "
+                                            "read, the defaults hold"),
+              std::string::npos)
+        << ReadWholeFile(log);
+}
+
 }  // namespace
 }  // namespace faultlib::testing

@@ -10,11 +10,14 @@ namespace {
 
 std::string Number(std::int64_t value) { return std::to_string(value); }
 
+// The last line a full log in memory keeps says so; the log files keep every line.
 template <class Container>
 void AppendBounded(Container& log, const std::string& line)
 {
-    if (log.size() < kMaxLogLines)
+    if (log.size() + 1 < kMaxLogLines)
         log.push_back(line);
+    else if (log.size() + 1 == kMaxLogLines)
+        log.push_back(kLogFullLine);
 }
 
 }  // namespace
@@ -45,13 +48,35 @@ PortState* CaptureCore::OpenPort(std::int32_t h)
     return port != nullptr && port->Open ? port : nullptr;
 }
 
+std::string WriteFailedText(std::int32_t h) { return "Capture port " + Number(h) + ": write failed"; }
+
 void CaptureCore::Log(PortState* port, std::int32_t index, const std::string& line)
 {
     AppendBounded(allCalls_, line);
     if (port == nullptr)
         return;
     AppendBounded(port->Log, line);
-    files_.LineLogged(index, line);
+    std::string path;
+    NoteFileFault(*port, files_.LineLogged(index, line, path), path);
+}
+
+void CaptureCore::NoteFileFault(PortState& port, std::string fault, const std::string& path)
+{
+    if (fault.empty() || !port.FileFault.empty())
+        return;
+    port.FileFault = std::move(fault);
+    port.FilePath = path;
+}
+
+std::string CaptureCore::FileFaultReport(std::int32_t h, const PortState& port)
+{
+    const std::string key = Number(h) + "|" + port.FileFault;
+    for (const std::string& reported : reportedFaults_)
+        if (reported == key)
+            return WriteFailedText(h) + ": " + port.FilePath + " cannot keep the bytes (reported before)";
+    if (reportedFaults_.size() < kMaxLogLines)
+        reportedFaults_.push_back(key);
+    return WriteFailedText(h) + ": " + port.FileFault;
 }
 
 std::int32_t CaptureCore::Open(const char* function, std::uint32_t portInfo, std::uint32_t lineSpeed, bool twoWay)
@@ -77,7 +102,11 @@ std::int32_t CaptureCore::Open(const char* function, std::uint32_t portInfo, std
         port.UserData = nullptr;
         port.Bytes.clear();
         port.Log.clear();
-        files_.PortOpened(index);
+        port.FileFault.clear();
+        port.FilePath.clear();
+        port.MemoryFull = false;
+        std::string path;
+        NoteFileFault(port, files_.PortOpened(index, path), path);
         Log(&port, index, line);
         if (!openNote_.empty())
             Log(&port, index, openNote_);
@@ -88,7 +117,8 @@ std::int32_t CaptureCore::Open(const char* function, std::uint32_t portInfo, std
     return answer;
 }
 
-WriteOutcome CaptureCore::Write(const char* function, std::int32_t h, const std::uint8_t* data, std::int32_t length)
+WriteOutcome CaptureCore::Write(const char* function, std::int32_t h, const std::uint8_t* data, std::int32_t length,
+                                std::string* report)
 {
     PortState* port = OpenPort(h);
     const std::string head = std::string(function) + "(" + Number(h) + ", " + Number(length) + ")";
@@ -103,13 +133,29 @@ WriteOutcome CaptureCore::Write(const char* function, std::int32_t h, const std:
         if (port->Settings.WriteFailures > 0)
             --port->Settings.WriteFailures;
         Log(port, h, head + " FAILED " + HexText(data, size));
+        if (report != nullptr)
+            *report = WriteFailedText(h);
+        return WriteOutcome::Failed;
+    }
+    // The bytes go to the file first, so that a write the file refuses is logged as failed.
+    if (size > 0 && port->FileFault.empty()) {
+        std::string path;
+        NoteFileFault(*port, files_.BytesCaptured(h, data, size, path), path);
+    }
+    if (!port->FileFault.empty()) {
+        Log(port, h, head + " FAILED " + HexText(data, size));
+        if (report != nullptr)
+            *report = FileFaultReport(h, *port);
         return WriteOutcome::Failed;
     }
     Log(port, h, head + (size > 0 ? " " + HexText(data, size) : std::string()));
     if (size > 0) {
         const std::size_t room = kMaxMemoryBytes - port->Bytes.size();
         port->Bytes.append(reinterpret_cast<const char*>(data), size < room ? size : room);
-        files_.BytesCaptured(h, data, size);
+        if (size > room && !port->MemoryFull) {
+            port->MemoryFull = true;
+            Log(port, h, kMemoryFullLine);
+        }
     }
     return WriteOutcome::Captured;
 }
@@ -209,6 +255,7 @@ void CaptureCore::Reset()
     }
     allCalls_.clear();
     openNote_.clear();
+    reportedFaults_.clear();
 }
 
 }  // namespace capture

@@ -2,6 +2,7 @@
 #include "hostenv/ports/capture/dll/CaptureFiles.h"
 
 #include "hostenv/common/win32/HostProcess.h"
+#include "hostenv/common/win32/SystemErrorText.h"
 #include "platform/LibrarySearch.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -23,19 +24,32 @@ HANDLE CreateFresh(const std::string& path)
                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-void WriteAll(const FileHandle& file, const void* data, std::size_t length)
+// "cannot create PATH: REASON", with the system's reason for the last error.
+std::string CannotText(const char* step, const std::string& path)
+{
+    return std::string("cannot ") + step + " " + path + ": " + hostenv::win32::SystemErrorText(GetLastError());
+}
+
+// "" when the file took every byte, else why not.  A file that was not made answers nothing:
+// its fault was answered at the open.
+std::string WriteAll(const FileHandle& file, const std::string& path, const void* data, std::size_t length)
 {
     if (!file)
-        return;
+        return std::string();
     const auto* bytes = static_cast<const char*>(data);
     while (length > 0) {
         DWORD written = 0;
         const DWORD chunk = length > 0x100000 ? 0x100000 : static_cast<DWORD>(length);
-        if (!WriteFile(file.Get(), bytes, chunk, &written, nullptr) || written == 0)
-            return;
+        if (!WriteFile(file.Get(), bytes, chunk, &written, nullptr))
+            return CannotText("write", path);
+        if (written == 0) {
+            SetLastError(ERROR_DISK_FULL);
+            return CannotText("write", path);
+        }
         bytes += written;
         length -= written;
     }
+    return std::string();
 }
 
 }  // namespace
@@ -68,7 +82,7 @@ std::string CaptureFiles::PathOf(int port) const
     return port >= 0 && port < kPortCount ? ports_[static_cast<std::size_t>(port)].Path : std::string();
 }
 
-void CaptureFiles::PortOpened(int port)
+std::string CaptureFiles::PortOpened(int port, std::string& path)
 {
     PortFiles& files = ports_[static_cast<std::size_t>(port)];
     std::string folder = Folder();
@@ -76,8 +90,20 @@ void CaptureFiles::PortOpened(int port)
         folder += '\\';
     const std::string stem = folder + OwnBaseName() + "-port" + std::to_string(port);
     files.Path = stem + ".bin";
+    files.LogPath = stem + ".log";
     files.Bytes.Reset(CreateFresh(files.Path));
-    files.Log.Reset(CreateFresh(stem + ".log"));
+    if (!files.Bytes) {
+        path = files.Path;
+        const std::string fault = CannotText("create", files.Path);
+        files.Log.Reset();
+        return fault;
+    }
+    files.Log.Reset(CreateFresh(files.LogPath));
+    if (!files.Log) {
+        path = files.LogPath;
+        return CannotText("create", files.LogPath);
+    }
+    return std::string();
 }
 
 void CaptureFiles::PortClosed(int port)
@@ -87,15 +113,19 @@ void CaptureFiles::PortClosed(int port)
     files.Log.Reset();
 }
 
-void CaptureFiles::BytesCaptured(int port, const std::uint8_t* data, std::size_t length)
+std::string CaptureFiles::BytesCaptured(int port, const std::uint8_t* data, std::size_t length, std::string& path)
 {
-    WriteAll(ports_[static_cast<std::size_t>(port)].Bytes, data, length);
+    const PortFiles& files = ports_[static_cast<std::size_t>(port)];
+    path = files.Path;
+    return WriteAll(files.Bytes, files.Path, data, length);
 }
 
-void CaptureFiles::LineLogged(int port, const std::string& line)
+std::string CaptureFiles::LineLogged(int port, const std::string& line, std::string& path)
 {
+    const PortFiles& files = ports_[static_cast<std::size_t>(port)];
     const std::string text = line + "\r\n";
-    WriteAll(ports_[static_cast<std::size_t>(port)].Log, text.data(), text.size());
+    path = files.LogPath;
+    return WriteAll(files.Log, files.LogPath, text.data(), text.size());
 }
 
 }  // namespace capture::dll

@@ -1,7 +1,8 @@
 // The capture port driver's files: per port NAME-portN.bin with the bytes written to the port
 // and NAME-portN.log with its call log, one line per call, where NAME is the driver's own file
 // name without extension.  Both are started afresh when the port opens and closed when it
-// closes.  A file that cannot be made leaves the port working, in memory only.  Windows code.
+// closes.  A file that cannot be made or written is answered with the system's reason, so that
+// the port fails its writes (CaptureCore).  Windows code.
 #pragma once
 
 #include <array>
@@ -22,14 +23,15 @@ public:
     // The capture file path of a port from its last open; "" when it never opened.
     std::string PathOf(int port) const;
 
-    void PortOpened(int port) override;
+    std::string PortOpened(int port, std::string& path) override;
     void PortClosed(int port) override;
-    void BytesCaptured(int port, const std::uint8_t* data, std::size_t length) override;
-    void LineLogged(int port, const std::string& line) override;
+    std::string BytesCaptured(int port, const std::uint8_t* data, std::size_t length, std::string& path) override;
+    std::string LineLogged(int port, const std::string& line, std::string& path) override;
 
 private:
     struct PortFiles {
         std::string Path;
+        std::string LogPath;
         platform::win32::FileHandle Bytes;
         platform::win32::FileHandle Log;
     };

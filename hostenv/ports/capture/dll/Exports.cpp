@@ -36,9 +36,11 @@ void Write(const char* function, std::int32_t h, const std::uint8_t* data, std::
     if (length > 0)
         portdriver::win32::CopyHostBytes(data, static_cast<std::size_t>(length), bytes);
     const std::uint8_t* const copy = data == nullptr || length <= 0 ? data : bytes.data();
-    const WriteOutcome outcome = Locked([&](CaptureCore& core) { return core.Write(function, h, copy, length); });
+    std::string report;
+    const WriteOutcome outcome =
+        Locked([&](CaptureCore& core) { return core.Write(function, h, copy, length, &report); });
     if (outcome == WriteOutcome::Failed)
-        portdriver::win32::ReportWriteFailure("Capture port " + std::to_string(h) + ": write failed", GetLastError());
+        portdriver::win32::ReportWriteFailure(report, GetLastError());
 }
 
 std::string Words(std::initializer_list<std::int32_t> words)

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "hostenv/common/DecimalText.h"
+#include "hostenv/common/IniText.h"
 #include "hostenv/common/LineText.h"
 
 namespace netport {
@@ -34,15 +35,6 @@ std::string NormalKey(std::string_view text)
     return key;
 }
 
-// The text before a comment: '#' or ';' at its start or after a blank.
-std::string_view WithoutComment(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if ((text[i] == '#' || text[i] == ';') && (i == 0 || IsBlank(text[i - 1])))
-            return text.substr(0, i);
-    return text;
-}
-
 // No sign, at most 10 decimal digits, 0 to max.
 std::optional<std::uint32_t> ReadDecimal(std::string_view text, std::uint32_t max)
 {
@@ -60,20 +52,15 @@ class Parser {
 public:
     PortFile Run(std::string_view text)
     {
-        if (text.substr(0, 3) == "\xEF\xBB\xBF")
-            text.remove_prefix(3);
-        int number = 0;
-        while (!text.empty() || number == 0) {
-            const std::size_t end = text.find('\n');
-            std::string_view line = text.substr(0, end);
-            text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-            ++number;
+        if (std::optional<std::string> problem = hostenv::UnusableEncoding(text)) {
+            file_.EncodingProblem = std::move(*problem);
+            return std::move(file_);
+        }
+        hostenv::ForEachIniLine(text, [&](int number, std::string_view line) {
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
             Line(line, number);
-            if (end == std::string_view::npos)
-                break;
-        }
+        });
         for (const auto& [index, section] : sections_) {
             if (section.KeyLines.count("address") != 0)
                 file_.Ports[index] = section.Entry;
@@ -96,7 +83,7 @@ private:
             if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F)
                 return Fault(number, "holds a control character (is this a text file?)");
         const std::string_view content = Trim(line);
-        if (content.empty() || content.front() == '#' || content.front() == ';')
+        if (content.empty() || hostenv::IsCommentLine(content))
             return;
         if (content.front() == '[')
             return Header(content, number);
@@ -109,7 +96,7 @@ private:
         if (close == std::string_view::npos)
             return Fault(number, "section header without ']': write [port N]");
         const std::string_view after = Trim(content.substr(close + 1));
-        if (!after.empty() && after.front() != '#' && after.front() != ';')
+        if (!after.empty() && !hostenv::IsCommentMark(after.front()))
             return Fault(number, "text after the section header");
         const std::string name = NormalKey(content.substr(1, close - 1));
         const std::optional<std::uint32_t> index =
@@ -130,7 +117,10 @@ private:
         if (equals == std::string_view::npos)
             return Fault(number, "no '=': write KEY = VALUE (" + std::string(kKeys) + ")");
         const std::string key = NormalKey(content.substr(0, equals));
-        const std::string_view value = Trim(WithoutComment(content.substr(equals + 1)));
+        const hostenv::IniValue read = hostenv::ReadIniValue(content.substr(equals + 1));
+        if (read.Fault != nullptr)
+            return Fault(number, key + ": " + read.Fault);
+        const std::string_view value = read.Text;
         if (key != "address" && key != "connect timeout" && key != "write timeout")
             return Fault(number, "unknown key '" + key + "' (" + kKeys + ")");
         if (current_ == nullptr)

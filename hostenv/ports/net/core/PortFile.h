@@ -6,9 +6,11 @@
 //   connect timeout = 3000         milliseconds, optional
 //   write timeout = 10000          milliseconds, optional
 //
-// Keys in any letter case; '#' or ';' starts a comment at the start of a line or after a blank.
-// A line that cannot be read is skipped with its reason; every other line counts as if it were
-// not there.
+// Keys in any letter case.  The comment rule of all the host libraries' text files
+// (hostenv/common/IniText.h): '#' or ';' starts a comment at the start of a line or after a
+// blank; a value may be put in double quotes.  A line that cannot be read is skipped with its
+// reason; every other line counts as if it were not there.  A file in UTF-16 or the like is not
+// read: EncodingProblem says so.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +41,7 @@ struct LineFault {
 };
 
 struct PortFile {
+    std::string EncodingProblem;              // "" when the file was read (hostenv::UnusableEncoding)
     std::map<std::uint8_t, PortEntry> Ports;  // the ports with an address
     std::vector<LineFault> Faults;            // in line order
 };

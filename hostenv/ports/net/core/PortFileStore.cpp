@@ -21,6 +21,8 @@ std::vector<std::string> PortFileStore::Refresh(const std::string& path, FileAcc
         return reports;
     }
     file_ = ParsePortFile(look.Text);
+    if (!file_.EncodingProblem.empty())
+        reports.push_back("netport: " + path + ": " + file_.EncodingProblem);
     const std::size_t reported = std::min(file_.Faults.size(), hostenv::kReportedLineFaults);
     for (std::size_t i = 0; i < reported; ++i)
         reports.push_back(LineFaultText(path, file_.Faults[i].Line, file_.Faults[i].Reason));

@@ -160,6 +160,18 @@ TEST_F(SlipctlFixture, PrintsTheSampleSlipAsRawBytesAndClosesThePrinter)
     EXPECT_NE(CallLog().find("Close(0)"), std::string::npos) << CallLog();
 }
 
+TEST_F(SlipctlFixture, ACaptureFileThatCannotBeMadeFailsThePrintAndIsNamed)
+{
+    const std::string file = Write("sample.bin", "AB");
+    const std::string missing = Folder + "\\no such folder";
+    SetEnvironmentVariableA("CAPTURE_FOLDER", missing.c_str());
+    const Outcome run = Slipctl("print \"" + file + "\"");
+    SetEnvironmentVariableA("CAPTURE_FOLDER", Folder.c_str());
+    EXPECT_EQ(run.ExitCode, 4u) << run.Out << run.Err;
+    EXPECT_NE(run.Err.find("cannot create " + missing + "\\capture-port0.bin: "), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Out.find("printed"), std::string::npos) << run.Out;
+}
+
 TEST_F(SlipctlFixture, PrintsTextInTheNotationWithCyrillicAs1251)
 {
     // A byte order mark, "{ESC}1", "Хлеб", "\e5", a byte "\x41", a line end; the driver hands
@@ -368,6 +380,9 @@ TEST_F(SlipctlFixture, APrinterThatDoesNotOpenIsExplainedStepByStep)
           "the error library had no report in this run"}},
         {"another set", "[sp298.dll 1]\nport = capture.dll 0\n", nullptr,
          {"the nearest is [sp298.dll 1] at line 1"}},
+        {"a set no driver reads", "[sp298.dll 300]\nport = capture.dll 0\n", nullptr,
+         {"it has no section [sp298.dll 0]; [sp298.dll 300] at line 1 is read by no driver (sets are device numbers, 0 "
+          "to 255)"}},
         {"a typo in the key", "[sp298.dll 0]\nprot = capture.dll 0\n", nullptr,
          {"cfgstore.ini:2: parameter number or 'port' expected before '=' (the parameter library skips this line)",
           "section [sp298.dll 0] at line 1, but it binds no port",
@@ -452,6 +467,67 @@ TEST_F(SlipctlFixture, CheckReportsTheMistakesOfAParameterFile)
     EXPECT_NE(run.Err.find("large.ini holds 16777217 bytes, more than the 16777216 the parameter library reads"),
               std::string::npos)
         << run.Err;
+}
+
+TEST_F(SlipctlFixture, CheckFollowsTheBindingsToTheFilesOfTheirPortDrivers)
+{
+    // NETPORT.DLL reads the file NETPORT_FILE names; none there at first.
+    const std::string portFile = Folder + "\\netport.ini";
+    SetEnvironmentVariableA("NETPORT_FILE", portFile.c_str());
+    const std::string bound = Bind("[sp298.dll 0]\nport = NETPORT.DLL 0\n");
+    Outcome run = Slipctl("check");
+    EXPECT_EQ(run.ExitCode, 8u) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find(bound + ":2: port NETPORT.DLL, net port 0: netport: port 0: " + portFile +
+                           " does not exist (the file NETPORT_FILE names): the printer does not open"),
+              std::string::npos)
+        << run.Out;
+
+    Write("netport.ini", "[port 0]\nadress = 192.168.1.50:9100\n");
+    run = Slipctl("check");
+    EXPECT_EQ(run.ExitCode, 8u) << run.Out << run.Err;
+    for (const std::string& line :
+         {portFile + ":1: [port 0] has no address: add a line address = HOST:PORT; NETPORT.DLL skips this line",
+          portFile + ":2: unknown key 'adress' (", bound + ":2: port NETPORT.DLL, net port 0: netport: port 0: no [port 0]",
+          bound + ": 3 mistakes"})
+        EXPECT_NE(run.Out.find(line), std::string::npos) << line << "\n" << run.Out;
+
+    Write("netport.ini", "[port 0]\naddress = 192.168.1.50:9100  # the till\n");
+    run = Slipctl("check");
+    EXPECT_EQ(run.ExitCode, 0u) << run.Out << run.Err;
+    SetEnvironmentVariableA("NETPORT_FILE", nullptr);
+
+    // The error library's settings, read from FAULTLIB32_INI (the fixture's).
+    Write("faultlib32.ini", "[faultlib32]\nErrorFileLimit=4096 ; bytes\nColour=blue\n");
+    Bind("[sp298.dll 0]\nport = capture.dll 0\n");
+    run = Slipctl("check");
+    EXPECT_EQ(run.ExitCode, 8u) << run.Out << run.Err;
+    for (const std::string& line : {Folder + "\\faultlib32.ini:2: the value is \"4096\" now, \"4096 ; bytes\" before",
+                                   Folder + "\\faultlib32.ini:3: the error library skips this line"})
+        EXPECT_NE(run.Out.find(line), std::string::npos) << line << "\n" << run.Out;
+    DeleteFileA((Folder + "\\faultlib32.ini").c_str());
+
+    // COM200: no system has it here.
+    Bind("[sp298.dll 0]\nport = SERIAL.DLL 199\n");
+    run = Slipctl("check");
+    EXPECT_EQ(run.ExitCode, 8u) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find(":2: the system has no COM200: SERIAL.DLL cannot open it"), std::string::npos) << run.Out;
+}
+
+TEST_F(SlipctlFixture, CheckSaysWhenAParameterFileIsInUtf16)
+{
+    std::string text = "\xFF\xFE";
+    for (const char c : std::string(kCapture)) {
+        text += c;
+        text += '\0';
+    }
+    const std::string file = Bind(text);
+    const Outcome run = Slipctl("check");
+    EXPECT_EQ(run.ExitCode, 8u) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find(file + ":1: the file is UTF-16 (little-endian, with a byte order mark): save it as ANSI or "
+                                  "UTF-8"),
+              std::string::npos)
+        << run.Out;
+    EXPECT_EQ(run.Out.find("unreadable character"), std::string::npos) << run.Out;
 }
 
 TEST_F(SlipctlFixture, ARaisedReportEndsWithExitCode5AndItsText)

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,18 +16,29 @@ using ::testing::IsEmpty;
 
 namespace {
 
-// Keeps what would go to the files: "open 2", "bytes 2 4142", "log 2 ...", "close 2".
+// Keeps what would go to the files: "open 2", "bytes 2 4142", "log 2 ...", "close 2".  A fault
+// set for a step ("open", "bytes", "log") is that step's answer from then on.
 struct RecordingFiles final : capture::FileSink {
     std::vector<std::string> Events;
-    void PortOpened(int port) override { Events.push_back("open " + std::to_string(port)); }
+    std::string OpenFault, BytesFault, LogFault;
+    std::string PortOpened(int port, std::string& path) override
+    {
+        Events.push_back("open " + std::to_string(port));
+        path = "bin" + std::to_string(port);
+        return OpenFault;
+    }
     void PortClosed(int port) override { Events.push_back("close " + std::to_string(port)); }
-    void BytesCaptured(int port, const std::uint8_t* data, std::size_t length) override
+    std::string BytesCaptured(int port, const std::uint8_t* data, std::size_t length, std::string& path) override
     {
         Events.push_back("bytes " + std::to_string(port) + " " + capture::HexText(data, length));
+        path = "bin" + std::to_string(port);
+        return BytesFault;
     }
-    void LineLogged(int port, const std::string& line) override
+    std::string LineLogged(int port, const std::string& line, std::string& path) override
     {
         Events.push_back("log " + std::to_string(port) + " " + line);
+        path = "log" + std::to_string(port);
+        return LogFault;
     }
 };
 
@@ -49,8 +61,8 @@ TEST_F(CoreFixture, AnOpenPortCapturesItsBytesAndLogsWhichFunctionSentThem)
     Core.Close(2);
     EXPECT_THAT(Files.Events, ElementsAre("open 2", "log 2 InitPrinter(0x00000302, 4800) = 2",
                                           "log 2 SetCheckDSR(2, 1)", "log 2 SetCheckCTS(2, 0)",
-                                          "log 2 Print(2, 2) 41 42", "bytes 2 41 42",
-                                          "log 2 PrintEscapeSeq(2, 2) 1B 40", "bytes 2 1B 40", "log 2 Close(2)",
+                                          "bytes 2 41 42", "log 2 Print(2, 2) 41 42",
+                                          "bytes 2 1B 40", "log 2 PrintEscapeSeq(2, 2) 1B 40", "log 2 Close(2)",
                                           "close 2"));
     EXPECT_EQ(Core.Port(2)->Bytes, "AB\x1b@");
     EXPECT_EQ(Core.Port(2)->Log.size(), 6u);
@@ -114,6 +126,74 @@ TEST_F(CoreFixture, WritesFailAsSetAndCaptureNothing)
         EXPECT_EQ(Core.Write("Print", 4, Bytes("D"), 1), WriteOutcome::Failed);
     EXPECT_EQ(Core.Port(4)->Bytes, "C");
     EXPECT_EQ(Core.Port(4)->Log[1], "Print(4, 1) FAILED 41");
+}
+
+// A file that cannot keep what the port is given fails the writes, from the write that meets it
+// to the next open; the file and the reason are reported once per port and cause.
+TEST_F(CoreFixture, AFileThatCannotKeepTheBytesFailsTheWritesAndIsReportedOnce)
+{
+    struct Row {
+        const char* Step;
+        std::string RecordingFiles::*Fault;
+        int FailsFromWrite;  // the first write that fails, from 1
+        const char* Path;
+    };
+    const Row rows[] = {
+        {"bin file not made", &RecordingFiles::OpenFault, 1, "bin5"},
+        {"bin file refuses a write", &RecordingFiles::BytesFault, 1, "bin5"},
+        {"log file refuses a line", &RecordingFiles::LogFault, 1, "log5"},
+    };
+    for (const Row& row : rows) {
+        RecordingFiles files;
+        CaptureCore core{files};
+        files.*row.Fault = "cannot do it: Access denied. (system error 5)";
+        core.Open("InitPrinter", 5, 9600, false);
+        std::string first, second;
+        EXPECT_EQ(core.Write("Print", 5, Bytes("AB"), 2, &first), WriteOutcome::Failed) << row.Step;
+        EXPECT_EQ(core.Write("Print", 5, Bytes("C"), 1, &second), WriteOutcome::Failed) << row.Step;
+        EXPECT_EQ(first, "Capture port 5: write failed: cannot do it: Access denied. (system error 5)") << row.Step;
+        EXPECT_EQ(second, std::string("Capture port 5: write failed: ") + row.Path +
+                              " cannot keep the bytes (reported before)")
+            << row.Step;
+        EXPECT_EQ(core.Port(5)->Bytes, "") << row.Step << ": a failed write captures nothing, in memory neither";
+        EXPECT_EQ(core.Port(5)->Log[1], "Print(5, 2) FAILED 41 42") << row.Step;
+
+        core.Close(5);
+        core.Open("InitPrinter", 5, 9600, false);
+        std::string again;
+        EXPECT_EQ(core.Write("Print", 5, Bytes("D"), 1, &again), WriteOutcome::Failed) << row.Step;
+        EXPECT_EQ(again, second) << row.Step << ": the same cause on the same port is not reported in full again";
+        EXPECT_EQ(core.Open("InitPrinter", 6, 9600, false), 6);
+        EXPECT_EQ(core.Write("Print", 6, Bytes("E"), 1, &again), WriteOutcome::Failed) << row.Step;
+        EXPECT_EQ(again, first.replace(first.find('5'), 1, "6")) << row.Step << ": another port, reported in full";
+
+        files.*row.Fault = "";
+        core.Close(5);
+        core.Open("InitPrinter", 5, 9600, false);
+        EXPECT_EQ(core.Write("Print", 5, Bytes("F"), 1), WriteOutcome::Captured) << row.Step << ": the next open tries again";
+        EXPECT_EQ(core.Port(5)->Bytes, "F") << row.Step;
+    }
+}
+
+TEST_F(CoreFixture, WhereTheMemoryStopsKeepingItSaysSo)
+{
+    Core.Open("InitPrinter", 2, 9600, false);
+    const std::vector<std::uint8_t> block(capture::kMaxMemoryBytes - 1, 0x41);
+    EXPECT_EQ(Core.Write("Print", 2, block.data(), static_cast<std::int32_t>(block.size())), WriteOutcome::Captured);
+    EXPECT_EQ(Core.Write("Print", 2, Bytes("BC"), 2), WriteOutcome::Captured) << "the file takes it all";
+    EXPECT_EQ(Core.Write("Print", 2, Bytes("D"), 1), WriteOutcome::Captured);
+    EXPECT_EQ(Core.Port(2)->Bytes.size(), capture::kMaxMemoryBytes);
+    EXPECT_EQ(Core.Port(2)->Bytes.back(), 'B');
+    const std::vector<std::string>& log = Core.Port(2)->Log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string(capture::kMemoryFullLine)), 1) << "said once";
+    EXPECT_EQ(Files.Events.back(), "log 2 Print(2, 1) 44");
+
+    for (std::size_t i = log.size(); i < capture::kMaxLogLines + 10; ++i)
+        Core.Ready(2);
+    EXPECT_EQ(log.size(), capture::kMaxLogLines);
+    EXPECT_EQ(log.back(), capture::kLogFullLine);
+    EXPECT_EQ(Core.AllCalls().back(), capture::kLogFullLine);
+    EXPECT_EQ(Files.Events.back(), "log 2 ReadyForOutput(2) = 1") << "the file keeps every line";
 }
 
 TEST_F(CoreFixture, CallsOnHandlesOfNoOpenPortAreRefusedAndLoggedAmongAllCalls)

@@ -12,10 +12,10 @@ using capture::PortSettings;
 namespace {
 
 struct NoFiles final : capture::FileSink {
-    void PortOpened(int) override {}
+    std::string PortOpened(int, std::string&) override { return {}; }
     void PortClosed(int) override {}
-    void BytesCaptured(int, const std::uint8_t*, std::size_t) override {}
-    void LineLogged(int, const std::string&) override {}
+    std::string BytesCaptured(int, const std::uint8_t*, std::size_t, std::string&) override { return {}; }
+    std::string LineLogged(int, const std::string&, std::string&) override { return {}; }
 };
 
 bool SameSettings(const PortSettings& a, const PortSettings& b)
@@ -82,10 +82,14 @@ TEST(StateSetting, PendingForSomeReadsDrainsAndTheOpenNoteIsLogged)
     struct Lines final : capture::FileSink {
         std::vector<std::string>& Out;
         explicit Lines(std::vector<std::string>& out) : Out(out) {}
-        void PortOpened(int) override {}
+        std::string PortOpened(int, std::string&) override { return {}; }
         void PortClosed(int) override {}
-        void BytesCaptured(int, const std::uint8_t*, std::size_t) override {}
-        void LineLogged(int, const std::string& line) override { Out.push_back(line); }
+        std::string BytesCaptured(int, const std::uint8_t*, std::size_t, std::string&) override { return {}; }
+        std::string LineLogged(int, const std::string& line, std::string&) override
+        {
+            Out.push_back(line);
+            return {};
+        }
     } files(lines);
     CaptureCore core(files);
     std::string error;

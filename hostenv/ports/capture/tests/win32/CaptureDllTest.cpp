@@ -2,6 +2,7 @@
 // port-driver functions and control exports resolved with GetProcAddress.
 #include <windows.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -211,6 +212,33 @@ TEST_F(CaptureFixture, AFailedWriteIsReportedAs3658OnTheCallingThread)
     F<WriteFn>("Print")(h, Bytes("B"), 1);
     EXPECT_EQ(lastError(), 0) << "one failure was asked for";
     EXPECT_EQ(Captured(0), "B");
+    F<HandleFn>("Close")(h);
+}
+
+TEST_F(CaptureFixture, ACaptureFileThatCannotBeMadeFailsTheWritesAndIsReportedWithItsPathAndReason)
+{
+    const auto lastError = ResolveExport<LastErrorFn>(Faultlib, "LastError");
+    const auto getReport = ResolveExport<faultlib::control::GetReportFn>(Faultlib, faultlib::control::kGetReport);
+    const std::string missing = Folder + "\\no such folder";
+    F<control::SetFolderFn>(control::kSetFolder)(missing.c_str());
+    const std::int32_t h = F<OpenFn>("InitPrinter")(1, 4800);
+    ASSERT_EQ(h, 1) << "the port opens: its writes say what went wrong";
+    for (const char* bytes : {"A", "B"}) {
+        ResolveExport<faultlib::VoidFn>(Faultlib, "EnterProtocolStack")();
+        F<WriteFn>("Print")(h, Bytes(bytes), 1);
+        EXPECT_EQ(lastError(), portdriver::kWriteFailedCode) << bytes;
+        ResolveExport<faultlib::VoidFn>(Faultlib, "LeaveProtocolStack")();
+    }
+    const std::optional<testing_support::ErrorReport> first = testing_support::ReadErrorReport(getReport, 1);
+    const std::optional<testing_support::ErrorReport> second = testing_support::ReadErrorReport(getReport, 0);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->Code, portdriver::kWriteFailedCode);
+    EXPECT_THAT(first->Text, ::testing::StartsWith("Capture port 1: write failed: cannot create " + missing +
+                                                   "\\capture-port1.bin: "));
+    EXPECT_THAT(first->Text, ::testing::HasSubstr("(system error 3)")) << "the path was not found";
+    EXPECT_EQ(second->Text, "Capture port 1: write failed: " + missing +
+                                "\\capture-port1.bin cannot keep the bytes (reported before)");
+    EXPECT_EQ(Captured(1), "");
     F<HandleFn>("Close")(h);
 }
 

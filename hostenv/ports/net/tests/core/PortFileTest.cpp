@@ -49,6 +49,32 @@ TEST(PortFileTest, ACommentNeedsABlankBeforeIt)
     EXPECT_NE(file.Faults[1].Reason.find("the port must be a number"), std::string::npos) << file.Faults[1].Reason;
 }
 
+TEST(PortFileTest, AQuotedValueIsReadBetweenItsQuotes)
+{
+    const PortFile file = ParsePortFile("[port 1]\naddress = \"printer.example:9100\"  # the till\n"
+                                        "[port 2]\naddress = \"printer.example:9100\n");
+    ASSERT_EQ(file.Ports.count(1), 1u);
+    EXPECT_EQ(FormatAddress(file.Ports.at(1).Target), "printer.example:9100");
+    ASSERT_EQ(file.Faults.size(), 2u);
+    EXPECT_EQ(file.Faults[1].Line, 4);
+    EXPECT_EQ(file.Faults[1].Reason, "address: closing quote missing");
+}
+
+TEST(PortFileTest, AFileInUtf16IsOneProblemAndNoLines)
+{
+    std::string text = "\xFF\xFE";
+    for (const char c : std::string("[port 0]\r\naddress = 10.0.0.5:9100\r\n")) {
+        text += c;
+        text += '\0';
+    }
+    const PortFile file = ParsePortFile(text);
+    EXPECT_NE(file.EncodingProblem.find("UTF-16 (little-endian, with a byte order mark): save it as ANSI or UTF-8"),
+              std::string::npos)
+        << file.EncodingProblem;
+    EXPECT_TRUE(file.Faults.empty()) << "no line by line complaint";
+    EXPECT_TRUE(file.Ports.empty());
+}
+
 TEST(PortFileTest, SectionsOfOnePortAddUp)
 {
     const PortFile file =
