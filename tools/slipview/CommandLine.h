@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/slipview/StatusAnswers.h"
+
 namespace slipview {
 
 enum ExitCode : int {
@@ -20,6 +22,16 @@ enum ExitCode : int {
 // How long a stalled virtual printer reads nothing, unless --stall-for says.
 constexpr unsigned kDefaultStallMs = 10000;
 constexpr unsigned kMaxStallMs = 3600000;
+
+// A connection that sends nothing for this long is closed, unless --idle-timeout says.
+constexpr unsigned kDefaultIdleTimeoutS = 90;
+constexpr unsigned kMaxIdleTimeoutS = 86400;
+// How many connections --listen serves at once, unless --max-connections says.
+constexpr unsigned kDefaultMaxConnections = 16;
+constexpr unsigned kMaxMaxConnections = 256;
+// The bytes of one slip a virtual printer keeps for its picture; the rest of a longer slip is
+// in the transcript only.
+constexpr std::size_t kMaxSlipBytes = 4u * 1024u * 1024u;
 
 // Where --listen takes connections: HOST (a name or an address, an IPv6 address in brackets on
 // the command line) and PORT (0: any free port, named when listening begins).
@@ -41,6 +53,12 @@ struct Options {
     bool Stall = false;        // --stall-after N
     std::size_t StallAfter = 0;
     unsigned StallMs = kDefaultStallMs;
+    PrinterState State = PrinterState::Ready;   // --state: what status requests are answered
+    std::string StateFile;                      // --state-file: the state, changeable while running
+    unsigned IdleTimeoutS = kDefaultIdleTimeoutS;   // --idle-timeout, 0: none
+    unsigned MaxConnections = kDefaultMaxConnections;
+    bool Web = false;                           // --web [HOST:]PORT: the live page
+    ListenAddress WebAt;
 
     bool Live() const { return Listen || !PtyLink.empty(); }
 };
@@ -48,6 +66,9 @@ struct Options {
 // Reads "[HOST:]PORT": "9100", "0.0.0.0:9100", "localhost:9100", "[::1]:9100".  False with
 // error set otherwise.
 bool ParseListenAddress(const std::string& text, ListenAddress& address, std::string& error);
+// The same for the address of another option (its name in the messages).
+bool ParseListenAddress(const std::string& option, const std::string& text, ListenAddress& address,
+                        std::string& error);
 
 // Reads args (without the program name).  False with error set on a wrong command line.
 bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error);

@@ -15,6 +15,7 @@ void SlipSession::StartSlip(std::uint8_t mode)
 {
     slip_.clear();
     slipHasBytes_ = false;
+    slipFull_ = false;
     // The print mode carries over from slip to slip: the picture starts in the mode in force.
     if (mode != 0) {
         slip_ += static_cast<char>(kEsc);
@@ -33,7 +34,11 @@ void SlipSession::HandOver()
 void SlipSession::Take(const SlipEvent& event)
 {
     WriteTranscriptLine(event, transcript_);
-    slip_.append(event.Bytes.data(), event.Bytes.size());
+    if (event.Kind == EventKind::StatusRequest && requestSeen_)
+        requestSeen_(event);
+    slipFull_ = slipFull_ || slip_.size() > slipLimit_ || event.Bytes.size() > slipLimit_ - slip_.size();
+    if (!slipFull_)
+        slip_.append(event.Bytes.data(), event.Bytes.size());
     slipHasBytes_ = true;
     if (event.Kind == EventKind::EndOfForm) {
         HandOver();

@@ -20,6 +20,8 @@ public:
     // form (or the start) to this one's, after a print mode command that restores the mode in
     // force at its start.
     using SlipReady = std::function<void(std::string_view slip)>;
+    // Told of each status request (a StatusRequest event) after its transcript line, to answer it.
+    using RequestSeen = std::function<void(const SlipEvent& request)>;
 
     SlipSession(std::ostream& transcript, SlipReady slipReady);
 
@@ -29,6 +31,11 @@ public:
     // The connection ended: the events still held, and the last slip when anything of it came.
     // Nothing more is taken after it.
     void End();
+
+    void OnRequest(RequestSeen requestSeen) { requestSeen_ = std::move(requestSeen); }
+    // Keeps at most maxBytes of each slip for its picture: once a slip is that long, the rest of
+    // it is in the transcript only.
+    void LimitSlip(std::size_t maxBytes) { slipLimit_ = maxBytes; }
 
     // Bytes received, and slips handed over.
     std::size_t Received() const { return received_; }
@@ -41,6 +48,9 @@ private:
 
     std::ostream& transcript_;
     SlipReady slipReady_;
+    RequestSeen requestSeen_;
+    std::size_t slipLimit_ = SIZE_MAX;
+    bool slipFull_ = false;
     SlipStream stream_;
     std::string slip_;
     bool slipHasBytes_ = false;

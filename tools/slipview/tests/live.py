@@ -58,9 +58,14 @@ class VirtualPrinter:
         self.err.close()
         return code
 
-    def transcript(self):
+    def transcript(self, marks=False):
+        """The transcript, without the lines that mark connections unless marks is true."""
         with open(os.path.join(self.folder, "transcript"), encoding="utf-8") as f:
-            return f.read()
+            text = f.read()
+        return text if marks else "".join(l for l in text.splitlines(True) if not l.startswith("# "))
+
+    def marks(self):
+        return [l for l in self.transcript(True).splitlines() if l.startswith("# ")]
 
     def pictures(self):
         folder = os.path.join(self.folder, "slips")
@@ -97,6 +102,11 @@ class Listen(unittest.TestCase):
         self.assertEqual(self.printer.stop(), 0)
         self.assertEqual(self.printer.transcript(),
                          file_transcript(self.folder, first) + file_transcript(self.folder, SAMPLE))
+        marks = self.printer.marks()
+        self.assertEqual(len(marks), 4, marks)
+        self.assertRegex(marks[0], r"^# connection from 127\.0\.0\.1:\d+ \(#1\) begins$")
+        self.assertRegex(marks[1], r"^# connection from 127\.0\.0\.1:\d+ \(#1\) ended after %d bytes$" % len(first))
+        self.assertRegex(marks[2], r"\(#2\) begins$")
         self.assertEqual(self.printer.pictures(), ["slip-0001.png", "slip-0002.png", "slip-0003.png"])
 
     def test_a_stop_draws_the_slip_under_way(self):
