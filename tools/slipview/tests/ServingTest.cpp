@@ -1,0 +1,103 @@
+// The platform-free parts of serving several connections: the shared transcript and its marks,
+// the slip bound and the request hook of a session, the live page's list of slips.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/slipview/SharedOutputs.h"
+#include "tools/slipview/SlipGallery.h"
+#include "tools/slipview/SlipSession.h"
+
+using namespace slipview;
+
+namespace {
+
+TEST(SharedTranscript, ConnectionsWritingInTurnAreMarkedWhereTheyTakeOver)
+{
+    std::ostringstream out;
+    SharedTranscript shared(out);
+    ConnectionTranscript one(shared, 1, "connection from a (#1)");
+    ConnectionTranscript two(shared, 2, "connection from b (#2)");
+    std::ostream first(&one);
+    std::ostream second(&two);
+    shared.Mark(1, "connection from a (#1) begins");
+    first << "line 1 of one\nline 2 ";   // the second line is not whole yet
+    shared.Mark(2, "connection from b (#2) begins");
+    second << "line 1 of two\n";
+    first << "of one\n";
+    first.flush();
+    EXPECT_EQ(out.str(),
+              "# connection from a (#1) begins\n"
+              "line 1 of one\n"
+              "# connection from b (#2) begins\n"
+              "line 1 of two\n"
+              "# connection from a (#1) continues\n"
+              "line 2 of one\n");
+    EXPECT_EQ(one.TakeSlipText(), "line 1 of one\nline 2 of one\n");
+    EXPECT_EQ(one.TakeSlipText(), "");
+    EXPECT_TRUE(shared.Good());
+}
+
+TEST(SharedTranscript, TheSerialPortIsNeverMarkedAndASlipsTextIsBounded)
+{
+    std::ostringstream out;
+    SharedTranscript shared(out);
+    ConnectionTranscript port(shared, 0, "the serial port");
+    std::ostream lines(&port);
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 100; ++i)
+        lines << line << '\n';
+    EXPECT_EQ(out.str().size(), 100 * 1001u) << "every line in the transcript, no mark";
+    const std::string kept = port.TakeSlipText();
+    EXPECT_LE(kept.size(), ConnectionTranscript::kMaxSlipText + 4);
+    EXPECT_EQ(kept.substr(kept.size() - 4), "...\n");
+}
+
+TEST(SlipSessionHooks, RequestsAreToldAfterTheirLineAndASlipIsKeptUpToItsBound)
+{
+    std::ostringstream transcript;
+    std::vector<std::string> slips;
+    SlipSession session(transcript, [&slips](std::string_view slip) { slips.emplace_back(slip); });
+    std::vector<std::string> told;
+    session.OnRequest([&](const SlipEvent& request) {
+        told.emplace_back(request.Bytes);
+        EXPECT_NE(transcript.str().find("request"), std::string::npos) << "its line comes first";
+    });
+    session.LimitSlip(100);
+    const std::string status = std::string("\x10\x04\x01", 3);
+    const std::string endOfForm("\x1b" "F\x00\x0c\x1bq", 6);
+    session.Feed("first\n" + status + std::string(200, 'a') + "\nafter the bound\n" + endOfForm + "next slip\n");
+    session.End();
+    ASSERT_EQ(told, std::vector<std::string>{status});
+    ASSERT_EQ(slips.size(), 2u);
+    EXPECT_EQ(slips[0], "first\n" + status) << "the text run that would pass the bound, and all after it, left out";
+    EXPECT_EQ(slips[1], "next slip\n") << "the next slip starts whole";
+    EXPECT_NE(transcript.str().find("after the bound"), std::string::npos) << "the transcript has it all";
+}
+
+TEST(SlipGallery, KeepsTheNewestSlipsAndSpellsTheirTextAsJson)
+{
+    SlipGallery gallery;
+    GallerySlip slip;
+    slip.Connection = "connection from 127.0.0.1:5 (#1)";
+    slip.Transcript = "text \"<b>&\"\n\x01";
+    slip.Png = "PNG";
+    EXPECT_EQ(gallery.Add(slip), 1u);
+    EXPECT_EQ(gallery.JsonAfter(0),
+              "[{\"id\":1,\"connection\":\"connection from 127.0.0.1:5 (#1)\",\"number\":0,\"time\":\"\","
+              "\"file\":\"\",\"cut\":false,\"picture\":true,"
+              "\"transcript\":\"text \\\"\\u003Cb\\u003E\\u0026\\\"\\n\\u0001\"}]");
+    EXPECT_EQ(gallery.JsonAfter(1), "[]");
+    for (std::size_t i = 0; i < SlipGallery::kKept; ++i)
+        gallery.Add(GallerySlip{});
+    std::string png;
+    EXPECT_FALSE(gallery.Picture(1, png)) << "the oldest left the page";
+    EXPECT_FALSE(gallery.Picture(2, png)) << "no picture";
+    EXPECT_EQ(gallery.JsonAfter(SlipGallery::kKept), "[{\"id\":101,\"connection\":\"\",\"number\":0,\"time\":\"\","
+                                                     "\"file\":\"\",\"cut\":false,\"picture\":false,"
+                                                     "\"transcript\":\"\"}]");
+}
+
+}  // namespace
