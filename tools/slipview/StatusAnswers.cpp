@@ -1,6 +1,8 @@
 // The status answers of the virtual printer, in the byte formats of the public ESC/POS command
 // references (the real-time status DLE EOT n, the status GS r n, the printer ID GS I n and the
-// automatic status back GS a n of 80 mm thermal receipt printers).
+// automatic status back GS a n of 80 mm thermal receipt printers; for example Epson's, from
+// https://download4.epson.biz/sec_pubs/pos/reference_en/escpos/, whose bit tables other makers'
+// manuals repeat).
 #include "tools/slipview/StatusAnswers.h"
 
 #include <cstdio>

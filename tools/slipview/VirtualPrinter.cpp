@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <list>
+#include <system_error>
 #include <memory>
 #include <thread>
 
@@ -51,6 +52,33 @@ struct Served {
     std::thread Thread;
     std::atomic<bool> Done{false};
 };
+
+// Serves one connection of --listen to its end, between its marks in the transcript, and
+// closes it.
+void ServeConnection(const Options& options, const PrinterOutputs& outputs, PrinterControl& control, int fd,
+                     unsigned id, const std::string& peer, std::atomic<bool>& transcriptFailed)
+{
+    const std::string who = "connection from " + peer + " (#" + std::to_string(id) + ")";
+    outputs.Notes.Say(who);
+    outputs.Transcript.Mark(id, who + " begins");
+    ConnectionEnd end = ConnectionEnd::Closed;
+    std::size_t received = 0;
+    {
+        ConnectionPlace place{fd, true, id, who, options.IdleTimeoutS,
+                              [](pollfd* fds, nfds_t n, int ms) { return poll(fds, n, ms); }};
+        PrinterConnection connection(options, outputs, control, std::move(place));
+        end = connection.Serve();
+        received = connection.Received();
+    }
+    close(fd);
+    const std::string how = std::string(EndWords(end)) + " after " + std::to_string(received) + " bytes";
+    outputs.Transcript.Mark(id, who + " " + how);
+    outputs.Notes.Say(who + " " + how);
+    if (!outputs.Transcript.Good()) {
+        outputs.Notes.Say("cannot write the transcript");
+        transcriptFailed.store(true);
+    }
+}
 
 }  // namespace
 
@@ -114,30 +142,17 @@ int RunListener(const Options& options, const PrinterOutputs& outputs)
         const unsigned id = ++numbered;
         Served& one = served.emplace_back();
         one.Fd = fd;
-        one.Thread = std::thread([&options, &outputs, &control, &reaper, &transcriptFailed, &one, id, peer] {
-            const std::string who = "connection from " + peer + " (#" + std::to_string(id) + ")";
-            outputs.Notes.Say(who);
-            outputs.Transcript.Mark(id, who + " begins");
-            ConnectionEnd end = ConnectionEnd::Closed;
-            std::size_t received = 0;
-            {
-                ConnectionPlace place{one.Fd, true, id, who, options.IdleTimeoutS,
-                                      [](pollfd* fds, nfds_t n, int ms) { return poll(fds, n, ms); }};
-                PrinterConnection connection(options, outputs, control, std::move(place));
-                end = connection.Serve();
-                received = connection.Received();
-            }
-            close(one.Fd);
-            const std::string how = std::string(EndWords(end)) + " after " + std::to_string(received) + " bytes";
-            outputs.Transcript.Mark(id, who + " " + how);
-            outputs.Notes.Say(who + " " + how);
-            if (!outputs.Transcript.Good()) {
-                outputs.Notes.Say("cannot write the transcript");
-                transcriptFailed.store(true);
-            }
-            one.Done.store(true);
-            reaper.Wake();
-        });
+        try {
+            one.Thread = std::thread([&options, &outputs, &control, &reaper, &transcriptFailed, &one, id, peer] {
+                ServeConnection(options, outputs, control, one.Fd, id, peer, transcriptFailed);
+                one.Done.store(true);
+                reaper.Wake();
+            });
+        } catch (const std::system_error& e) {
+            outputs.Notes.Say("connection from " + peer + " refused: no thread for it: " + e.what());
+            close(fd);
+            served.pop_back();
+        }
     }
     control.Stop();
     for (Served& one : served)

@@ -29,6 +29,8 @@ constexpr PrinterState kCoverOpen = PrinterState::CoverOpen;
 constexpr PrinterState kOffline = PrinterState::Offline;
 constexpr PrinterState kDrawerOpen = PrinterState::DrawerOpen;
 
+// from: the bit tables of DLE EOT n, GS r n, GS I n and GS a n in the public ESC/POS command
+// references (https://download4.epson.biz/sec_pubs/pos/reference_en/escpos/).
 TEST(StatusAnswers, EachRequestInEachState)
 {
     struct Row {
