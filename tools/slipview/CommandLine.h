@@ -29,9 +29,6 @@ constexpr unsigned kMaxIdleTimeoutS = 86400;
 // How many connections --listen serves at once, unless --max-connections says.
 constexpr unsigned kDefaultMaxConnections = 16;
 constexpr unsigned kMaxMaxConnections = 256;
-// The bytes of one slip a virtual printer keeps for its picture; the rest of a longer slip is
-// in the transcript only.
-constexpr std::size_t kMaxSlipBytes = 4u * 1024u * 1024u;
 
 // Where --listen takes connections: HOST (a name or an address, an IPv6 address in brackets on
 // the command line) and PORT (0: any free port, named when listening begins).

@@ -41,7 +41,6 @@ PrinterConnection::PrinterConnection(const Options& options, const PrinterOutput
 {
     stallDone_ = !options_.Stall;
     session_.OnRequest([this](const SlipEvent& request) { Answer(request); });
-    session_.LimitSlip(kMaxSlipBytes);
     control_.Register(&wake_);
 }
 

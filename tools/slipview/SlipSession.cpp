@@ -15,7 +15,6 @@ void SlipSession::StartSlip(std::uint8_t mode)
 {
     slip_.clear();
     slipHasBytes_ = false;
-    slipFull_ = false;
     // The print mode carries over from slip to slip: the picture starts in the mode in force.
     if (mode != 0) {
         slip_ += static_cast<char>(kEsc);
@@ -36,9 +35,7 @@ void SlipSession::Take(const SlipEvent& event)
     WriteTranscriptLine(event, transcript_);
     if (event.Kind == EventKind::StatusRequest && requestSeen_)
         requestSeen_(event);
-    slipFull_ = slipFull_ || slip_.size() > slipLimit_ || event.Bytes.size() > slipLimit_ - slip_.size();
-    if (!slipFull_)
-        slip_.append(event.Bytes.data(), event.Bytes.size());
+    slip_.append(event.Bytes.data(), event.Bytes.size());
     slipHasBytes_ = true;
     if (event.Kind == EventKind::EndOfForm) {
         HandOver();

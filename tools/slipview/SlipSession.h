@@ -33,9 +33,6 @@ public:
     void End();
 
     void OnRequest(RequestSeen requestSeen) { requestSeen_ = std::move(requestSeen); }
-    // Keeps at most maxBytes of each slip for its picture: once a slip is that long, the rest of
-    // it is in the transcript only.
-    void LimitSlip(std::size_t maxBytes) { slipLimit_ = maxBytes; }
 
     // Bytes received, and slips handed over.
     std::size_t Received() const { return received_; }
@@ -49,8 +46,6 @@ private:
     std::ostream& transcript_;
     SlipReady slipReady_;
     RequestSeen requestSeen_;
-    std::size_t slipLimit_ = SIZE_MAX;
-    bool slipFull_ = false;
     SlipStream stream_;
     std::string slip_;
     bool slipHasBytes_ = false;

@@ -1,5 +1,5 @@
 // The platform-free parts of serving several connections: the shared transcript and its marks,
-// the slip bound and the request hook of a session, the live page's list of slips.
+// the request hook of a session, the live page's list of slips.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -55,7 +55,7 @@ TEST(SharedTranscript, TheSerialPortIsNeverMarkedAndASlipsTextIsBounded)
     EXPECT_EQ(kept.substr(kept.size() - 4), "...\n");
 }
 
-TEST(SlipSessionHooks, RequestsAreToldAfterTheirLineAndASlipIsKeptUpToItsBound)
+TEST(SlipSessionHooks, RequestsAreToldAfterTheirLine)
 {
     std::ostringstream transcript;
     std::vector<std::string> slips;
@@ -65,16 +65,13 @@ TEST(SlipSessionHooks, RequestsAreToldAfterTheirLineAndASlipIsKeptUpToItsBound)
         told.emplace_back(request.Bytes);
         EXPECT_NE(transcript.str().find("request"), std::string::npos) << "its line comes first";
     });
-    session.LimitSlip(100);
     const std::string status = std::string("\x10\x04\x01", 3);
     const std::string endOfForm("\x1b" "F\x00\x0c\x1bq", 6);
-    session.Feed("first\n" + status + std::string(200, 'a') + "\nafter the bound\n" + endOfForm + "next slip\n");
+    session.Feed("first\n" + status + "more\n" + endOfForm + "next slip\n");
     session.End();
     ASSERT_EQ(told, std::vector<std::string>{status});
     ASSERT_EQ(slips.size(), 2u);
-    EXPECT_EQ(slips[0], "first\n" + status) << "the text run that would pass the bound, and all after it, left out";
-    EXPECT_EQ(slips[1], "next slip\n") << "the next slip starts whole";
-    EXPECT_NE(transcript.str().find("after the bound"), std::string::npos) << "the transcript has it all";
+    EXPECT_EQ(slips[0], "first\n" + status + "more\n" + endOfForm) << "the request stays in its slip";
 }
 
 TEST(SlipGallery, KeepsTheNewestSlipsAndSpellsTheirTextAsJson)

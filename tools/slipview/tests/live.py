@@ -293,18 +293,6 @@ class Serve(unittest.TestCase):
             self.assertEqual(self.printer.stop(), 0)
         self.assertEqual(self.printer.pictures(), ["slip-0001.png", "slip-0002.png"])
 
-    def test_a_long_slip_without_an_end_is_kept_only_up_to_its_bound(self):
-        port = self.start()
-        line = b"0123456789" * 7 + b"\n"
-        chunk = line * 1000
-        count = (5 * 1024 * 1024) // len(chunk) + 1  # more than the 4 MiB a slip keeps
-        with socket.create_connection(("127.0.0.1", port)) as client:
-            for _ in range(count):
-                client.sendall(chunk)
-        self.printer.wait_for_note(r"ended after %d bytes" % (count * len(chunk)), 60)
-        self.printer.wait_for_note(r"slip drawn: slips/slip-0001\.png \(longer than a picture holds", 60)
-        self.assertEqual(self.printer.stop(), 0)
-
 
 class Pty(unittest.TestCase):
     def setUp(self):
