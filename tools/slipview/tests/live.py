@@ -284,6 +284,25 @@ class Serve(unittest.TestCase):
         self.assertEqual(self.printer.stop(), 0)
         self.assertIn("answered while jammed, above", self.printer.transcript())
 
+    def test_a_word_in_the_state_file_that_is_no_state_changes_nothing(self):
+        port = self.start("--state", "offline", "--state-file", self.state_file)
+        self.set_state("jammed")
+        self.printer.wait_for_note(r'"jammed" is no state; write one of ready\|paper-out')
+        with socket.create_connection(("127.0.0.1", port)) as client:
+            client.sendall(b"\x10\x04\x01")
+            self.assertEqual(receive(client, 1), b"\x1a", "still offline")
+        self.assertEqual(self.printer.stop(), 0)
+
+    def test_a_web_port_in_use_is_refused(self):
+        holder = socket.socket()
+        holder.bind(("127.0.0.1", 0))
+        holder.listen(1)
+        with holder:
+            result = subprocess.run([SLIPVIEW, "--listen", "127.0.0.1:0", "--web", "%d" % holder.getsockname()[1]],
+                                    capture_output=True, timeout=20)
+        self.assertEqual(result.returncode, 5)
+        self.assertIn(b"--web: cannot listen at 127.0.0.1:", result.stderr)
+
     def test_a_second_run_into_the_same_folder_numbers_on(self):
         for run in range(2):
             port = self.start()
