@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/slipview/CommandLine.h"
+#include "tools/slipview/DrawingQueue.h"
 #include "tools/slipview/InputReader.h"
 #include "tools/slipview/SharedOutputs.h"
 #include "tools/slipview/SlipGallery.h"
@@ -178,8 +179,18 @@ int RunLive(const Options& options)
         notes.Say("web page on " + page->Where());
     }
     std::atomic<bool> failed{false};
-    const PrinterOutputs outputs{transcript, notes, LiveSlips(pictures.get(), gallery.get(), notes, failed)};
-    const int code = options.Listen ? RunListener(options, outputs) : RunPseudoTerminal(options, outputs);
+    int code = kExitOk;
+    {
+        SlipHandler draw = LiveSlips(pictures.get(), gallery.get(), notes, failed);
+        std::unique_ptr<DrawingQueue> drawing;
+        if (draw)
+            drawing = std::make_unique<DrawingQueue>(std::move(draw));
+        SlipHandler slips;
+        if (drawing)
+            slips = [&drawing](const FinishedSlip& slip) { drawing->Add(slip); };
+        const PrinterOutputs outputs{transcript, notes, slips};
+        code = options.Listen ? RunListener(options, outputs) : RunPseudoTerminal(options, outputs);
+    }  // the slips still waiting are drawn here
     return code == kExitOk && failed.load() ? kExitPicture : code;
 }
 

@@ -21,8 +21,8 @@ struct FinishedSlip {
     std::size_t Number;       // the slip's number in its connection, from 1
     std::string Transcript;   // its transcript lines (the first 64 KiB)
 };
-// Called in the thread of the slip's connection, so one connection's picture never holds up
-// another connection's reading.
+// Called in the thread of the slip's connection (Main hands the slip on to the drawing queue, so
+// that no connection waits for a picture).
 using SlipHandler = std::function<void(const FinishedSlip&)>;
 
 struct PrinterOutputs {

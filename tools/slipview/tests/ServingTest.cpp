@@ -2,10 +2,14 @@
 // the request hook of a session, the live page's list of slips.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "tools/slipview/DrawingQueue.h"
 #include "tools/slipview/SharedOutputs.h"
 #include "tools/slipview/SlipGallery.h"
 #include "tools/slipview/SlipSession.h"
@@ -95,6 +99,53 @@ TEST(SlipGallery, KeepsTheNewestSlipsAndSpellsTheirTextAsJson)
     EXPECT_EQ(gallery.JsonAfter(SlipGallery::kKept), "[{\"id\":101,\"connection\":\"\",\"number\":0,\"time\":\"\","
                                                      "\"file\":\"\",\"cut\":false,\"picture\":false,"
                                                      "\"transcript\":\"\"}]");
+}
+
+TEST(DrawingQueue, DrawsInOrderAfterTheHandOverAndAllBeforeItEnds)
+{
+    std::vector<std::string> drawn;
+    std::atomic<bool> drawingMayGoOn{false};
+    {
+        DrawingQueue queue([&](const FinishedSlip& slip) {
+            while (!drawingMayGoOn.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            drawn.push_back(std::string(slip.Bytes) + " of " + slip.Connection);
+        });
+        std::string bytes = "first";
+        queue.Add(FinishedSlip{bytes, "one", 1, ""});
+        bytes = "changed after the hand-over";  // the queue drew its own copy
+        queue.Add(FinishedSlip{"second", "two", 1, ""});
+        EXPECT_TRUE(drawn.empty()) << "Add waits for no drawing below the bound";
+        drawingMayGoOn.store(true);
+    }
+    EXPECT_EQ(drawn, (std::vector<std::string>{"first of one", "second of two"}));
+}
+
+TEST(DrawingQueue, ASlipPastTheBoundWaitsForTheDrawingBeforeIt)
+{
+    std::atomic<int> drawn{0};
+    std::atomic<bool> drawingMayGoOn{false};
+    constexpr std::size_t kBound = 100;
+    DrawingQueue queue(
+        [&](const FinishedSlip&) {
+            while (!drawingMayGoOn.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++drawn;
+        },
+        kBound);
+    const std::string big(kBound, 'x');
+    std::atomic<bool> added{false};
+    std::thread third([&] {
+        queue.Add(FinishedSlip{big, "one", 1, ""});   // being drawn, or waiting
+        queue.Add(FinishedSlip{big, "one", 2, ""});   // waiting: the bound reached
+        queue.Add(FinishedSlip{"small", "one", 3, ""});
+        added.store(true);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(added.load()) << "slips past the bound were taken without waiting";
+    drawingMayGoOn.store(true);
+    third.join();
+    EXPECT_TRUE(added.load());
 }
 
 }  // namespace
