@@ -17,6 +17,7 @@
 #include "tools/slipview/SlipPictures.h"
 #include "tools/slipview/SlipRenderer.h"
 #include "tools/slipview/SlipSession.h"
+#include "tools/slipview/StopSignal.h"
 #include "tools/slipview/Transcript.h"
 #include "tools/slipview/VirtualPrinter.h"
 #include "tools/slipview/WebPage.h"
@@ -155,6 +156,7 @@ SlipHandler LiveSlips(SlipPictures* pictures, SlipGallery* gallery, SharedNotes&
 
 int RunLive(const Options& options)
 {
+    BlockStopSignals();
     SharedNotes notes(std::cerr);
     SharedTranscript transcript(std::cout);
     std::unique_ptr<SlipPictures> pictures;
