@@ -2,7 +2,8 @@
 """How much memory the virtual printer holds: resident size of slipview --listen when it only
 listens (the baseline), with 50 idle connections, and while and after one client sends 100 MB
 without a cut (text in lines; and one text run without line ends).  Figures as ratios against
-the baseline of the same run.  Not a test: run by hand.
+the baseline of the same run; the long slip is drawn into a folder (--out), its picture
+counted.  Not a test: run by hand.
 
 Usage: memory-probe.py SLIPVIEW [MEGABYTES]
 """
@@ -86,11 +87,12 @@ def main():
 
         for name, chunk in (("text in lines", (b"0123456789" * 7 + b"\n") * 14000),
                             ("one text run without line ends", b"0123456789" * 100000)):
-            process, port = start(slipview, folder)
+            process, port = start(slipview, folder, "--out", "slips-" + name.split()[0])
             time.sleep(0.3)
             base = resident_kib(process.pid)
             sent, seconds = send(port, chunk, megabytes * 1000 * 1000)
             wait_note(folder, r"ended after %d bytes" % sent)
+            wait_note(folder, r"slip drawn: slips-%s/slip-0001\.png" % name.split()[0])
             peak = peak_kib(process.pid)
             print("%d MB without a cut, %s: peak %d KiB, %.1fx the baseline of %d KiB; sent in %.1f s"
                   % (sent // 1000000, name, peak, peak / base, base, seconds))
