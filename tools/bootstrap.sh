@@ -26,6 +26,9 @@ want fonts-dejavu-core
 want libcli11-dev
 want libzint-dev
 want libzbar-dev
+want libcpp-httplib-dev
+want chromium
+want chromium-driver
 if ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "install ok installed"; then
     need_i386=1
     pkgs="$pkgs wine32:i386"

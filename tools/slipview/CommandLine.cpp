@@ -48,12 +48,18 @@ bool IsOption(const std::string& a, const char* name)
 
 bool ParseListenAddress(const std::string& text, ListenAddress& address, std::string& error)
 {
+    return ParseListenAddress("--listen", text, address, error);
+}
+
+bool ParseListenAddress(const std::string& option, const std::string& text, ListenAddress& address,
+                        std::string& error)
+{
     ListenAddress read;
     std::string port = text;
     if (!text.empty() && text.front() == '[') {
         const std::size_t close = text.find(']');
         if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') {
-            error = "--listen " + text + ": write [IPV6]:PORT, for example [::1]:9100";
+            error = option + " " + text + ": write [IPV6]:PORT, for example [::1]:9100";
             return false;
         }
         read.Host = text.substr(1, close - 1);
@@ -62,13 +68,13 @@ bool ParseListenAddress(const std::string& text, ListenAddress& address, std::st
         read.Host = text.substr(0, colon);
         port = text.substr(colon + 1);
         if (read.Host.find(':') != std::string::npos) {
-            error = "--listen " + text + ": an IPv6 address goes in brackets, for example [::1]:9100";
+            error = option + " " + text + ": an IPv6 address goes in brackets, for example [::1]:9100";
             return false;
         }
     }
     std::uint64_t number = 0;
     if (read.Host.empty() || !ReadNumber(port, 65535, number)) {
-        error = "--listen " + text + ": write [HOST:]PORT with PORT from 0 to 65535, for example 9100 or 0.0.0.0:9100";
+        error = option + " " + text + ": write [HOST:]PORT with PORT from 0 to 65535, for example 9100 or 0.0.0.0:9100";
         return false;
     }
     read.Port = static_cast<std::uint16_t>(number);
@@ -108,6 +114,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
     bool haveInput = false;
     bool onlyFiles = false;
     bool stallForGiven = false;
+    bool serverOptionGiven = false;   // an option only a virtual printer takes
+    bool listenOptionGiven = false;   // an option only --listen takes
     std::string value;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -153,6 +161,43 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
         } else if (!onlyFiles && (IsOption(a, "--paper") || IsOption(a, "--columns"))) {
             if (!ReadPaper(args, i, options, error))
                 return false;
+        } else if (!onlyFiles && IsOption(a, "--state")) {
+            if (!OptionValue(args, i, "--state", value, error))
+                return false;
+            if (!ParsePrinterState(value, options.State)) {
+                error = "--state " + value + ": give one of " + PrinterStateNames();
+                return false;
+            }
+            serverOptionGiven = true;
+        } else if (!onlyFiles && IsOption(a, "--state-file")) {
+            if (!OptionValue(args, i, "--state-file", options.StateFile, error))
+                return false;
+            serverOptionGiven = true;
+        } else if (!onlyFiles && IsOption(a, "--idle-timeout")) {
+            std::uint64_t s = 0;
+            if (!OptionValue(args, i, "--idle-timeout", value, error))
+                return false;
+            if (!ReadNumber(value, kMaxIdleTimeoutS, s)) {
+                error = "--idle-timeout " + value + ": give seconds from 0 (none) to " + std::to_string(kMaxIdleTimeoutS);
+                return false;
+            }
+            options.IdleTimeoutS = static_cast<unsigned>(s);
+            listenOptionGiven = true;
+        } else if (!onlyFiles && IsOption(a, "--max-connections")) {
+            std::uint64_t n = 0;
+            if (!OptionValue(args, i, "--max-connections", value, error))
+                return false;
+            if (!ReadNumber(value, kMaxMaxConnections, n) || n == 0) {
+                error = "--max-connections " + value + ": give a number from 1 to " + std::to_string(kMaxMaxConnections);
+                return false;
+            }
+            options.MaxConnections = static_cast<unsigned>(n);
+            listenOptionGiven = true;
+        } else if (!onlyFiles && IsOption(a, "--web")) {
+            if (!OptionValue(args, i, "--web", value, error) || !ParseListenAddress("--web", value, options.WebAt, error))
+                return false;
+            options.Web = true;
+            serverOptionGiven = true;
         } else if (!onlyFiles && a == "--") {
             onlyFiles = true;
         } else if (!onlyFiles && a.size() > 1 && a[0] == '-') {
@@ -183,6 +228,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
         error = "--stall-after and --stall-for are for a virtual printer (--listen, --pty)";
         return false;
     }
+    if (!options.Live() && serverOptionGiven) {
+        error = "--state, --state-file and --web are for a virtual printer (--listen, --pty)";
+        return false;
+    }
+    if (!options.Listen && listenOptionGiven) {
+        error = "--idle-timeout and --max-connections are for --listen";
+        return false;
+    }
     if (stallForGiven && !options.Stall) {
         error = "--stall-for needs --stall-after";
         return false;
@@ -195,12 +248,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
 std::string UsageText()
 {
     return "usage: slipview [--png OUT.png] [--out DIR] [--transcript] [--paper 58|80 | --columns N] [FILE|-]\n"
-           "       slipview --listen [HOST:]PORT [--out DIR] [--stall-after N [--stall-for MS]]\n"
-           "       slipview --pty LINK [--out DIR] [--stall-after N [--stall-for MS]]\n"
+           "       slipview --listen [HOST:]PORT [--out DIR] [--paper 58|80 | --columns N]\n"
+           "                [--web [HOST:]PORT] [--state STATE] [--state-file FILE]\n"
+           "                [--idle-timeout S] [--max-connections N] [--stall-after N [--stall-for MS]]\n"
+           "       slipview --pty LINK [--out DIR] [--paper 58|80 | --columns N] [--web [HOST:]PORT]\n"
+           "                [--state STATE] [--state-file FILE] [--stall-after N [--stall-for MS]]\n"
            "\n"
            "Shows what an SP-298 slip printer does with the bytes it receives (a capture\n"
-           "file, or standard input when FILE is - or missing), or is a virtual SP-298 that\n"
-           "takes them from a port driver.\n"
+           "file, or standard input when FILE is - or missing), or is a virtual printer that\n"
+           "takes them from port drivers and ESC/POS clients and answers their status\n"
+           "requests.\n"
            "\n"
            "  --transcript   write one line per command or text run to standard output,\n"
            "                 text decoded to UTF-8 by the code table of ESC t (866 unless\n"
@@ -211,27 +268,42 @@ std::string UsageText()
            "                 font B 42) or 80 mm (576 dots: font A 48, font B 64)\n"
            "  --columns N    draw on a slip of N columns (" + std::to_string(kMinColumns) + "-" + std::to_string(kMaxColumns) + ", one font); the\n"
            "                 default is the SP-298's slip of 40 columns\n"
-           "  --out DIR      draw one picture per slip into DIR, slip-0001.png and on: at\n"
-           "                 each end of form or cut, and for what follows the last one\n"
+           "  --out DIR      draw one picture per slip into DIR, slip-0001.png and on,\n"
+           "                 numbered on after the pictures already there (never over a\n"
+           "                 file): at each end of form or cut, and for what follows the last one\n"
            "  --listen [HOST:]PORT\n"
            "                 a printer on the network (raw TCP, as NETPORT.DLL connects):\n"
-           "                 takes one connection at a time and writes its transcript as the\n"
-           "                 bytes arrive; HOST 127.0.0.1 unless given (0.0.0.0: every\n"
-           "                 interface), PORT 0: any free port, named on standard error\n"
+           "                 serves every connection at once, each with its own transcript\n"
+           "                 between the lines \"# connection from PEER (#N) begins\" and\n"
+           "                 \"... ended|closed after its idle time-out|stopped after B bytes\";\n"
+           "                 HOST 127.0.0.1 unless given (0.0.0.0: every interface), PORT 0:\n"
+           "                 any free port, named on standard error\n"
+           "  --idle-timeout S  close a connection that sent nothing for S seconds, as\n"
+           "                 network printers do (default " + std::to_string(kDefaultIdleTimeoutS) + ", 0: never)\n"
+           "  --max-connections N  serve at most N connections at once (default " + std::to_string(kDefaultMaxConnections) + ",\n"
+           "                 at most " + std::to_string(kMaxMaxConnections) + "); one more is closed at once\n"
            "  --pty LINK     a printer on a serial line (as SERIAL.DLL opens it): makes a\n"
            "                 pseudo-terminal and links it at LINK, for example a Wine\n"
            "                 prefix's dosdevices/com5 for COM5\n"
+           "  --state STATE  the state status requests (DLE EOT, GS r, GS a) report: " + PrinterStateNames() + "\n"
+           "                 (default ready)\n"
+           "  --state-file FILE  the state, changed while running: slipview reads FILE four\n"
+           "                 times a second and takes its first word as the state\n"
+           "                 (echo paper-out > FILE); FILE need not be there at first\n"
+           "  --web [HOST:]PORT  a live page of the slips as they are drawn, newest first;\n"
+           "                 HOST 127.0.0.1 unless given, PORT 0: any free port, named on\n"
+           "                 standard error\n"
            "  --stall-after N  read nothing more after N bytes of a connection, for\n"
            "                 --stall-for MS milliseconds (default " + std::to_string(kDefaultStallMs) + "), as a jammed\n"
-           "                 printer does\n"
+           "                 printer does: it reports offline meanwhile\n"
            "  -h, --help     show this text\n"
            "\n"
            "A virtual printer runs until Ctrl-C (or SIGTERM), which ends it cleanly: the\n"
-           "slip under way is drawn first.  Inputs above " + std::to_string(kMaxInputBytes) + " bytes are refused.\n"
+           "slips under way are drawn first.  Inputs above " + std::to_string(kMaxInputBytes) + " bytes are refused.\n"
            "\n"
            "Exit codes: 0 done; 1 wrong command line; 2 input unreadable or too large;\n"
            "3 picture not made or not written; 4 transcript not written; 5 the virtual\n"
-           "printer's port or terminal not made.\n";
+           "printer's port, terminal or web page not made.\n";
 }
 
 }  // namespace slipview

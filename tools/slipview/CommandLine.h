@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/slipview/Paper.h"
+#include "tools/slipview/StatusAnswers.h"
 
 namespace slipview {
 
@@ -25,6 +26,13 @@ constexpr unsigned kMaxStallMs = 3600000;
 // --columns N: at most this many characters to a line.
 constexpr unsigned kMinColumns = 8;
 constexpr unsigned kMaxColumns = 160;
+
+// A connection that sends nothing for this long is closed, unless --idle-timeout says.
+constexpr unsigned kDefaultIdleTimeoutS = 90;
+constexpr unsigned kMaxIdleTimeoutS = 86400;
+// How many connections --listen serves at once, unless --max-connections says.
+constexpr unsigned kDefaultMaxConnections = 16;
+constexpr unsigned kMaxMaxConnections = 256;
 
 // Where --listen takes connections: HOST (a name or an address, an IPv6 address in brackets on
 // the command line) and PORT (0: any free port, named when listening begins).
@@ -47,6 +55,12 @@ struct Options {
     std::size_t StallAfter = 0;
     unsigned StallMs = kDefaultStallMs;
     Paper OnPaper = SlipPaper(); // --paper, --columns: what the pictures are drawn on
+    PrinterState State = PrinterState::Ready;   // --state: what status requests are answered
+    std::string StateFile;                      // --state-file: the state, changeable while running
+    unsigned IdleTimeoutS = kDefaultIdleTimeoutS;   // --idle-timeout, 0: none
+    unsigned MaxConnections = kDefaultMaxConnections;
+    bool Web = false;                           // --web [HOST:]PORT: the live page
+    ListenAddress WebAt;
 
     bool Live() const { return Listen || !PtyLink.empty(); }
 };
@@ -54,6 +68,9 @@ struct Options {
 // Reads "[HOST:]PORT": "9100", "0.0.0.0:9100", "localhost:9100", "[::1]:9100".  False with
 // error set otherwise.
 bool ParseListenAddress(const std::string& text, ListenAddress& address, std::string& error);
+// The same for the address of another option (its name in the messages).
+bool ParseListenAddress(const std::string& option, const std::string& text, ListenAddress& address,
+                        std::string& error);
 
 // Reads args (without the program name).  False with error set on a wrong command line.
 bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error);

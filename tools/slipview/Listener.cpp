@@ -16,6 +16,8 @@ namespace {
 
 // About what a slip printer's serial interface buffers.
 constexpr int kSmallReceiveBuffer = 4096;
+// Connections the system takes while the listener is busy: several clients connect at once.
+constexpr int kBacklog = 64;
 
 }  // namespace
 
@@ -66,7 +68,7 @@ bool Listener::Open(const ListenAddress& address, bool smallReceiveBuffer, std::
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         if (smallReceiveBuffer)
             setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kSmallReceiveBuffer, sizeof kSmallReceiveBuffer);
-        if (bind(fd, at->ai_addr, at->ai_addrlen) != 0 || listen(fd, 8) != 0) {
+        if (bind(fd, at->ai_addr, at->ai_addrlen) != 0 || listen(fd, kBacklog) != 0) {
             failure = std::strerror(errno);
             close(fd);
             continue;

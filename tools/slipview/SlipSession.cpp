@@ -43,11 +43,15 @@ void SlipSession::HandOver()
 void SlipSession::Take(const SlipEvent& event)
 {
     WriteTranscriptLine(event, transcript_);
+    if (event.Kind == EventKind::StatusRequest && requestSeen_)
+        requestSeen_(event);
     if (slip_.size() + event.Bytes.size() <= kMaxSlipBytes)
         slip_.append(event.Bytes.data(), event.Bytes.size());
     else
         dropped_ += event.Bytes.size();
-    slipHasBytes_ = true;
+    // A request leaves nothing on the paper: status polls after the last cut make no slip.
+    if (event.Kind != EventKind::StatusRequest)
+        slipHasBytes_ = true;
     modes_.Apply(event);
     if (EndsSlip(event)) {
         HandOver();

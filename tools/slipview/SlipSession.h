@@ -27,6 +27,8 @@ public:
     // force at its start (nothing when they are those of a printer just reset; ESC ! n alone
     // when only the print mode differs).
     using SlipReady = std::function<void(std::string_view slip)>;
+    // Told of each status request (a StatusRequest event) after its transcript line, to answer it.
+    using RequestSeen = std::function<void(const SlipEvent& request)>;
 
     SlipSession(std::ostream& transcript, SlipReady slipReady);
 
@@ -36,6 +38,8 @@ public:
     // The connection ended: the events still held, and the last slip when anything of it came.
     // Nothing more is taken after it.
     void End();
+
+    void OnRequest(RequestSeen requestSeen) { requestSeen_ = std::move(requestSeen); }
 
     // Bytes received, slips handed over, and bytes of the slip under way not kept.
     std::size_t Received() const { return received_; }
@@ -49,6 +53,7 @@ private:
 
     std::ostream& transcript_;
     SlipReady slipReady_;
+    RequestSeen requestSeen_;
     SlipStream stream_;
     PrintState modes_;
     std::string slip_;

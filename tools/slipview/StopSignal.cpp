@@ -17,13 +17,22 @@ extern "C" void OnStop(int)
 
 }  // namespace
 
+void BlockStopSignals()
+{
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+}
+
 StopSignal::StopSignal()
 {
     sigset_t stops;
     sigemptyset(&stops);
     sigaddset(&stops, SIGINT);
     sigaddset(&stops, SIGTERM);
-    sigprocmask(SIG_BLOCK, &stops, &previousMask_);
+    pthread_sigmask(SIG_BLOCK, &stops, &previousMask_);
     waitMask_ = previousMask_;
     sigdelset(&waitMask_, SIGINT);
     sigdelset(&waitMask_, SIGTERM);
@@ -38,7 +47,7 @@ StopSignal::~StopSignal()
 {
     sigaction(SIGINT, &previousInt_, nullptr);
     sigaction(SIGTERM, &previousTerm_, nullptr);
-    sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
 bool StopSignal::Stopped() const

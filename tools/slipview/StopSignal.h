@@ -7,6 +7,11 @@
 
 namespace slipview {
 
+// Blocks SIGINT and SIGTERM in the calling thread, and so in every thread it starts after:
+// called before the virtual printer starts its threads, so that a stop is taken only inside
+// the waits of StopSignal, never by a thread that would not tell the waiting one.
+void BlockStopSignals();
+
 class StopSignal {
 public:
     // Blocks SIGINT and SIGTERM and installs their handler; the previous state comes back with

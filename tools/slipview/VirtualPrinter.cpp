@@ -1,14 +1,20 @@
-// The virtual SP-298's waits and reads.  POSIX only.
+// The virtual printer's listener, its connections' threads and the pseudo-terminal.  POSIX only.
 #include "tools/slipview/VirtualPrinter.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <chrono>
+#include <list>
+#include <system_error>
+#include <memory>
+#include <thread>
 
 #include "tools/slipview/Listener.h"
+#include "tools/slipview/PrinterConnection.h"
+#include "tools/slipview/PrinterControl.h"
 #include "tools/slipview/PseudoTerminal.h"
 #include "tools/slipview/StopSignal.h"
 
@@ -19,69 +25,59 @@ namespace {
 // How often a pseudo-terminal that nobody has open is looked at again.
 constexpr int kClosedTerminalPollMs = 100;
 
-enum class ConnectionEnd { Closed, Stopped };
-
-// Reads nothing for ms, unless stopped first; false when stopped.
-bool Stall(const StopSignal& stop, unsigned ms)
+const char* EndWords(ConnectionEnd end)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (left <= 0)
-            return true;
-        if (stop.Poll(nullptr, 0, static_cast<int>(left)) < 0 && stop.Stopped())
-            return false;
+    switch (end) {
+    case ConnectionEnd::Closed: return "ended";
+    case ConnectionEnd::IdleTimeout: return "closed after its idle time-out";
+    case ConnectionEnd::Stopped: return "stopped";
     }
+    return "ended";
 }
 
-// Reads fd into session until the far side ends (end of stream, an error; for a terminal, the
-// port closed) or a stop signal.  Stalls once, after the first StallAfter bytes.
-ConnectionEnd ReadConnection(int fd, SlipSession& session, const Options& options, const StopSignal& stop,
-                             std::ostream& notes)
+// The state the printer starts in, and its control file watched while it runs.
+std::unique_ptr<StateFileWatcher> WatchStateFile(const Options& options, PrinterControl& control, SharedNotes& notes)
 {
-    char buffer[65536];
-    bool stalled = !options.Stall;
-    for (;;) {
-        if (!stalled && session.Received() >= options.StallAfter) {
-            notes << "slipview: the printer jams: it reads nothing for " << options.StallMs << " ms after "
-                  << session.Received() << " bytes" << std::endl;
-            if (!Stall(stop, options.StallMs))
-                return ConnectionEnd::Stopped;
-            notes << "slipview: the printer reads again" << std::endl;
-            stalled = true;
-        }
-        pollfd wait{fd, POLLIN, 0};
-        if (stop.Poll(&wait, 1, -1) < 0) {
-            if (errno == EINTR && stop.Stopped())
-                return ConnectionEnd::Stopped;
-            if (errno == EINTR)
-                continue;
-            return ConnectionEnd::Closed;
-        }
-        if ((wait.revents & POLLIN) != 0) {
-            const std::size_t want =
-                stalled ? sizeof buffer : std::min(sizeof buffer, options.StallAfter - session.Received());
-            const ssize_t n = read(fd, buffer, want);
-            if (n > 0) {
-                session.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-                continue;
-            }
-            if (n < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            return ConnectionEnd::Closed;  // end of stream; EIO: the terminal's port was closed
-        }
-        if ((wait.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
-            return ConnectionEnd::Closed;
-    }
+    notes.Say(std::string("state: ") + PrinterStateName(control.State()));
+    if (options.StateFile.empty())
+        return nullptr;
+    auto watcher = std::make_unique<StateFileWatcher>(options.StateFile, control, notes);
+    watcher->Start();
+    return watcher;
 }
 
-int TranscriptState(const PrinterOutputs& outputs)
+// One connection of --listen, served in a thread of its own.
+struct Served {
+    int Fd = -1;
+    std::thread Thread;
+    std::atomic<bool> Done{false};
+};
+
+// Serves one connection of --listen to its end, between its marks in the transcript, and
+// closes it.
+void ServeConnection(const Options& options, const PrinterOutputs& outputs, PrinterControl& control, int fd,
+                     unsigned id, const std::string& peer, std::atomic<bool>& transcriptFailed)
 {
-    if (outputs.Transcript)
-        return kExitOk;
-    outputs.Notes << "slipview: cannot write the transcript" << std::endl;
-    return kExitOutput;
+    const std::string who = "connection from " + peer + " (#" + std::to_string(id) + ")";
+    outputs.Notes.Say(who);
+    outputs.Transcript.Mark(id, who + " begins");
+    ConnectionEnd end = ConnectionEnd::Closed;
+    std::size_t received = 0;
+    {
+        ConnectionPlace place{fd, true, id, who, options.IdleTimeoutS,
+                              [](pollfd* fds, nfds_t n, int ms) { return poll(fds, n, ms); }};
+        PrinterConnection connection(options, outputs, control, std::move(place));
+        end = connection.Serve();
+        received = connection.Received();
+    }
+    close(fd);
+    const std::string how = std::string(EndWords(end)) + " after " + std::to_string(received) + " bytes";
+    outputs.Transcript.Mark(id, who + " " + how);
+    outputs.Notes.Say(who + " " + how);
+    if (!outputs.Transcript.Good()) {
+        outputs.Notes.Say("cannot write the transcript");
+        transcriptFailed.store(true);
+    }
 }
 
 }  // namespace
@@ -92,35 +88,77 @@ int RunListener(const Options& options, const PrinterOutputs& outputs)
     Listener listener;
     std::string error;
     if (!listener.Open(options.ListenAt, options.Stall, error)) {
-        outputs.Notes << "slipview: " << error << std::endl;
+        outputs.Notes.Say(error);
         return kExitListen;
     }
-    outputs.Notes << "slipview: listening on " << listener.Where() << " (Ctrl-C ends)" << std::endl;
+    PrinterControl control(options.State);
+    const auto watcher = WatchStateFile(options, control, outputs.Notes);
+    WakePipe reaper;  // a connection that ends wakes the listener to join its thread
+    if (!reaper.Ok()) {
+        outputs.Notes.Say("cannot make a pipe");
+        return kExitListen;
+    }
+    outputs.Notes.Say("listening on " + listener.Where() + " (Ctrl-C ends)");
+    std::list<Served> served;
+    std::atomic<bool> transcriptFailed{false};
+    unsigned numbered = 0;
+    const auto reap = [&served] {
+        for (auto it = served.begin(); it != served.end();) {
+            if (it->Done.load()) {
+                it->Thread.join();
+                it = served.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
     for (;;) {
-        pollfd wait{listener.Descriptor(), POLLIN, 0};
-        if (stop.Poll(&wait, 1, -1) < 0) {
+        pollfd waits[2] = {{listener.Descriptor(), POLLIN, 0}, {reaper.Descriptor(), POLLIN, 0}};
+        if (stop.Poll(waits, 2, -1) < 0) {
             if (stop.Stopped())
                 break;
             continue;
         }
-        std::string peer;
-        const int connection = listener.Accept(peer);
-        if (connection < 0)
+        if ((waits[1].revents & POLLIN) != 0) {
+            reaper.Drain();
+            reap();
+            if (transcriptFailed.load())
+                break;
+        }
+        if ((waits[0].revents & POLLIN) == 0)
             continue;
-        outputs.Notes << "slipview: connection from " << peer << std::endl;
-        SlipSession session(outputs.Transcript, outputs.SlipReady);
-        const ConnectionEnd end = ReadConnection(connection, session, options, stop, outputs.Notes);
-        close(connection);
-        session.End();
-        outputs.Notes << "slipview: connection from " << peer << (end == ConnectionEnd::Stopped ? " stopped" : " ended")
-                      << " after " << session.Received() << " bytes" << std::endl;
-        if (const int state = TranscriptState(outputs); state != kExitOk)
-            return state;
-        if (end == ConnectionEnd::Stopped)
-            break;
+        std::string peer;
+        const int fd = listener.Accept(peer);
+        if (fd < 0)
+            continue;
+        reap();
+        if (served.size() >= options.MaxConnections) {
+            // Refused at once, rather than left waiting unread: the client sees the close.
+            outputs.Notes.Say("connection from " + peer + " refused: " + std::to_string(options.MaxConnections) +
+                              " connections already (--max-connections)");
+            close(fd);
+            continue;
+        }
+        const unsigned id = ++numbered;
+        Served& one = served.emplace_back();
+        one.Fd = fd;
+        try {
+            one.Thread = std::thread([&options, &outputs, &control, &reaper, &transcriptFailed, &one, id, peer] {
+                ServeConnection(options, outputs, control, one.Fd, id, peer, transcriptFailed);
+                one.Done.store(true);
+                reaper.Wake();
+            });
+        } catch (const std::system_error& e) {
+            outputs.Notes.Say("connection from " + peer + " refused: no thread for it: " + e.what());
+            close(fd);
+            served.pop_back();
+        }
     }
-    outputs.Notes << "slipview: stopped" << std::endl;
-    return kExitOk;
+    control.Stop();
+    for (Served& one : served)
+        one.Thread.join();
+    outputs.Notes.Say("stopped");
+    return transcriptFailed.load() || !outputs.Transcript.Good() ? kExitOutput : kExitOk;
 }
 
 int RunPseudoTerminal(const Options& options, const PrinterOutputs& outputs)
@@ -129,34 +167,46 @@ int RunPseudoTerminal(const Options& options, const PrinterOutputs& outputs)
     PseudoTerminal terminal;
     std::string error;
     if (!terminal.Open(options.PtyLink, error)) {
-        outputs.Notes << "slipview: " << error << std::endl;
+        outputs.Notes.Say(error);
         return kExitListen;
     }
-    outputs.Notes << "slipview: " << terminal.Path() << " linked at " << options.PtyLink << " (Ctrl-C ends)" << std::endl;
+    // Answers never wait for a port driver that reads nothing back.
+    fcntl(terminal.Descriptor(), F_SETFL, fcntl(terminal.Descriptor(), F_GETFL) | O_NONBLOCK);
+    PrinterControl control(options.State);
+    const auto watcher = WatchStateFile(options, control, outputs.Notes);
+    outputs.Notes.Say(terminal.Path() + " linked at " + options.PtyLink + " (Ctrl-C ends)");
+    const auto wait = [&stop, &control](pollfd* fds, nfds_t n, int ms) {
+        const int ready = stop.Poll(fds, n, ms);
+        if (ready < 0 && stop.Stopped())
+            control.Stop();
+        return ready;
+    };
     for (;;) {
-        pollfd wait{terminal.Descriptor(), POLLIN, 0};
-        if (stop.Poll(&wait, 1, -1) < 0) {
+        pollfd waiting{terminal.Descriptor(), POLLIN, 0};
+        if (stop.Poll(&waiting, 1, -1) < 0) {
             if (stop.Stopped())
                 break;
             continue;
         }
-        if ((wait.revents & POLLIN) == 0) {
+        if ((waiting.revents & POLLIN) == 0) {
             // Nobody has the port open: the terminal answers POLLHUP until someone does.
             if (stop.Poll(nullptr, 0, kClosedTerminalPollMs) < 0 && stop.Stopped())
                 break;
             continue;
         }
-        SlipSession session(outputs.Transcript, outputs.SlipReady);
-        const ConnectionEnd end = ReadConnection(terminal.Descriptor(), session, options, stop, outputs.Notes);
-        session.End();
-        outputs.Notes << "slipview: the port was " << (end == ConnectionEnd::Stopped ? "still open" : "closed")
-                      << " after " << session.Received() << " bytes" << std::endl;
-        if (const int state = TranscriptState(outputs); state != kExitOk)
-            return state;
+        ConnectionPlace place{terminal.Descriptor(), false, 0, "the serial port", 0, wait};
+        PrinterConnection connection(options, outputs, control, std::move(place));
+        const ConnectionEnd end = connection.Serve();
+        outputs.Notes.Say(std::string("the port was ") + (end == ConnectionEnd::Stopped ? "still open" : "closed") +
+                          " after " + std::to_string(connection.Received()) + " bytes");
+        if (!outputs.Transcript.Good()) {
+            outputs.Notes.Say("cannot write the transcript");
+            return kExitOutput;
+        }
         if (end == ConnectionEnd::Stopped)
             break;
     }
-    outputs.Notes << "slipview: stopped" << std::endl;
+    outputs.Notes.Say("stopped");
     return kExitOk;
 }
 

@@ -147,6 +147,60 @@ TEST(CommandLine, ReadsThePaper)
     }
 }
 
+TEST(CommandLine, ReadsTheServersStateConnectionsAndWebPage)
+{
+    struct Row {
+        std::vector<std::string> Args;
+        const char* Error;  // a part of the error; nullptr: accepted
+        PrinterState State;
+        unsigned IdleS;
+        unsigned MaxConnections;
+        const char* WebHost;  // nullptr: no page
+        unsigned WebPort;
+    };
+    const PrinterState ready = PrinterState::Ready;
+    const unsigned idle = kDefaultIdleTimeoutS;
+    const unsigned most = kDefaultMaxConnections;
+    const Row rows[] = {
+        {{"--listen", "0"}, nullptr, ready, idle, most, nullptr, 0},
+        {{"--listen", "0", "--state", "paper-out", "--idle-timeout", "0", "--max-connections=1"}, nullptr,
+         PrinterState::PaperOut, 0, 1, nullptr, 0},
+        {{"--pty", "com5", "--state=cover-open", "--state-file", "state", "--web", "8080"}, nullptr,
+         PrinterState::CoverOpen, idle, most, "127.0.0.1", 8080},
+        {{"--listen", "0", "--web", "0.0.0.0:0", "--idle-timeout", "86400", "--max-connections", "256"}, nullptr,
+         ready, 86400, 256, "0.0.0.0", 0},
+        {{"--listen", "0", "--state", "jammed"}, "give one of ready|paper-out|", ready, 0, 0, nullptr, 0},
+        {{"--listen", "0", "--idle-timeout", "86401"}, "seconds from 0 (none) to 86400", ready, 0, 0, nullptr, 0},
+        {{"--listen", "0", "--max-connections", "0"}, "a number from 1 to 256", ready, 0, 0, nullptr, 0},
+        {{"--listen", "0", "--max-connections", "257"}, "a number from 1 to 256", ready, 0, 0, nullptr, 0},
+        {{"--listen", "0", "--web", "::1:80"}, "--web ::1:80: an IPv6 address goes in brackets", ready, 0, 0, nullptr,
+         0},
+        {{"--state", "ready", "capture.bin"}, "are for a virtual printer", ready, 0, 0, nullptr, 0},
+        {{"--web", "8080"}, "are for a virtual printer", ready, 0, 0, nullptr, 0},
+        {{"--pty", "com5", "--idle-timeout", "5"}, "are for --listen", ready, 0, 0, nullptr, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::PrintToString(r.Args));
+        Options o;
+        std::string error;
+        const bool ok = ParseCommandLine(r.Args, o, error);
+        if (r.Error != nullptr) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(error.find(r.Error), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(ok) << error;
+        EXPECT_EQ(o.State, r.State);
+        EXPECT_EQ(o.IdleTimeoutS, r.IdleS);
+        EXPECT_EQ(o.MaxConnections, r.MaxConnections);
+        EXPECT_EQ(o.Web, r.WebHost != nullptr);
+        if (o.Web) {
+            EXPECT_EQ(o.WebAt.Host, r.WebHost);
+            EXPECT_EQ(o.WebAt.Port, r.WebPort);
+        }
+    }
+}
+
 TEST(CommandLine, SaysItReadsStandardInputOnlyWhenItWouldWaitSilently)
 {
     struct Row { std::vector<std::string> Args; bool Terminal; bool Notice; };

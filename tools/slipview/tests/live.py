@@ -58,9 +58,14 @@ class VirtualPrinter:
         self.err.close()
         return code
 
-    def transcript(self):
+    def transcript(self, marks=False):
+        """The transcript, without the lines that mark connections unless marks is true."""
         with open(os.path.join(self.folder, "transcript"), encoding="utf-8") as f:
-            return f.read()
+            text = f.read()
+        return text if marks else "".join(l for l in text.splitlines(True) if not l.startswith("# "))
+
+    def marks(self):
+        return [l for l in self.transcript(True).splitlines() if l.startswith("# ")]
 
     def pictures(self):
         folder = os.path.join(self.folder, "slips")
@@ -97,6 +102,11 @@ class Listen(unittest.TestCase):
         self.assertEqual(self.printer.stop(), 0)
         self.assertEqual(self.printer.transcript(),
                          file_transcript(self.folder, first) + file_transcript(self.folder, SAMPLE))
+        marks = self.printer.marks()
+        self.assertEqual(len(marks), 4, marks)
+        self.assertRegex(marks[0], r"^# connection from 127\.0\.0\.1:\d+ \(#1\) begins$")
+        self.assertRegex(marks[1], r"^# connection from 127\.0\.0\.1:\d+ \(#1\) ended after %d bytes$" % len(first))
+        self.assertRegex(marks[2], r"\(#2\) begins$")
         self.assertEqual(self.printer.pictures(), ["slip-0001.png", "slip-0002.png", "slip-0003.png"])
 
     def test_a_stop_draws_the_slip_under_way(self):
@@ -141,6 +151,168 @@ class Listen(unittest.TestCase):
         self.assertIn(b"cannot listen at 127.0.0.1:", result.stderr)
 
 
+# Each state's answers: DLE EOT 1 to 4, GS r 1 and GS r 2, and the automatic status (GS a).
+STATUS_REQUESTS = bytes.fromhex("100401 100402 100403 100404 1d7201 1d7202")
+STATE_ANSWERS = {
+    "ready": ("12 12 12 12 00 00", "10 00 00 00"),
+    "paper-out": ("1a 32 12 7e 0f 00", "18 00 0f 00"),
+    "paper-near-end": ("12 12 12 1e 03 00", "10 00 03 00"),
+    "cover-open": ("1a 16 12 12 00 00", "38 00 00 00"),
+    "offline": ("1a 12 12 12 00 00", "18 00 00 00"),
+    "drawer-open": ("16 12 12 12 00 01", "14 00 00 00"),
+}
+
+
+def receive(client, count, seconds=5):
+    """Exactly count bytes from client, or what came before the time ran out."""
+    client.settimeout(seconds)
+    data = b""
+    try:
+        while len(data) < count:
+            more = client.recv(count - len(data))
+            if not more:
+                break
+            data += more
+    except socket.timeout:
+        pass
+    return data
+
+
+def closed_by_printer(client, seconds):
+    client.settimeout(seconds)
+    try:
+        return client.recv(1) == b""
+    except socket.timeout:
+        return False
+    except ConnectionResetError:
+        return True
+
+
+class Serve(unittest.TestCase):
+    """Several clients at once, status answers, idle time-outs, the bounds."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="slipview-serve-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.state_file = os.path.join(self.folder, "state")
+
+    def start(self, *args):
+        self.printer = VirtualPrinter(self.folder, "--listen", "127.0.0.1:0", "--out", "slips", *args)
+        self.addCleanup(lambda: self.printer.process.poll() is None and self.printer.stop())
+        return self.printer.port()
+
+    def set_state(self, state):
+        with open(self.state_file + ".new", "w") as f:
+            f.write(state + "\n")
+        os.replace(self.state_file + ".new", self.state_file)
+
+    def test_two_clients_at_once_one_idle_past_the_time_out_one_asking_each_state(self):
+        port = self.start("--idle-timeout", "2", "--state-file", self.state_file)
+        idle = socket.create_connection(("127.0.0.1", port))
+        idle.sendall(b"opened and then silent\n")
+        started = time.monotonic()
+        with socket.create_connection(("127.0.0.1", port)) as asking:
+            asking.sendall(b"\x1da\xff")  # the automatic status back, on at once
+            self.assertEqual(receive(asking, 4).hex(" "), STATE_ANSWERS["ready"][1])
+            for state, (answers, automatic) in STATE_ANSWERS.items():
+                if state != "ready":
+                    self.set_state(state)
+                    self.printer.wait_for_note(r"state: %s \(from " % state)
+                    self.assertEqual(receive(asking, 4).hex(" "), automatic, state + ": automatic status")
+                asking.sendall(STATUS_REQUESTS)
+                self.assertEqual(receive(asking, 6).hex(" "), answers, state)
+                asking.sendall(b"still served\n")  # keeps this one from being idle
+            self.assertLess(time.monotonic() - started, 2, "too slow to try the idle one after")
+            self.assertTrue(closed_by_printer(idle, 5), "the idle connection stays open")
+            self.assertGreaterEqual(time.monotonic() - started, 1.9)
+            self.printer.wait_for_note(r"\(#1\) closed after its idle time-out after 23 bytes")
+            asking.sendall(b"\x1bF\x00\x0c\x1bq")
+            self.printer.wait_for_note(r"slip drawn: slips/slip-0002\.png")
+        idle.close()
+        self.printer.wait_for_note(r"\(#2\) ended after")
+        self.assertEqual(self.printer.stop(), 0)
+        transcript = self.printer.transcript(marks=True)
+        self.assertIn("answer [7E] roll paper sensor: paper end", transcript)
+        self.assertIn("answer [14 00 00 00] automatic status: online, drawer pin 3 high (open)", transcript)
+        self.assertIn("(#1) closed after its idle time-out after 23 bytes", transcript)
+        self.assertEqual(self.printer.pictures(), ["slip-0001.png", "slip-0002.png"])
+
+    def test_a_silent_client_holds_up_no_other_and_a_slip_comes_out_at_its_end_of_form(self):
+        port = self.start()
+        with socket.create_connection(("127.0.0.1", port)) as slow:
+            slow.sendall(b"a byte now and then")
+            self.printer.wait_for_note(r"\(#1\)")
+            with socket.create_connection(("127.0.0.1", port)) as other:
+                other.sendall(SAMPLE + b"second receipt" + END_OF_FORM)
+                # Both slips drawn while both connections are open.
+                self.printer.wait_for_note(r"slip-0002\.png")
+                other.sendall(b"\x1dI\x43")
+                self.assertEqual(receive(other, 26), b"_slipview virtual printer\x00")
+        self.printer.wait_for_note(r"\(#1\) ended after 19 bytes")
+        self.printer.wait_for_note(r"\(#2\) ended after")
+        self.assertEqual(self.printer.stop(), 0)
+        # Two receipts and the slow client's slip; the request after them puts nothing on paper.
+        self.assertEqual(len(self.printer.pictures()), 3)
+
+    def test_connections_past_the_most_are_closed_at_once(self):
+        port = self.start("--max-connections", "1")
+        with socket.create_connection(("127.0.0.1", port)) as first:
+            first.sendall(b"x")
+            self.printer.wait_for_note(r"\(#1\)")
+            with socket.create_connection(("127.0.0.1", port)) as second:
+                self.assertTrue(closed_by_printer(second, 5))
+            self.printer.wait_for_note(r"refused: 1 connections already")
+            first.sendall(b"\x10\x04\x01")
+            self.assertEqual(receive(first, 1), b"\x12", "the first is served still")
+        self.assertEqual(self.printer.stop(), 0)
+
+    def test_a_jammed_printer_answers_offline_and_only_once(self):
+        port = self.start("--stall-after", "4", "--stall-for", "1000", "--idle-timeout", "0")
+        with socket.create_connection(("127.0.0.1", port)) as client:
+            client.sendall(b"\x1da\x02ab")  # automatic status of online/offline, then 2 bytes of text
+            self.assertEqual(receive(client, 4), bytes.fromhex("10000000"))
+            self.printer.wait_for_note(r"jams")
+            self.assertEqual(receive(client, 4), bytes.fromhex("18000000"), "jammed: offline")
+            client.sendall(b"\x10\x04\x01")
+            self.assertEqual(receive(client, 1), b"\x1a", "answered while jammed")
+            self.assertEqual(receive(client, 4), bytes.fromhex("10000000"), "online again")
+            self.printer.wait_for_note(r"reads again")
+            client.sendall(b"\x10\x04\x01")
+            self.assertEqual(receive(client, 1), b"\x12")
+            self.assertEqual(receive(client, 1, 0.3), b"", "the request of the jam answered a second time")
+        self.printer.wait_for_note(r"ended after 11 bytes")
+        self.assertEqual(self.printer.stop(), 0)
+        self.assertIn("answered while jammed, above", self.printer.transcript())
+
+    def test_a_word_in_the_state_file_that_is_no_state_changes_nothing(self):
+        port = self.start("--state", "offline", "--state-file", self.state_file)
+        self.set_state("jammed")
+        self.printer.wait_for_note(r'"jammed" is no state; write one of ready\|paper-out')
+        with socket.create_connection(("127.0.0.1", port)) as client:
+            client.sendall(b"\x10\x04\x01")
+            self.assertEqual(receive(client, 1), b"\x1a", "still offline")
+        self.assertEqual(self.printer.stop(), 0)
+
+    def test_a_web_port_in_use_is_refused(self):
+        holder = socket.socket()
+        holder.bind(("127.0.0.1", 0))
+        holder.listen(1)
+        with holder:
+            result = subprocess.run([SLIPVIEW, "--listen", "127.0.0.1:0", "--web", "%d" % holder.getsockname()[1]],
+                                    capture_output=True, timeout=20)
+        self.assertEqual(result.returncode, 5)
+        self.assertIn(b"--web: cannot listen at 127.0.0.1:", result.stderr)
+
+    def test_a_second_run_into_the_same_folder_numbers_on(self):
+        for run in range(2):
+            port = self.start()
+            with socket.create_connection(("127.0.0.1", port)) as client:
+                client.sendall(SAMPLE)
+            self.printer.wait_for_note(r"ended after")
+            self.assertEqual(self.printer.stop(), 0)
+        self.assertEqual(self.printer.pictures(), ["slip-0001.png", "slip-0002.png"])
+
+
 class Pty(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="slipview-pty-")
@@ -162,6 +334,22 @@ class Pty(unittest.TestCase):
                          file_transcript(self.folder, SAMPLE) +
                          file_transcript(self.folder, b"\x1b!\x11second opening\n"))
         self.assertEqual(printer.pictures(), ["slip-0001.png", "slip-0002.png"])
+
+    def test_status_requests_are_answered_on_the_terminal(self):
+        printer = VirtualPrinter(self.folder, "--pty", self.link, "--state", "paper-near-end")
+        printer.wait_for_note(r"linked at ")
+        port = os.open(self.link, os.O_RDWR | os.O_NOCTTY)
+        try:
+            os.write(port, STATUS_REQUESTS)
+            answer = b""
+            deadline = time.monotonic() + 5
+            while len(answer) < 6 and time.monotonic() < deadline:
+                answer += os.read(port, 6 - len(answer))
+        finally:
+            os.close(port)
+        self.assertEqual(answer.hex(" "), STATE_ANSWERS["paper-near-end"][0])
+        printer.wait_for_note(r"closed after 18 bytes")
+        self.assertEqual(printer.stop(), 0)
 
     def test_a_file_in_the_way_is_left_alone(self):
         with open(self.link, "w") as f:

@@ -76,7 +76,14 @@ await_note "$ended"
 kill -INT "$pid"
 wait "$pid" || { cat "$work/notes"; echo "FAIL: slipview did not end cleanly"; exit 1; }
 pid=
-if ! diff -u "$expected" "$work/transcript"; then
+# --listen marks where each connection begins and ends ("# connection from ... begins"); the
+# rest is the transcript of the bytes.
+grep -v '^# ' "$work/transcript" >"$work/bytes-transcript" || true
+if [ "$mode" = net ] && ! grep -q '^# connection from 127\.0\.0\.1:[0-9]* (#1) begins$' "$work/transcript"; then
+    echo "FAIL: the transcript marks no beginning of the connection"
+    exit 1
+fi
+if ! diff -u "$expected" "$work/bytes-transcript"; then
     echo "FAIL: the virtual printer ($mode) received other bytes than the sample slip's (diff above: expected, received)"
     exit 1
 fi
