@@ -66,7 +66,7 @@ TEST(PortFileTest, EachLineItCannotReadIsAFaultWithItsReasonAndTheRestCounts)
         const char* Reason;  // a part of the reason
     };
     const Row rows[] = {
-        {"adress = a:1", "unknown key 'adress' (address, connect timeout, write timeout)"},
+        {"adress = a:1", "unknown key 'adress' (address, connect timeout, write timeout, protocol, status)"},
         {"address a:1", "no '='"},
         {"address = a:1", "address given again for port 0 (the one of line 2 stays)"},
         {"connect timeout = 0", "is no number of milliseconds from 1 to 600000"},
