@@ -59,6 +59,21 @@ TEST(PortFileTest, SectionsOfOnePortAddUp)
     EXPECT_EQ(FormatAddress(file.Ports.at(4).Target), "b:2");
 }
 
+TEST(PortFileTest, ProtocolAndStatusDefaultToRawAndNone)
+{
+    const PortFile file = ParsePortFile(
+        "[port 0]\naddress = a:1\n"
+        "[port 1]\naddress = b:2\nProtocol = RFC2217\nstatus = dle-eot   ; the printer's own status\n"
+        "[port 2]\naddress = c:3\nprotocol = raw\nSTATUS = None\n");
+    EXPECT_TRUE(file.Faults.empty()) << file.Faults.front().Reason;
+    EXPECT_EQ(file.Ports.at(0).Protocol, LineProtocol::Raw);
+    EXPECT_EQ(file.Ports.at(0).Status, StatusRequests::None);
+    EXPECT_EQ(file.Ports.at(1).Protocol, LineProtocol::Rfc2217);
+    EXPECT_EQ(file.Ports.at(1).Status, StatusRequests::DleEot);
+    EXPECT_EQ(file.Ports.at(2).Protocol, LineProtocol::Raw);
+    EXPECT_EQ(file.Ports.at(2).Status, StatusRequests::None);
+}
+
 TEST(PortFileTest, EachLineItCannotReadIsAFaultWithItsReasonAndTheRestCounts)
 {
     struct Row {
@@ -81,6 +96,9 @@ TEST(PortFileTest, EachLineItCannotReadIsAFaultWithItsReasonAndTheRestCounts)
         {"[port 1] address = a:1", "text after the section header"},
         {"address = a:1\x01", "control character"},
         {"\x7F", "control character"},
+        {"protocol = telnet", "protocol 'telnet' is neither raw nor rfc2217"},
+        {"protocol =", "is neither raw nor rfc2217"},
+        {"status = asb", "status 'asb' is neither none nor dle-eot"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Line);
