@@ -38,10 +38,11 @@ constexpr std::uint8_t kPaperEnd = 0x60;       // n = 4
 }  // namespace escpos
 
 // Timing of the status requests (status = dle-eot): while the port is idle every
-// kStatusIdleIntervalMs; before a print when the last answer is older than kStatusFreshMs
-// (the print waits for the answer, up to kStatusReplyTimeoutMs); the answers of one request
-// are awaited kStatusReplyTimeoutMs, then the status counts as unknown.
-constexpr std::uint32_t kStatusIdleIntervalMs = 1000;
+// kStatusIdleIntervalMs; before a print when the last request is older than kStatusFreshMs
+// (a print after an idle spell: it waits for the answers, up to kStatusReplyTimeoutMs), and as
+// often while output waits for a printer that cannot print; the answers of one request are
+// awaited kStatusReplyTimeoutMs, then the status counts as unknown.
+constexpr std::uint32_t kStatusIdleIntervalMs = 3000;
 constexpr std::uint32_t kStatusFreshMs = 1000;
 constexpr std::uint32_t kStatusReplyTimeoutMs = 500;
 

@@ -100,18 +100,16 @@ std::string OptionFailureWords(OptionFailure failure, std::uint8_t index, std::u
     const std::string raw = "write protocol = raw under [port " + std::to_string(index) + "] in netport.ini";
     switch (failure) {
     case OptionFailure::Refused:
-        return "the server refused the Com Port Control option (RFC 2217): set the server's port to RFC 2217 "
-               "(telnet) mode, or " + raw;
+        return "the server refused RFC 2217 (the Com Port Control option): set the server's port to RFC 2217, or " +
+               raw;
     case OptionFailure::SettingsRefused:
         return "the server set the line to " + std::to_string(answeredSpeed) + " bit/s instead of " +
                std::to_string(askedSpeed) + ": give the printer a line speed the server's port can make";
     case OptionFailure::NoAnswer:
-        return "no answer to the Com Port Control option (RFC 2217) within " + std::to_string(timeoutMs) +
-               " ms: a server in raw TCP mode never answers it; " + raw + ", or set the server's port to RFC 2217 "
-               "(telnet) mode";
+        return "no RFC 2217 answer within " + std::to_string(timeoutMs) + " ms (a server in raw TCP mode gives none): " +
+               raw + ", or set the server's port to RFC 2217";
     case OptionFailure::Lost:
-        return "the server ended the connection during the Com Port Control negotiation (" + LostWords(systemError) +
-               ")";
+        return "the server ended the connection during the RFC 2217 negotiation (" + LostWords(systemError) + ")";
     }
     return std::string();
 }

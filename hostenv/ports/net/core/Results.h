@@ -66,8 +66,8 @@ enum class OptionFailure { Refused, SettingsRefused, NoAnswer, Lost };
 // Refused, SettingsRefused: portdriver::kOpenBadSettings (-4, the settings are the caller's to
 // change); NoAnswer, Lost: portdriver::kOpenUnreachable (-8).
 std::int32_t OpenResultOf(OptionFailure failure) noexcept;
-// "the server refused the Com Port Control option (RFC 2217): set the server's port to RFC 2217
-// (telnet) mode, or write protocol = raw under [port 0] in netport.ini", ...
+// "the server refused RFC 2217 (the Com Port Control option): set the server's port to RFC 2217,
+// or write protocol = raw under [port 0] in netport.ini", ...
 std::string OptionFailureWords(OptionFailure failure, std::uint8_t index, std::uint32_t askedSpeed,
                                std::uint32_t answeredSpeed, std::uint32_t timeoutMs, std::uint32_t systemError);
 

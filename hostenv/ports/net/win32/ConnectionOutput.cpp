@@ -73,7 +73,7 @@ bool ConnectionOutput::WaitWhileHeld(ConnectionLink& link, SOCKET socket, const 
     while (link.HoldsOutput()) {
         // Held by the printer's status: nothing of a print has gone since it was asked, so
         // asking again cannot land inside one.
-        link.AskStatusWhileHeld(socket, kStatusIdleIntervalMs);
+        link.AskStatusWhileHeld(socket, kStatusFreshMs);
         const DWORD still = GetTickCount() - start;
         if (still >= writeTimeoutMs_) {
             held.Ok = true;

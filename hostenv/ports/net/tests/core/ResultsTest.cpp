@@ -94,6 +94,32 @@ TEST(ResultsTest, ReportsNameThePortItsAddressAndWhatWasLost)
         EXPECT_EQ(row.Text, row.Expected);
 }
 
+TEST(ResultsTest, AFailedRfc2217NegotiationSaysWhatToChange)
+{
+    struct Row {
+        OptionFailure Failure;
+        std::int32_t Answer;
+        const char* Words;
+    };
+    const Row rows[] = {
+        {OptionFailure::Refused, portdriver::kOpenBadSettings,
+         "the server refused RFC 2217 (the Com Port Control option): set the server's port to RFC 2217, or write "
+         "protocol = raw under [port 3] in netport.ini"},
+        {OptionFailure::SettingsRefused, portdriver::kOpenBadSettings,
+         "the server set the line to 9600 bit/s instead of 19200: give the printer a line speed the server's port "
+         "can make"},
+        {OptionFailure::NoAnswer, portdriver::kOpenUnreachable,
+         "no RFC 2217 answer within 3000 ms (a server in raw TCP mode gives none): write protocol = raw under [port "
+         "3] in netport.ini, or set the server's port to RFC 2217"},
+        {OptionFailure::Lost, portdriver::kOpenUnreachable,
+         "the server ended the connection during the RFC 2217 negotiation (the printer closed the connection)"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(OpenResultOf(row.Failure), row.Answer) << row.Words;
+        EXPECT_EQ(OptionFailureWords(row.Failure, 3, 19200, 9600, 3000, wsa::kDisconnected), row.Words);
+    }
+}
+
 // A port's view as the rows below give it.
 PortView View(const Address& target, const char* peer, bool twoWay, bool failed, std::uint32_t failure, bool timedOut,
               std::uint32_t writeTimeoutMs, std::size_t droppedInput = 0)
