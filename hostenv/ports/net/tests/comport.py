@@ -411,6 +411,7 @@ def test_scripted_server(probe, ini, ports):
         check(probe.ask("waitready 1 2000").startswith("waited 1"), "rfc2217: ready again")
 
         far.notify_modem(CTS)
+        probe.ask("waitready 0 2000")
         probe.ask("print 6c6f6e67")
         time.sleep(1.5)
         ready, timed_out, count, words = probe.state()
@@ -423,11 +424,11 @@ def test_scripted_server(probe, ini, ports):
         check(far.data() == b"hello", "rfc2217: cleared output never goes")
 
         far.send(sub(108))
-        time.sleep(0.2)
+        check(wait_for(lambda: "output suspended by the server" in probe.state()[3]),
+              "rfc2217: FLOWCONTROL-SUSPEND: the handle string says so")
         probe.ask("print 7375737065")
         time.sleep(0.4)
         check(far.data() == b"hello", "rfc2217: FLOWCONTROL-SUSPEND holds output")
-        check("output suspended by the server" in probe.state()[3], "rfc2217: the handle string says so")
         far.send(sub(109))
         check(wait_for(lambda: far.data() == b"hellosuspe"), "rfc2217: FLOWCONTROL-RESUME lets it go")
 

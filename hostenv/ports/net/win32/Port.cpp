@@ -155,11 +155,12 @@ PrintOutcome Port::Write(const std::uint8_t* data, std::size_t length)
     }
     // dle-eot: a print after an idle spell first asks the printer, so that it waits when the
     // printer cannot print; between two prints only, never inside one.
-    if (const std::shared_ptr<Connection> connection = CurrentConnection()) {
-        ConnectionLink* link = connection->Link();
-        if (link != nullptr && link->AsksStatus() && output_.Pending() == 0 &&
-            link->AskStatusIfOlder(connection->Socket(), kStatusFreshMs))
-            link->AwaitStatus(kStatusReplyTimeoutMs);
+    if (entry_.Status == StatusRequests::DleEot) {
+        if (const std::shared_ptr<Connection> connection = CurrentConnection()) {
+            ConnectionLink* link = connection->Link();
+            if (link != nullptr && output_.Pending() == 0 && link->AskStatusIfOlder(connection->Socket(), kStatusFreshMs))
+                link->AwaitStatus(kStatusReplyTimeoutMs);
+        }
     }
     outcome.Queue = output_.Queue(data, length);
     return outcome;
@@ -254,6 +255,8 @@ void Port::FillLinkView(PortView& view)
     view.Protocol = entry_.Protocol;
     view.Status = entry_.Status;
     view.LineSpeed = lineSpeed_;
+    if (entry_.Protocol == LineProtocol::Raw && entry_.Status == StatusRequests::None)
+        return;  // a raw port's readiness and handle string are its output's alone
     {
         HeldSection hold(checksLock_);
         view.CheckDsr = checkDsr_;

@@ -152,9 +152,12 @@ TEST(PortFileTest, TheSampleOfTheReleasePackageReadsWithoutAFault)
     const PortFile sample = ParsePortFile(text.str());
     for (const LineFault& fault : sample.Faults)
         ADD_FAILURE() << "line " << fault.Line << ": " << fault.Reason;
-    ASSERT_EQ(sample.Ports.size(), 4u);
+    ASSERT_EQ(sample.Ports.size(), 5u);
     EXPECT_EQ(FormatAddress(sample.Ports.at(0).Target), "192.168.1.50:9100");
+    EXPECT_EQ(sample.Ports.at(0).Protocol, LineProtocol::Raw);
     EXPECT_EQ(sample.Ports.at(1).ConnectTimeoutMs, 5000u);
+    EXPECT_EQ(sample.Ports.at(1).Status, StatusRequests::DleEot);
+    EXPECT_EQ(sample.Ports.at(4).Protocol, LineProtocol::Rfc2217);
     EXPECT_EQ(FormatAddress(sample.Ports.at(3).Target), "[fe80::1]:9100");
 }
 
