@@ -11,6 +11,19 @@ const char* OnOff(bool on) { return on ? "on" : "off"; }
 
 }  // namespace
 
+std::string PortModeWords(const PortEntry& entry)
+{
+    std::string text = entry.Protocol == LineProtocol::Rfc2217
+                           ? "rfc2217: the server's line set to the driver's line speed, 8N1, DSR and CTS followed as on "
+                             "a COM port"
+                           : "raw TCP";
+    text += entry.Status == StatusRequests::DleEot
+                ? "; the printer's own status asked (DLE EOT): offline, paper out, cover open and an error make it "
+                  "not ready, no answer counts as status unknown"
+                : ", no status asked of the printer";
+    return text;
+}
+
 std::string ComPortWords(const PortView& view)
 {
     std::string text = "rfc2217 ";

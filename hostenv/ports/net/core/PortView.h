@@ -54,6 +54,11 @@ inline bool IsReadyForOutput(const PortView& view) noexcept
 // status unknown (no answer)".
 
 std::string DescribePort(const PortView& view);
+// What a port of netport.ini asks of its printer, in words (slipctl status): "raw TCP, no status
+// asked", "rfc2217: the server's line set to the driver's line speed, 8N1, DSR and CTS followed
+// as on a COM port; the printer's own status asked (DLE EOT): offline, paper out, cover open and
+// an error make it not ready".
+std::string PortModeWords(const PortEntry& entry);
 // "rfc2217 19200 8N1 DSR on CTS off (DSR on CTS on DCD off)"
 std::string ComPortWords(const PortView& view);
 

@@ -12,7 +12,8 @@ the figures: DSR off at the server until GetStatus answers not ready, the cost o
 request per print, rfc2217 against raw throughput.
 
 Without ser2net its part is skipped (in CI it fails).  --figures: the figures over 16 MiB and 10
-rounds (else 4 MiB and 3).  Usage: comport.py [--figures] WINE_RUN PREFIX PROBE_EXE"""
+rounds (else 4 MiB and 3); --slipctl EXE: slipctl.exe status also shows each mode in words.
+Usage: comport.py [--figures] [--slipctl EXE] WINE_RUN PREFIX PROBE_EXE"""
 import os
 import shutil
 import signal
@@ -501,7 +502,14 @@ def test_status(probe, ini, ports):
         far.close()
 
 
-def test_slips(probe, ini, ports, cfgstore):
+def slipctl_status(slipctl, wine_run, prefix, env, cfgstore):
+    """slipctl.exe status on device 0: its lines."""
+    result = subprocess.run([wine_run, prefix, slipctl, "--config", cfgstore, "status"], cwd=os.path.dirname(slipctl),
+                            env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=60)
+    return result.stdout.replace("\r", "")
+
+
+def test_slips(probe, ini, ports, cfgstore, slipctl=None, wine=None):
     with open(cfgstore, "w") as f:
         f.write("[sp298.dll 0]\nport = NETPORT.DLL 9\n")
     cases = [("rfc2217", FarEnd("rfc2217", modem=DSR | CTS, answers=False), ["protocol = rfc2217"]),
@@ -527,6 +535,12 @@ def test_slips(probe, ini, ports, cfgstore):
             figures.append(f"DSR off at the server until GetStatus answers not ready: median {times[5]:.2f} ms "
                            f"(10 rounds; the probe's command round trip is in it)")
         probe.ask("slipdone")
+        if slipctl:
+            words = {"rfc2217": "rfc2217: the server's line set to the driver's line speed",
+                     "dle-eot": "the printer's own status asked (DLE EOT)"}[name]
+            shown = slipctl_status(slipctl, *wine, cfgstore)
+            check(f"net port 9 (127.0.0.1:{far.port}): " in shown and words in shown,
+                  f"slipctl status {name}: says what the port asks of the printer ({shown.strip()!r})")
         far.close()
 
 
@@ -577,6 +591,11 @@ def figures_throughput(probe, ini, ports, full):
 def main():
     full = "--figures" in sys.argv
     arguments = [a for a in sys.argv[1:] if a != "--figures"]
+    slipctl = None
+    if "--slipctl" in arguments:
+        at = arguments.index("--slipctl")
+        slipctl = arguments[at + 1]
+        del arguments[at:at + 2]
     if len(arguments) != 3:
         print(__doc__)
         return 2
@@ -593,7 +612,7 @@ def main():
             ran_ser2net = test_ser2net(probe, ini, ports, folder)
             test_scripted_server(probe, ini, ports)
             test_status(probe, ini, ports)
-            test_slips(probe, ini, ports, cfgstore)
+            test_slips(probe, ini, ports, cfgstore, slipctl, (wine_run, prefix, env))
             figures_throughput(probe, ini, ports, full)
         except Exception as error:  # a probe that stopped answering
             check(False, f"the run ended early: {error!r}")

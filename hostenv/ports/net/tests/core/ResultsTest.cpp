@@ -120,6 +120,18 @@ TEST(ResultsTest, AFailedRfc2217NegotiationSaysWhatToChange)
     }
 }
 
+TEST(PortViewTest, EachModeInWords)
+{
+    PortEntry entry;
+    EXPECT_EQ(PortModeWords(entry), "raw TCP, no status asked of the printer");
+    entry.Protocol = LineProtocol::Rfc2217;
+    entry.Status = StatusRequests::DleEot;
+    EXPECT_EQ(PortModeWords(entry),
+              "rfc2217: the server's line set to the driver's line speed, 8N1, DSR and CTS followed as on a COM port; "
+              "the printer's own status asked (DLE EOT): offline, paper out, cover open and an error make it not "
+              "ready, no answer counts as status unknown");
+}
+
 // A port's view as the rows below give it.
 PortView View(const Address& target, const char* peer, bool twoWay, bool failed, std::uint32_t failure, bool timedOut,
               std::uint32_t writeTimeoutMs, std::size_t droppedInput = 0)
