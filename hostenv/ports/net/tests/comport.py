@@ -460,6 +460,30 @@ def test_scripted_server(probe, ini, ports):
         far.close()
 
 
+def test_input(probe, ini, ports):
+    """Two-way: the callback gets the printer's bytes, nothing of the option or the status."""
+    for mode, answers in (("rfc2217", "ready"), ("raw", "ready")):
+        far = FarEnd(mode, modem=DSR | CTS, answers=answers)
+        ports[8] = [f"address = 127.0.0.1:{far.port}", "status = dle-eot"] + (
+            ["protocol = rfc2217"] if mode == "rfc2217" else [])
+        write_ini(ini, ports)
+        check(opened(probe.ask("open2 8 9600")), f"input {mode}: open two-way")
+        # The answers to the first request come first: none of them reaches the callback.
+        check(wait_for(lambda: "printer ready" in probe.state()[3], 8), f"input {mode}: the status answered")
+        if mode == "rfc2217":
+            far.send(b"A" + sub(107, bytes([DSR | CTS | DCD])) + b"B\xff\xff" + bytes([IAC, 241]) + b"C" +
+                     bytes([IAC, WILL, 1]) + b"D")
+            expected = b"AB\xffCD"
+        else:
+            far.send(b"A\x10\x04B")
+            expected = b"A\x10\x04B"
+        time.sleep(0.3)
+        got = bytes.fromhex(probe.ask("input")[6:])
+        check(got == expected, f"input {mode}: the callback gets only the printer's bytes ({got!r})")
+        probe.ask("close")
+        far.close()
+
+
 def test_status(probe, ini, ports):
     far = FarEnd("raw", answers="ready")
     ports[4] = [f"address = 127.0.0.1:{far.port}", "status = dle-eot", "write timeout = 1500"]
@@ -612,6 +636,7 @@ def main():
             ran_ser2net = test_ser2net(probe, ini, ports, folder)
             test_scripted_server(probe, ini, ports)
             test_status(probe, ini, ports)
+            test_input(probe, ini, ports)
             test_slips(probe, ini, ports, cfgstore, slipctl, (wine_run, prefix, env))
             figures_throughput(probe, ini, ports, full)
         except Exception as error:  # a probe that stopped answering

@@ -80,6 +80,9 @@ public:
     // doubled 0xFF, controls that waited), then the data in Telnet form; answers the length of
     // what was owed.
     portdriver::win32::CriticalSection& SendLock() noexcept { return sendLock_; }
+    // The lock of the link's state, for the send at process exit, which takes it only when no
+    // ended thread holds it (TryEnter; the section lets its holder enter again).
+    portdriver::win32::CriticalSection& StateLock() noexcept { return lock_; }
     std::size_t PrepareData(const std::uint8_t* data, DWORD length, std::vector<std::uint8_t>& wire);
     // Under SendLock(): of wire (prepared for data, owed bytes first), sent bytes went; answers
     // how many data bytes are taken, and keeps what is owed.

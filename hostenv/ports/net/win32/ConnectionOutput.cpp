@@ -99,7 +99,13 @@ ConnectionOutput::Result ConnectionOutput::WriteThroughLink(ConnectionLink& link
     if (!atExit && !WaitWhileHeld(link, socket, wake, wakeCount, result))
         return result;
     if (atExit) {
+        // A thread that was ended may hold either lock for good: then nothing is sent.
         if (!link.SendLock().TryEnter()) {
+            result.Error = WSAENOTCONN;
+            return result;
+        }
+        if (!link.StateLock().TryEnter()) {
+            link.SendLock().Leave();
             result.Error = WSAENOTCONN;
             return result;
         }
@@ -110,6 +116,8 @@ ConnectionOutput::Result ConnectionOutput::WriteThroughLink(ConnectionLink& link
     try {
         owed = link.PrepareData(data, length, wire_);
     } catch (...) {
+        if (atExit)
+            link.StateLock().Leave();
         link.SendLock().Leave();
         result.Error = ERROR_NOT_ENOUGH_MEMORY;
         return result;
@@ -120,6 +128,8 @@ ConnectionOutput::Result ConnectionOutput::WriteThroughLink(ConnectionLink& link
     result.Bytes = link.DataTaken(data, length, wire_, owed, result.Bytes);
     chunkSent_ = static_cast<LONG>(result.Bytes);
     link.FlushOwed(socket);
+    if (atExit)
+        link.StateLock().Leave();
     link.SendLock().Leave();
     return result;
 }

@@ -3,6 +3,8 @@
 // ser2net and its scripted far ends.  Windows tests only.
 //
 //   open PORT SPEED        "open H" (the answer of InitPrinter)
+//   open2 PORT SPEED       "open H" (InitTwoWay, with an input callback that keeps the bytes)
+//   input                  "input HEX": the bytes the callback received since the last "input"
 //   checks DSR CTS         SetCheckDSR, SetCheckCTS; "ok"
 //   print HEX              Print; "printed CODE" (the error library's LastError after it)
 //   fill N                 Print of N bytes 0, 1, ..., 255, 0, ...; "printed CODE"
@@ -68,6 +70,18 @@ bool PollUntil(DWORD limitMs, Condition condition, double& spentUs)
     }
 }
 
+CRITICAL_SECTION gInputLock;
+std::string gInput;  // hex of the bytes received, since the last "input"
+
+void SP_STDCALL KeepInput(void*, std::uint32_t byte)
+{
+    char hex[3];
+    std::snprintf(hex, sizeof(hex), "%02x", static_cast<unsigned>(byte & 0xFFu));
+    EnterCriticalSection(&gInputLock);
+    gInput += hex;
+    LeaveCriticalSection(&gInputLock);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -87,6 +101,7 @@ int main(int argc, char** argv)
     testhost::DriverExports driver;
     std::int32_t printer = 0;
     std::int32_t handle = -1;
+    InitializeCriticalSection(&gInputLock);
     char buffer[1 << 16];
     while (std::fgets(buffer, sizeof(buffer), stdin)) {
         std::istringstream line(buffer);
@@ -97,6 +112,19 @@ int main(int argc, char** argv)
             line >> port >> speed;
             handle = api.InitPrinter(port, speed);
             std::printf("open %d\n", static_cast<int>(handle));
+        } else if (command == "open2") {
+            std::uint32_t port = 0, speed = 0;
+            line >> port >> speed;
+            handle = api.InitTwoWay(port, speed);
+            if (handle >= 0)
+                api.SetInputCallBack(handle, KeepInput, nullptr);
+            std::printf("open %d\n", static_cast<int>(handle));
+        } else if (command == "input") {
+            EnterCriticalSection(&gInputLock);
+            const std::string input = gInput;
+            gInput.clear();
+            LeaveCriticalSection(&gInputLock);
+            std::printf("input %s\n", input.c_str());
         } else if (command == "checks") {
             int dsr = 0, cts = 0;
             line >> dsr >> cts;
