@@ -556,8 +556,15 @@ def test_slips(probe, ini, ports, cfgstore, slipctl=None, wine=None):
                 far.notify_modem(DSR | CTS)
                 probe.ask("slipwait 0 2000")
             times.sort()
-            figures.append(f"DSR off at the server until GetStatus answers not ready: median {times[5]:.2f} ms "
-                           f"(10 rounds; the probe's command round trip is in it)")
+            trips = []
+            for _ in range(10):
+                start = time.monotonic()
+                probe.ask("slipstatus")
+                trips.append((time.monotonic() - start) * 1000)
+            trips.sort()
+            figures.append(f"DSR off at the server until GetStatus answers not ready: median {times[5]:.2f} ms, "
+                           f"a GetStatus command's round trip through the probe {trips[5]:.2f} ms, ratio "
+                           f"{times[5] / trips[5]:.1f} (10 rounds each)")
         probe.ask("slipdone")
         if slipctl:
             words = {"rfc2217": "rfc2217: the server's line set to the driver's line speed",

@@ -170,14 +170,19 @@ bool ConnectionLink::Tick(SOCKET socket)
         answers_.Expire(GetTickCount());
         NoteChange(client_.State().Changes, statusChanges);
     }
-    if (owing_.load() && sendLock_.TryEnter()) {
-        {
-            HeldSection hold(lock_);
-            SendOwedLocked(socket);
-        }
-        sendLock_.Leave();
-    }
+    SendOwedIfFree(socket);
     return AsksStatus() || owing_.load();
+}
+
+void ConnectionLink::SendOwedIfFree(SOCKET socket)
+{
+    if (!owing_.load() || !sendLock_.TryEnter())
+        return;
+    {
+        HeldSection hold(lock_);
+        SendOwedLocked(socket);
+    }
+    sendLock_.Leave();
 }
 
 void ConnectionLink::SetChecks(SOCKET socket, bool checkDsr, bool checkCts)

@@ -90,6 +90,11 @@ public:
                     std::size_t owedLength, DWORD sent);
     // Under SendLock(), after the writer's sends: controls that came meanwhile go now.
     void FlushOwed(SOCKET socket);
+    bool Owing() const noexcept { return owing_.load(); }
+    // Without SendLock(): what is owed goes now unless a write is under way (whose FlushOwed
+    // sends it).  The writer calls it after letting SendLock() go, so that a control queued
+    // while it held the lock never waits for the next write.
+    void SendOwedIfFree(SOCKET socket);
 
 private:
     // Queues bytes to go before any later data and sends them if no write is under way.

@@ -124,13 +124,22 @@ ConnectionOutput::Result ConnectionOutput::WriteThroughLink(ConnectionLink& link
     }
     countSends_ = false;
     result = Send(socket, wire_.data(), static_cast<DWORD>(wire_.size()), wake, wakeCount);
-    countSends_ = true;
     result.Bytes = link.DataTaken(data, length, wire_, owed, result.Bytes);
     chunkSent_ = static_cast<LONG>(result.Bytes);
+    if (result.Ok && !result.TimedOut && result.Woken < 0 && result.Bytes == length && link.Owing()) {
+        // The last byte was a 0xFF whose second half did not fit: it goes now, as the rest of
+        // this write, so that no print ends with half of one (the wire buffer has room).
+        const std::size_t owing = link.PrepareData(data, 0, wire_);
+        const Result rest = Send(socket, wire_.data(), static_cast<DWORD>(wire_.size()), wake, wakeCount);
+        link.DataTaken(data, 0, wire_, owing, rest.Bytes);
+    }
+    countSends_ = true;
     link.FlushOwed(socket);
     if (atExit)
         link.StateLock().Leave();
     link.SendLock().Leave();
+    if (!atExit)
+        link.SendOwedIfFree(socket);
     return result;
 }
 

@@ -17,7 +17,7 @@
 //   slipopen               sp298.dll loaded (CFGSTORE_FILE binds device 0), InitPrinter(0): "slipopen P"
 //   slip HEX               PrintingWithRes: "slip RESULT MS"
 //   slipstatus             GetStatus: "status NOTREADY BUFNOTEMPTY OUTSTOPPED"
-//   slipwait V MS          GetStatus polled until NotReady is V: "slipwaited 1 US" (microseconds)
+//   slipwait V MS          GetStatus asked again and again until NotReady is V: "slipwaited 1 US"
 //   slipdone               Done and FreeLibrary; "ok"
 #include <windows.h>
 
@@ -54,8 +54,9 @@ double NowUs()
     return static_cast<double>(now.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
 }
 
+// Asks condition until it holds or limitMs pass; sleepMs between (0: at once again).
 template <typename Condition>
-bool PollUntil(DWORD limitMs, Condition condition, double& spentUs)
+bool PollUntil(DWORD limitMs, Condition condition, double& spentUs, DWORD sleepMs = 1)
 {
     const double start = NowUs();
     for (;;) {
@@ -66,7 +67,8 @@ bool PollUntil(DWORD limitMs, Condition condition, double& spentUs)
         spentUs = NowUs() - start;
         if (spentUs >= limitMs * 1000.0)
             return false;
-        Sleep(1);
+        if (sleepMs != 0)
+            Sleep(sleepMs);
     }
 }
 
@@ -215,7 +217,7 @@ int main(int argc, char** argv)
             DWORD limit = 0;
             line >> wanted >> limit;
             double spent = 0;
-            const bool ok = PollUntil(limit, [&] { read(); return record.NotReady == wanted; }, spent);
+            const bool ok = PollUntil(limit, [&] { read(); return record.NotReady == wanted; }, spent, 0);
             std::printf("slipwaited %d %.0f\n", ok ? 1 : 0, spent);
         } else if (command == "slipdone") {
             if (printer > 0)
