@@ -170,8 +170,10 @@ class FarEnd:
     COM-PORT-OPTION); "silent" (says nothing).  answers: a printer state of STATES, or None
     (no answer): DLE EOT requests are answered from it and kept out of the data."""
 
-    def __init__(self, mode="raw", modem=DSR | CTS, answers=None):
+    def __init__(self, mode="raw", modem=DSR | CTS, answers=None, sink=False):
         self.mode = mode
+        self.sink = sink  # counts the bytes once the line is set, and looks at nothing (the figures)
+        self.negotiated = False
         self.modem = modem
         self.answers = answers
         self.listener = socket.socket()
@@ -226,6 +228,8 @@ class FarEnd:
                 return
             with self.lock:
                 self.wire += len(chunk)
+                if self.sink and (self.mode == "raw" or self.negotiated):
+                    continue
                 if self.mode == "raw":
                     data = chunk
                 else:
@@ -270,6 +274,7 @@ class FarEnd:
             elif command[0] == "sb" and self.mode == "rfc2217" and command[1][:1] == bytes([COM_PORT]):
                 number, value = command[1][1], command[1][2:]
                 out += sub(number + 100, value)
+                self.negotiated = self.negotiated or number == 11  # the last setting of the open
         return out
 
     def settings(self):
@@ -576,8 +581,8 @@ def test_slips(probe, ini, ports, cfgstore, slipctl=None, wine=None):
 
 
 def figures_throughput(probe, ini, ports, full):
-    raw = FarEnd("raw", answers=False)
-    framed = FarEnd("rfc2217", answers=False)
+    raw = FarEnd("raw", answers=False, sink=True)
+    framed = FarEnd("rfc2217", answers=False, sink=True)
     status = FarEnd("raw", answers="ready")
     ports[5] = [f"address = 127.0.0.1:{raw.port}"]
     ports[6] = [f"address = 127.0.0.1:{framed.port}", "protocol = rfc2217"]

@@ -1,6 +1,7 @@
 // One open network port.  Windows code only.
 #include "hostenv/ports/net/win32/Port.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -58,6 +59,7 @@ std::int32_t Port::Open(std::uint8_t index, const PortEntry& entry, bool twoWay,
 
 bool Port::Connect(std::string& words, std::int32_t& openResult)
 {
+    const DWORD start = GetTickCount();
     ConnectOutcome made = netport::win32::Connect(entry_.Target, entry_.ConnectTimeoutMs);
     if (made.Failure != ConnectFailure::None) {
         words = ConnectFailureWords(made.Failure, made.Error, entry_.ConnectTimeoutMs);
@@ -86,8 +88,10 @@ bool Port::Connect(std::string& words, std::int32_t& openResult)
         if (link->Framed()) {
             DWORD error = 0;
             std::uint32_t answered = 0;
-            const NegotiationResult negotiated =
-                link->Negotiate(made.Socket.Get(), lineSpeed_, entry_.ConnectTimeoutMs, early, error, answered);
+            // The negotiation has what the connection left of the connect time-out.
+            const DWORD spent = std::min<DWORD>(GetTickCount() - start, entry_.ConnectTimeoutMs);
+            const NegotiationResult negotiated = link->Negotiate(made.Socket.Get(), lineSpeed_,
+                                                                 entry_.ConnectTimeoutMs - spent, early, error, answered);
             if (negotiated != NegotiationResult::Done) {
                 const OptionFailure failure = negotiated == NegotiationResult::Refused ? OptionFailure::Refused
                                               : negotiated == NegotiationResult::SettingsRefused
