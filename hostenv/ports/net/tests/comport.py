@@ -241,7 +241,11 @@ class FarEnd:
                     new = self.telnet.commands[seen:]
                 replies = self.take_requests(data)
             if self.mode != "raw":
-                replies = self.answer(new) + replies
+                try:
+                    replies = self.answer(new) + replies
+                except ConnectionAbortedError:
+                    connection.close()
+                    return
             if replies:
                 connection.sendall(replies)
 
@@ -271,8 +275,14 @@ class FarEnd:
         for command in commands:
             if command == (WILL, COM_PORT) and self.mode == "rfc2217":
                 out += bytes([IAC, DO, COM_PORT]) + sub(107, bytes([self.modem]))
-            elif command[0] == "sb" and self.mode == "rfc2217" and command[1][:1] == bytes([COM_PORT]):
+            elif command == (WILL, COM_PORT) and self.mode in ("otherspeed", "hangup"):
+                out += bytes([IAC, DO, COM_PORT])
+            elif command[0] == "sb" and self.mode == "hangup":
+                raise ConnectionAbortedError("hangs up at the first setting")
+            elif command[0] == "sb" and self.mode in ("rfc2217", "otherspeed") and command[1][:1] == bytes([COM_PORT]):
                 number, value = command[1][1], command[1][2:]
+                if number == 1 and self.mode == "otherspeed":
+                    value = bytes([0, 0, 0x25, 0x80])  # 9600, whatever was asked
                 out += sub(number + 100, value)
                 self.negotiated = self.negotiated or number == 11  # the last setting of the open
         return out
@@ -448,17 +458,20 @@ def test_scripted_server(probe, ini, ports):
         far.close()
 
     for mode, answer, words in (("refuse", "open -4", "the server refused RFC 2217"),
+                                ("otherspeed", "open -4", "the server set the line to 9600 bit/s instead of 19200"),
+                                ("hangup", "open -8", "the server ended the connection during the RFC 2217 negotiation"),
                                 ("silent", "open -8", "no RFC 2217 answer within 800 ms")):
         far = FarEnd(mode)
         ports[3] = [f"address = 127.0.0.1:{far.port}", "protocol = rfc2217", "connect timeout = 800"]
         write_ini(ini, ports)
         probe.ask("reset")
         start = time.monotonic()
-        answered = probe.ask("open 3 9600")
+        answered = probe.ask("open 3 19200")
         spent = time.monotonic() - start
         report = probe.ask("report")
         check(answered == answer, f"rfc2217 {mode}: the open answers {answer} ({answered})")
-        check(report.startswith("report 3701") and words in report and "protocol = raw" in report,
+        check(report.startswith("report 3701") and words in report and
+              ("protocol = raw" in report or mode in ("otherspeed", "hangup")),
               f"rfc2217 {mode}: reported with what to change ({report})")
         if mode == "silent":
             check(spent < 3, f"rfc2217 silent: within the connect time-out ({spent:.1f} s)")
