@@ -71,6 +71,7 @@ void StatusAnswers::Feed(const std::uint8_t* bytes, std::size_t length, std::vec
         if (got_ == kStatusRequestAnswers) {
             got_ = 0;
             status_ = ReadStatusAnswers(answers_);
+            everAnswered_ = true;
             expired_ = false;
             ++changes_;
         }

@@ -39,7 +39,8 @@ constexpr std::uint8_t kPaperEnd = 0x60;       // n = 4
 
 // Timing of the status requests (status = dle-eot): while the port is idle every
 // kStatusIdleIntervalMs; before a print when the last request is older than kStatusFreshMs
-// (a print after an idle spell: it waits for the answers, up to kStatusReplyTimeoutMs), and as
+// (a print after an idle spell: it waits for the answers, up to kStatusReplyTimeoutMs, where the
+// printer has answered on this connection before; one that never did costs no wait), and as
 // often while output waits for a printer that cannot print; the answers of one request are
 // awaited kStatusReplyTimeoutMs, then the status counts as unknown.
 constexpr std::uint32_t kStatusIdleIntervalMs = 3000;
@@ -99,6 +100,8 @@ public:
     // When the last request was asked; 0 before any.
     std::uint32_t LastAskedMs() const noexcept { return askedMs_; }
     bool EverAsked() const noexcept { return everAsked_; }
+    // All four answers of a request have come at least once: the printer answers DLE EOT.
+    bool EverAnswered() const noexcept { return everAnswered_; }
 
 private:
     std::size_t awaited_ = 0;  // answers not yet come
@@ -106,6 +109,7 @@ private:
     std::uint8_t answers_[kStatusRequestAnswers] = {};
     std::uint32_t askedMs_ = 0;
     bool everAsked_ = false;
+    bool everAnswered_ = false;
     bool expired_ = false;
     PrinterStatus status_;
     std::uint32_t changes_ = 0;

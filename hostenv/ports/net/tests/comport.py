@@ -597,6 +597,8 @@ def figures_throughput(probe, ini, ports, full):
     raw = FarEnd("raw", answers=False, sink=True)
     framed = FarEnd("rfc2217", answers=False, sink=True)
     status = FarEnd("raw", answers="ready")
+    mute = FarEnd("raw", answers=None)
+    ports[10] = [f"address = 127.0.0.1:{mute.port}", "status = dle-eot"]
     ports[5] = [f"address = 127.0.0.1:{raw.port}"]
     ports[6] = [f"address = 127.0.0.1:{framed.port}", "protocol = rfc2217"]
     ports[7] = [f"address = 127.0.0.1:{status.port}", "status = dle-eot"]
@@ -617,7 +619,8 @@ def figures_throughput(probe, ini, ports, full):
                    f"{rates['raw']:.0f} MB/s, ratio {rates['rfc2217'] / rates['raw']:.2f}")
     # The cost of a status request per print: a print after an idle spell waits for the answers.
     costs = {}
-    for index, name, far in ((5, "status = none", raw), (7, "status = dle-eot", status)):
+    for index, name, far in ((5, "status = none", raw), (7, "status = dle-eot", status),
+                             (10, "a printer that never answers", mute)):
         probe.ask(f"open {index} 19200")
         spent = []
         for _ in range(10 if full else 3):
@@ -632,8 +635,10 @@ def figures_throughput(probe, ini, ports, full):
         probe.ask("close")
     figures.append(f"a print after an idle spell (the probe's round trip in both): status = dle-eot "
                    f"{costs['status = dle-eot']:.2f} ms, status = none {costs['status = none']:.2f} ms, ratio "
-                   f"{costs['status = dle-eot'] / costs['status = none']:.1f}")
-    for far in (raw, framed, status):
+                   f"{costs['status = dle-eot'] / costs['status = none']:.1f}; to a printer that never answers "
+                   f"{costs['a printer that never answers']:.2f} ms, ratio "
+                   f"{costs['a printer that never answers'] / costs['status = none']:.1f}")
+    for far in (raw, framed, status, mute):
         far.close()
 
 

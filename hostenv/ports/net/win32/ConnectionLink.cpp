@@ -268,7 +268,8 @@ void ConnectionLink::AwaitStatus(DWORD timeoutMs)
         {
             HeldSection hold(lock_);
             answers_.Expire(GetTickCount());
-            if (!answers_.Waiting() || (GetTickCount() - answers_.LastAskedMs()) >= kStatusReplyTimeoutMs)
+            if (!answers_.EverAnswered() || !answers_.Waiting() ||
+                (GetTickCount() - answers_.LastAskedMs()) >= kStatusReplyTimeoutMs)
                 return;
         }
         const DWORD spent = GetTickCount() - start;

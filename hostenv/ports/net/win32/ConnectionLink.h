@@ -73,7 +73,8 @@ public:
     bool AskStatusIfOlder(SOCKET socket, DWORD ageMs);
     // Asks when nothing went since the last request (the writer held by the printer's status).
     bool AskStatusWhileHeld(SOCKET socket, DWORD ageMs);
-    // Waits up to timeoutMs for the answers of the request under way (or their expiry).
+    // Waits up to timeoutMs for the answers of the request under way (or their expiry), where
+    // the printer has answered on this connection before (one that never did is not waited for).
     void AwaitStatus(DWORD timeoutMs);
 
     // The writer's data.  Under SendLock(): wire gets what is owed first (the second half of a

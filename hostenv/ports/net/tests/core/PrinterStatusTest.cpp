@@ -75,9 +75,11 @@ TEST(PrinterStatusTest, APrinterThatDoesNotAnswerIsUnknownAfterTheReplyTimeout)
     StatusAnswers answers;
     Bytes input;
     answers.Asked(1000);
+    EXPECT_FALSE(answers.EverAnswered());
     const Bytes ready{0x12, 0x12, 0x12, 0x12};
     answers.Feed(ready.data(), ready.size(), input);
     ASSERT_TRUE(answers.Status().Known);
+    EXPECT_TRUE(answers.EverAnswered());
 
     answers.Asked(5000);
     EXPECT_FALSE(answers.Expire(5000 + kStatusReplyTimeoutMs - 1));
