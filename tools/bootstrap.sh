@@ -20,6 +20,7 @@ want binutils-mingw-w64-i686
 want wine
 want util-linux
 want iproute2
+want ser2net
 want pkg-config
 want libcairo2-dev
 want fonts-dejavu-core

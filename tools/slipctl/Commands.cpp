@@ -11,7 +11,12 @@
 #include "abi/portdriver.h"
 #include "hostenv/cfgstore/core/ParameterFile.h"
 #include "hostenv/cfgstore/core/ParameterStore.h"
+#include "hostenv/common/win32/HostProcess.h"
 #include "hostenv/common/win32/TextFiles.h"
+#include "hostenv/ports/net/core/PortFile.h"
+#include "hostenv/ports/net/core/PortFileStore.h"
+#include "hostenv/ports/net/core/PortView.h"
+#include "platform/LibrarySearch.h"
 #include "tools/slipctl/CheckCommand.h"
 #include "tools/slipctl/ConsoleOutput.h"
 #include "tools/slipctl/DriverCall.h"
@@ -23,6 +28,7 @@
 #include "tools/slipctl/OpenDiagnosis.h"
 #include "tools/slipctl/OutputWait.h"
 #include "tools/slipctl/ParameterFileChoice.h"
+#include "tools/slipctl/PortWords.h"
 #include "tools/slipctl/PrinterSession.h"
 #include "tools/slipctl/StatusWords.h"
 #include "tools/slipctl/TextNotation.h"
@@ -67,6 +73,33 @@ CharacterSets ActiveCharacterSets(const Options& options)
     // Only the parameters: no line of a file full of unreadable lines is kept.
     const cfgstore::ParsedFile parsed = cfgstore::ParseParameterFile(*content, 0);
     return ReadDriverParameters(parsed.Parameters, DriverParameterKey(options.Driver), options.Device).Sets;
+}
+
+// For a printer on NETPORT.DLL: what its netport.ini entry asks of the printer (the line of a
+// serial device server, the printer's own status), "net port 1 (192.168.1.51:2001): rfc2217:
+// ..."; empty for other port drivers or an entry that cannot be read.
+std::string NetPortModeLine(const Options& options)
+{
+    const std::optional<std::string> parameters =
+        hostenv::win32::TextFiles(cfgstore::kMaxParameterFileBytes).Read(CurrentParameterFile().Path);
+    if (!parameters)
+        return std::string();
+    const cfgstore::ParsedFile parsed = cfgstore::ParseParameterFile(*parameters, 0);
+    const DriverReading reading = ReadDriverParameters(parsed.Parameters, DriverParameterKey(options.Driver), options.Device);
+    if (PortLibraryOf(reading.PortLibrary) != PortLibrary::Net)
+        return std::string();
+    // Where NETPORT.DLL looks: NETPORT_FILE, else beside the host program (slipctl.exe).
+    const std::string file = netport::PortFilePath(hostenv::win32::EnvironmentValue(netport::kFileVariable),
+                                                   platform::ModuleFileName(nullptr));
+    const std::optional<std::string> text = hostenv::win32::TextFiles(1 << 20).Read(file);
+    if (!text)
+        return std::string();
+    const netport::PortFile ports = netport::ParsePortFile(*text);
+    const auto found = ports.Ports.find(static_cast<std::uint8_t>(reading.PortWord & 0xFFu));
+    if (found == ports.Ports.end())
+        return std::string();
+    return NetPortName(reading.PortWord) + " (" + netport::FormatAddress(found->second.Target) +
+           "): " + netport::PortModeWords(found->second);
 }
 
 // The print buffer of the command: the file's bytes, converted from the text notation with
@@ -146,6 +179,9 @@ int RunOnPrinter(const Options& options, const DriverLibrary& driver, std::int32
         if (!CallDriver([&] { driver.GetStatus(handle, &status); }, raised))
             return kExitRaisedReport;
         Print(Stream::Out, "%s\n", DescribeStatus(status).c_str());
+        const std::string netPort = NetPortModeLine(options);
+        if (!netPort.empty())
+            Print(Stream::Out, "%s\n", netPort.c_str());
         return StatusIsReady(status) ? kExitOk : kExitNotReady;
     }
     case Command::Cancel:

@@ -12,7 +12,7 @@ namespace netport {
 
 namespace {
 
-constexpr const char* kKeys = "address, connect timeout, write timeout";
+constexpr const char* kKeys = "address, connect timeout, write timeout, protocol, status";
 
 using hostenv::IsBlank;
 using hostenv::Trim;
@@ -121,7 +121,8 @@ private:
         if (read.Fault != nullptr)
             return Fault(number, key + ": " + read.Fault);
         const std::string_view value = read.Text;
-        if (key != "address" && key != "connect timeout" && key != "write timeout")
+        if (key != "address" && key != "connect timeout" && key != "write timeout" && key != "protocol" &&
+            key != "status")
             return Fault(number, "unknown key '" + key + "' (" + kKeys + ")");
         if (current_ == nullptr)
             return Fault(number, key + " outside a section: put it under [port N]");
@@ -133,6 +134,16 @@ private:
             std::string reason;
             if (!ParseAddress(value, current_->Entry.Target, reason))
                 return Fault(number, "address " + reason);
+        } else if (key == "protocol") {
+            const std::string word = NormalKey(value);
+            if (word != "raw" && word != "rfc2217")
+                return Fault(number, "protocol '" + std::string(value) + "' is neither raw nor rfc2217");
+            current_->Entry.Protocol = word == "raw" ? LineProtocol::Raw : LineProtocol::Rfc2217;
+        } else if (key == "status") {
+            const std::string word = NormalKey(value);
+            if (word != "none" && word != "dle-eot")
+                return Fault(number, "status '" + std::string(value) + "' is neither none nor dle-eot");
+            current_->Entry.Status = word == "none" ? StatusRequests::None : StatusRequests::DleEot;
         } else {
             const std::optional<std::uint32_t> ms = ReadDecimal(value, kMaxTimeoutMs);
             if (!ms || *ms == 0)

@@ -5,6 +5,8 @@
 //   address = 192.168.1.50:9100    HOST:PORT, [IPv6]:PORT, or a host name
 //   connect timeout = 3000         milliseconds, optional
 //   write timeout = 10000          milliseconds, optional
+//   protocol = raw                 raw (the default) or rfc2217 (Telnet Com Port Control)
+//   status = none                  none (the default) or dle-eot (the printer's own status)
 //
 // Keys in any letter case.  The comment rule of all the host libraries' text files
 // (hostenv/common/IniText.h): '#' or ';' starts a comment at the start of a line or after a
@@ -29,10 +31,19 @@ constexpr std::uint32_t kMaxTimeoutMs = 600000;
 // The longest line read, in characters (its line break not counted).
 constexpr std::size_t kMaxLineLength = 4096;
 
+// How the bytes travel: as they are (raw TCP), or framed by Telnet with the Com Port Control
+// option (RFC 2217), through which the port sets the line of a serial device server and follows
+// its modem lines.
+enum class LineProtocol { Raw, Rfc2217 };
+// Whether the port asks the printer for its own status (ESC/POS DLE EOT).
+enum class StatusRequests { None, DleEot };
+
 struct PortEntry {
     Address Target;
     std::uint32_t ConnectTimeoutMs = kDefaultConnectTimeoutMs;
     std::uint32_t WriteTimeoutMs = kDefaultWriteTimeoutMs;
+    LineProtocol Protocol = LineProtocol::Raw;
+    StatusRequests Status = StatusRequests::None;
 };
 
 struct LineFault {

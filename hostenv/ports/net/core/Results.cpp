@@ -83,6 +83,37 @@ std::string LostWords(std::uint32_t systemError)
     return SystemError(systemError);
 }
 
+std::int32_t OpenResultOf(OptionFailure failure) noexcept
+{
+    switch (failure) {
+    case OptionFailure::Refused:
+    case OptionFailure::SettingsRefused: return portdriver::kOpenBadSettings;
+    case OptionFailure::NoAnswer:
+    case OptionFailure::Lost: return portdriver::kOpenUnreachable;
+    }
+    return portdriver::kOpenUnreachable;
+}
+
+std::string OptionFailureWords(OptionFailure failure, std::uint8_t index, std::uint32_t askedSpeed,
+                               std::uint32_t answeredSpeed, std::uint32_t timeoutMs, std::uint32_t systemError)
+{
+    const std::string raw = "write protocol = raw under [port " + std::to_string(index) + "] in netport.ini";
+    switch (failure) {
+    case OptionFailure::Refused:
+        return "the server refused RFC 2217 (the Com Port Control option): set the server's port to RFC 2217, or " +
+               raw;
+    case OptionFailure::SettingsRefused:
+        return "the server set the line to " + std::to_string(answeredSpeed) + " bit/s instead of " +
+               std::to_string(askedSpeed) + ": give the printer a line speed the server's port can make";
+    case OptionFailure::NoAnswer:
+        return "no RFC 2217 answer within " + std::to_string(timeoutMs) + " ms (a server in raw TCP mode gives none): " +
+               raw + ", or set the server's port to RFC 2217";
+    case OptionFailure::Lost:
+        return "the server ended the connection during the RFC 2217 negotiation (" + LostWords(systemError) + ")";
+    }
+    return std::string();
+}
+
 std::string PortLabel(std::uint8_t index, const Address& target)
 {
     return "net port " + std::to_string(index) + " (" + FormatAddress(target) + ")";

@@ -59,6 +59,18 @@ std::string ConnectFailureWords(ConnectFailure failure, std::uint32_t systemErro
 // timed out (system error 10060)" for wsa::kTimedOut, else "system error N".
 std::string LostWords(std::uint32_t systemError);
 
+// Why the Com Port Control option (protocol = rfc2217) was not agreed at an open: the server
+// refused it (WONT/DONT COM-PORT-OPTION), set another line speed than asked, never answered
+// within the connect time-out (a server in raw TCP mode, or a slow one), or closed.
+enum class OptionFailure { Refused, SettingsRefused, NoAnswer, Lost };
+// Refused, SettingsRefused: portdriver::kOpenBadSettings (-4, the settings are the caller's to
+// change); NoAnswer, Lost: portdriver::kOpenUnreachable (-8).
+std::int32_t OpenResultOf(OptionFailure failure) noexcept;
+// "the server refused RFC 2217 (the Com Port Control option): set the server's port to RFC 2217,
+// or write protocol = raw under [port 0] in netport.ini", ...
+std::string OptionFailureWords(OptionFailure failure, std::uint8_t index, std::uint32_t askedSpeed,
+                               std::uint32_t answeredSpeed, std::uint32_t timeoutMs, std::uint32_t systemError);
+
 // The name of a port in reports: "net port 0 (192.168.1.50:9100)".
 std::string PortLabel(std::uint8_t index, const Address& target);
 

@@ -8,8 +8,8 @@
 
 namespace netport::win32 {
 
-Connection::Connection(ScopedSocket socket, std::string peer) noexcept
-    : socket_(std::move(socket)), peer_(std::move(peer))
+Connection::Connection(ScopedSocket socket, std::string peer, std::unique_ptr<ConnectionLink> link) noexcept
+    : socket_(std::move(socket)), peer_(std::move(peer)), link_(std::move(link))
 {
 }
 
@@ -36,8 +36,12 @@ void Connection::RunReader(portdriver::win32::InputDelivery* delivery, Watcher& 
         return;
     }
     std::vector<std::uint8_t> held;  // two-way: received, not yet taken by a callback
+    if (delivery != nullptr)
+        held.swap(early_);
     std::size_t at = 0;
     std::uint8_t buffer[4096];
+    std::vector<std::uint8_t> input;  // what the link leaves of the bytes read: the printer's input
+    bool ticking = link_ && link_->Tick(socket_.Get());
     for (;;) {
         if (delivery != nullptr) {
             if (!delivery->Deliver(held.data(), held.size(), at))
@@ -53,11 +57,18 @@ void Connection::RunReader(portdriver::win32::InputDelivery* delivery, Watcher& 
             return;
         // The socket is read whatever the callback does, so that its end is seen at once;
         // what does not fit beside the bytes that wait is dropped, counted.
-        const int n = recv(socket_.Get(), reinterpret_cast<char*>(buffer), static_cast<int>(sizeof(buffer)), 0);
+        int n = recv(socket_.Get(), reinterpret_cast<char*>(buffer), static_cast<int>(sizeof(buffer)), 0);
         if (n > 0) {
+            const std::uint8_t* bytes = buffer;
+            if (link_) {
+                input.clear();
+                link_->Received(socket_.Get(), buffer, static_cast<std::size_t>(n), input);
+                bytes = input.data();
+                n = static_cast<int>(input.size());
+            }
             if (delivery != nullptr) {
                 const std::size_t kept = std::min(static_cast<std::size_t>(n), kHeldInputBytes - held.size());
-                held.insert(held.end(), buffer, buffer + kept);
+                held.insert(held.end(), bytes, bytes + kept);
                 if (kept < static_cast<std::size_t>(n))
                     dropped_.fetch_add(static_cast<std::size_t>(n) - kept, std::memory_order_relaxed);
             }
@@ -85,9 +96,14 @@ void Connection::RunReader(portdriver::win32::InputDelivery* delivery, Watcher& 
         handles[count++] = readable_.Get();
         if (delivery != nullptr && !held.empty())
             handles[count++] = delivery->Ready();  // bytes wait for a callback
-        const DWORD signalled = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
+        const DWORD signalled = WaitForMultipleObjects(count, handles, FALSE, ticking ? kTickMs : INFINITE);
         if (signalled == WAIT_OBJECT_0 || signalled == WAIT_FAILED)
             return;
+        if (link_) {
+            ticking = link_->Tick(socket_.Get());
+            if (ticking)
+                watcher.ConnectionTick(*this);
+        }
         if (signalled == WAIT_OBJECT_0 + 1) {
             WSANETWORKEVENTS events;
             WSAEnumNetworkEvents(socket_.Get(), readable_.Get(), &events);

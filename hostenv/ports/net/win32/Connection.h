@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hostenv/ports/common/win32/Event.h"
 #include "hostenv/ports/common/win32/InputDelivery.h"
 #include "hostenv/ports/common/win32/WorkerThread.h"
+#include "hostenv/ports/net/win32/ConnectionLink.h"
 #include "hostenv/ports/net/win32/Winsock.h"
 
 namespace netport::win32 {
@@ -30,6 +32,9 @@ public:
     class Watcher {
     public:
         virtual void ConnectionLost(const Connection& connection, DWORD error) = 0;
+        // Told, on the reader thread, about every kTickMs while the link wants ticks (status
+        // requests while the port is idle).
+        virtual void ConnectionTick(Connection& connection) = 0;
 
     protected:
         ~Watcher() = default;
@@ -37,13 +42,20 @@ public:
 
     static constexpr std::size_t kHeldInputBytes = 64 * 1024;
 
-    Connection(ScopedSocket socket, std::string peer) noexcept;
+    // The reader of a link that wants ticks wakes this often.
+    static constexpr DWORD kTickMs = 100;
+
+    // link: the Telnet layer and status requests of the connection, or null (raw, no status).
+    Connection(ScopedSocket socket, std::string peer, std::unique_ptr<ConnectionLink> link) noexcept;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     bool Valid() const noexcept { return winsock_.Valid() && readable_.Valid() && stop_.Valid(); }
     SOCKET Socket() const noexcept { return socket_.Get(); }
     const std::string& Peer() const noexcept { return peer_; }
+    ConnectionLink* Link() const noexcept { return link_.get(); }
+    // Before Start: input that came while the link negotiated, for the reader to deliver first.
+    void HoldInput(std::vector<std::uint8_t> input) { early_ = std::move(input); }
     // Bytes of input dropped since the connection began, because kHeldInputBytes waited.
     std::size_t DroppedInput() const noexcept { return dropped_.load(std::memory_order_relaxed); }
 
@@ -65,6 +77,8 @@ private:
     WinsockSession winsock_;  // first: the socket closes while Winsock is in use
     ScopedSocket socket_;
     std::string peer_;
+    std::unique_ptr<ConnectionLink> link_;
+    std::vector<std::uint8_t> early_;
     portdriver::win32::Event readable_{portdriver::win32::Event::Kind::Manual};  // the socket's network events
     portdriver::win32::Event stop_{portdriver::win32::Event::Kind::Manual};
     std::atomic<std::size_t> dropped_{0};

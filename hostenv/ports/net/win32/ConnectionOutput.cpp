@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "hostenv/ports/net/core/PrinterStatus.h"
+#include "hostenv/ports/net/core/WriteTiming.h"
 #include "hostenv/ports/net/win32/Connector.h"
 
 namespace netport::win32 {
@@ -20,6 +22,8 @@ void ConnectionOutput::Use(std::shared_ptr<Connection> connection)
 {
     if (connection)
         BoundSilence(connection->Socket(), writeTimeoutMs_);
+    if (connection && connection->Link() != nullptr)
+        wire_.reserve(2 * kChunkBytes + 4096);  // a chunk of 0xFF doubled, and what is owed
     portdriver::win32::HeldSection hold(lock_);
     connection_ = std::move(connection);
 }
@@ -43,7 +47,100 @@ ConnectionOutput::Result ConnectionOutput::Write(const std::uint8_t* data, DWORD
         result.Error = WSAENOTCONN;
         return result;
     }
+    if (ConnectionLink* link = connection->Link())
+        return WriteThroughLink(*link, connection->Socket(), data, length, wake, wakeCount, false);
     return Send(connection->Socket(), data, length, wake, wakeCount);
+}
+
+void ConnectionOutput::PurgeOutput() noexcept
+{
+    try {
+        if (const std::shared_ptr<Connection> connection = Current())
+            if (ConnectionLink* link = connection->Link())
+                link->Purge(connection->Socket());
+    } catch (...) {
+    }
+}
+
+bool ConnectionOutput::WaitWhileHeld(ConnectionLink& link, SOCKET socket, const HANDLE* wake, DWORD wakeCount,
+                                     Result& held) noexcept
+{
+    const DWORD start = GetTickCount();
+    HANDLE handles[MAXIMUM_WAIT_OBJECTS];
+    const DWORD count = std::min<DWORD>(wakeCount, MAXIMUM_WAIT_OBJECTS - 1);
+    std::copy(wake, wake + count, handles);
+    handles[count] = link.Changed();
+    while (link.HoldsOutput()) {
+        // Held by the printer's status: nothing of a print has gone since it was asked, so
+        // asking again cannot land inside one.
+        link.AskStatusWhileHeld(socket, kStatusFreshMs);
+        const DWORD still = GetTickCount() - start;
+        if (still >= writeTimeoutMs_) {
+            held.Ok = true;
+            held.TimedOut = true;
+            return false;
+        }
+        const DWORD woken = WaitForMultipleObjects(count + 1, handles, FALSE,
+                                                   std::min<DWORD>(writeTimeoutMs_ - still, kStatusReplyTimeoutMs));
+        if (woken < WAIT_OBJECT_0 + count) {
+            held.Ok = true;
+            held.Woken = static_cast<int>(woken - WAIT_OBJECT_0);
+            return false;
+        }
+    }
+    return true;
+}
+
+ConnectionOutput::Result ConnectionOutput::WriteThroughLink(ConnectionLink& link, SOCKET socket,
+                                                            const std::uint8_t* data, DWORD length,
+                                                            const HANDLE* wake, DWORD wakeCount, bool atExit) noexcept
+{
+    Result result;
+    if (!atExit && !WaitWhileHeld(link, socket, wake, wakeCount, result))
+        return result;
+    if (atExit) {
+        // A thread that was ended may hold either lock for good: then nothing is sent.
+        if (!link.SendLock().TryEnter()) {
+            result.Error = WSAENOTCONN;
+            return result;
+        }
+        if (!link.StateLock().TryEnter()) {
+            link.SendLock().Leave();
+            result.Error = WSAENOTCONN;
+            return result;
+        }
+    } else {
+        link.SendLock().Enter();
+    }
+    std::size_t owed = 0;
+    try {
+        owed = link.PrepareData(data, length, wire_);
+    } catch (...) {
+        if (atExit)
+            link.StateLock().Leave();
+        link.SendLock().Leave();
+        result.Error = ERROR_NOT_ENOUGH_MEMORY;
+        return result;
+    }
+    countSends_ = false;
+    result = Send(socket, wire_.data(), static_cast<DWORD>(wire_.size()), wake, wakeCount);
+    result.Bytes = link.DataTaken(data, length, wire_, owed, result.Bytes);
+    chunkSent_ = static_cast<LONG>(result.Bytes);
+    if (result.Ok && !result.TimedOut && result.Woken < 0 && result.Bytes == length && link.Owing()) {
+        // The last byte was a 0xFF whose second half did not fit: it goes now, as the rest of
+        // this write, so that no print ends with half of one (the wire buffer has room).
+        const std::size_t owing = link.PrepareData(data, 0, wire_);
+        const Result rest = Send(socket, wire_.data(), static_cast<DWORD>(wire_.size()), wake, wakeCount);
+        link.DataTaken(data, 0, wire_, owing, rest.Bytes);
+    }
+    countSends_ = true;
+    link.FlushOwed(socket);
+    if (atExit)
+        link.StateLock().Leave();
+    link.SendLock().Leave();
+    if (!atExit)
+        link.SendOwedIfFree(socket);
+    return result;
 }
 
 DWORD ConnectionOutput::ChunkTakenAtExit(DWORD length) noexcept
@@ -58,11 +155,16 @@ ConnectionOutput::Result ConnectionOutput::WriteAtExit(const std::uint8_t* data,
     if (!lock_.TryEnter())
         return result;
     SOCKET socket = INVALID_SOCKET;
-    if (connection_)
+    ConnectionLink* link = nullptr;
+    if (connection_) {
         socket = connection_->Socket();  // the port keeps the connection: no reference is taken
+        link = connection_->Link();
+    }
     lock_.Leave();
     if (socket == INVALID_SOCKET)
         return result;
+    if (link != nullptr)
+        return WriteThroughLink(*link, socket, data, length, nullptr, 0, true);
     return Send(socket, data, length, nullptr, 0);
 }
 
@@ -77,7 +179,8 @@ ConnectionOutput::Result ConnectionOutput::Send(SOCKET socket, const std::uint8_
         const int sent = send(socket, reinterpret_cast<const char*>(data + result.Bytes), wanted, 0);
         if (sent > 0) {
             result.Bytes += static_cast<DWORD>(sent);
-            chunkSent_ = static_cast<LONG>(result.Bytes);
+            if (countSends_)
+                chunkSent_ = static_cast<LONG>(result.Bytes);
             if (result.Bytes == length) {
                 result.Ok = true;
                 return result;

@@ -41,7 +41,7 @@ public:
             return portdriver::kOpenNoPort;
         std::shared_ptr<Port> opened;
         std::string failure;
-        const std::int32_t result = Port::Open(request.Index, lookup.Entry, request.TwoWay, opened, failure);
+        const std::int32_t result = Port::Open(request.Index, lookup.Entry, request.TwoWay, request.LineSpeed, opened, failure);
         if (result != 0 && !failure.empty())
             notices.Texts.push_back(failure);
         port = std::move(opened);

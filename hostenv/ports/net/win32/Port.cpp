@@ -1,9 +1,12 @@
 // One open network port.  Windows code only.
 #include "hostenv/ports/net/win32/Port.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "hostenv/ports/net/core/PortView.h"
+#include "hostenv/ports/net/core/PrinterStatus.h"
 #include "hostenv/ports/net/core/Results.h"
 #include "hostenv/ports/net/core/WriteTiming.h"
 #include "hostenv/ports/net/win32/Connector.h"
@@ -13,23 +16,24 @@ namespace netport::win32 {
 
 using portdriver::win32::HeldSection;
 
-Port::Port(std::uint8_t index, const PortEntry& entry, bool twoWay)
+Port::Port(std::uint8_t index, const PortEntry& entry, bool twoWay, std::uint32_t lineSpeed)
     : DriverPort(output_),
       index_(index),
       entry_(entry),
       twoWay_(twoWay),
+      lineSpeed_(lineSpeed),
       label_(PortLabel(index, entry.Target)),
       device_(entry.WriteTimeoutMs),
       output_(device_, WriteTimingFor(entry))
 {
 }
 
-std::int32_t Port::Open(std::uint8_t index, const PortEntry& entry, bool twoWay, std::shared_ptr<Port>& port,
-                        std::string& failure)
+std::int32_t Port::Open(std::uint8_t index, const PortEntry& entry, bool twoWay, std::uint32_t lineSpeed,
+                        std::shared_ptr<Port>& port, std::string& failure)
 {
     std::shared_ptr<Port> opened;
     try {
-        opened = std::make_shared<Port>(index, entry, twoWay);
+        opened = std::make_shared<Port>(index, entry, twoWay, lineSpeed);
     } catch (const std::bad_alloc&) {
         return portdriver::kOpenNoResources;
     }
@@ -55,15 +59,55 @@ std::int32_t Port::Open(std::uint8_t index, const PortEntry& entry, bool twoWay,
 
 bool Port::Connect(std::string& words, std::int32_t& openResult)
 {
+    const DWORD start = GetTickCount();
     ConnectOutcome made = netport::win32::Connect(entry_.Target, entry_.ConnectTimeoutMs);
     if (made.Failure != ConnectFailure::None) {
         words = ConnectFailureWords(made.Failure, made.Error, entry_.ConnectTimeoutMs);
         openResult = OpenResultOf(made.Failure);
         return false;
     }
+    std::unique_ptr<ConnectionLink> link;
+    std::vector<std::uint8_t> early;
+    if (entry_.Protocol != LineProtocol::Raw || entry_.Status != StatusRequests::None) {
+        bool checkDsr = false;
+        bool checkCts = false;
+        {
+            HeldSection hold(checksLock_);
+            checkDsr = checkDsr_;
+            checkCts = checkCts_;
+        }
+        try {
+            link = std::make_unique<ConnectionLink>(entry_.Protocol, entry_.Status, checkDsr, checkCts);
+        } catch (const std::bad_alloc&) {
+        }
+        if (!link || !link->Valid()) {
+            words = "no resources (no memory or events for the connection)";
+            openResult = portdriver::kOpenNoResources;
+            return false;
+        }
+        if (link->Framed()) {
+            DWORD error = 0;
+            std::uint32_t answered = 0;
+            // The negotiation has what the connection left of the connect time-out.
+            const DWORD spent = std::min<DWORD>(GetTickCount() - start, entry_.ConnectTimeoutMs);
+            const NegotiationResult negotiated = link->Negotiate(made.Socket.Get(), lineSpeed_,
+                                                                 entry_.ConnectTimeoutMs - spent, early, error, answered);
+            if (negotiated != NegotiationResult::Done) {
+                const OptionFailure failure = negotiated == NegotiationResult::Refused ? OptionFailure::Refused
+                                              : negotiated == NegotiationResult::SettingsRefused
+                                                  ? OptionFailure::SettingsRefused
+                                              : negotiated == NegotiationResult::NoAnswer ? OptionFailure::NoAnswer
+                                                                                          : OptionFailure::Lost;
+                words = OptionFailureWords(failure, index_, lineSpeed_, answered, entry_.ConnectTimeoutMs, error);
+                openResult = OpenResultOf(failure);
+                return false;
+            }
+        }
+    }
     std::shared_ptr<Connection> connection;
     try {
-        connection = std::make_shared<Connection>(std::move(made.Socket), made.Peer);
+        connection = std::make_shared<Connection>(std::move(made.Socket), made.Peer, std::move(link));
+        connection->HoldInput(std::move(early));
     } catch (const std::bad_alloc&) {
     }
     if (!connection || !connection->Valid()) {
@@ -113,8 +157,65 @@ PrintOutcome Port::Write(const std::uint8_t* data, std::size_t length)
             return outcome;
         }
     }
+    // dle-eot: a print after an idle spell first asks the printer, so that it waits when the
+    // printer cannot print; between two prints only, never inside one.
+    if (entry_.Status == StatusRequests::DleEot) {
+        if (const std::shared_ptr<Connection> connection = CurrentConnection()) {
+            ConnectionLink* link = connection->Link();
+            if (link != nullptr && output_.Pending() == 0 && link->AskStatusIfOlder(connection->Socket(), kStatusFreshMs))
+                link->AwaitStatus(kStatusReplyTimeoutMs);
+        }
+    }
     outcome.Queue = output_.Queue(data, length);
     return outcome;
+}
+
+std::shared_ptr<Connection> Port::CurrentConnection()
+{
+    HeldSection hold(connectionLock_);
+    return connection_;
+}
+
+void Port::ConnectionTick(Connection& connection)
+{
+    ConnectionLink* link = connection.Link();
+    if (link == nullptr || !link->AsksStatus() || !printLock_.TryEnter())
+        return;  // a print under way asks itself
+    if (output_.Pending() == 0)
+        link->AskStatusIfOlder(connection.Socket(), kStatusIdleIntervalMs);
+    printLock_.Leave();
+}
+
+void Port::SetCheckDsr(bool on)
+{
+    {
+        HeldSection hold(checksLock_);
+        checkDsr_ = on;
+    }
+    ApplyChecks();
+}
+
+void Port::SetCheckCts(bool on)
+{
+    {
+        HeldSection hold(checksLock_);
+        checkCts_ = on;
+    }
+    ApplyChecks();
+}
+
+void Port::ApplyChecks()
+{
+    bool checkDsr = false;
+    bool checkCts = false;
+    {
+        HeldSection hold(checksLock_);
+        checkDsr = checkDsr_;
+        checkCts = checkCts_;
+    }
+    if (const std::shared_ptr<Connection> connection = CurrentConnection())
+        if (ConnectionLink* link = connection->Link())
+            link->SetChecks(connection->Socket(), checkDsr, checkCts);
 }
 
 std::string Port::WriteFailedText(const PrintOutcome& outcome) const
@@ -146,10 +247,33 @@ void Port::ConnectionLost(const Connection& connection, DWORD error)
 bool Port::ReadyForOutput()
 {
     const portdriver::win32::OutputState state = output_.State();
+    if (state.Failed || state.TimedOut)
+        return false;
     PortView view;
-    view.Failed = state.Failed;
-    view.TimedOut = state.TimedOut;
+    FillLinkView(view);
     return IsReadyForOutput(view);
+}
+
+void Port::FillLinkView(PortView& view)
+{
+    view.Protocol = entry_.Protocol;
+    view.Status = entry_.Status;
+    view.LineSpeed = lineSpeed_;
+    if (entry_.Protocol == LineProtocol::Raw && entry_.Status == StatusRequests::None)
+        return;  // a raw port's readiness and handle string are its output's alone
+    {
+        HeldSection hold(checksLock_);
+        view.CheckDsr = checkDsr_;
+        view.CheckCts = checkCts_;
+    }
+    if (const std::shared_ptr<Connection> connection = CurrentConnection()) {
+        if (ConnectionLink* link = connection->Link()) {
+            const LinkSnapshot snapshot = link->Snapshot();
+            view.Line = snapshot.Line;
+            view.Printer = snapshot.Printer;
+            view.StatusAsked = snapshot.StatusAsked;
+        }
+    }
 }
 
 std::string Port::Describe()
@@ -165,6 +289,7 @@ std::string Port::Describe()
             view.DroppedInput = connection_->DroppedInput();
         }
     }
+    FillLinkView(view);
     const portdriver::win32::OutputState state = output_.State();
     view.Failed = state.Failed;
     view.Failure = state.Failure;

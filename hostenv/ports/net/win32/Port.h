@@ -14,6 +14,7 @@
 #include "hostenv/ports/common/win32/Win32Objects.h"
 #include "hostenv/ports/common/win32/OutputChannel.h"
 #include "hostenv/ports/net/core/PortFile.h"
+#include "hostenv/ports/net/core/PortView.h"
 #include "hostenv/ports/net/win32/Connection.h"
 #include "hostenv/ports/net/win32/ConnectionOutput.h"
 #include "hostenv/ports/net/win32/Winsock.h"
@@ -32,10 +33,11 @@ public:
     // Connects within the entry's connect time-out and starts the port's threads.  Answers 0
     // with the port in `port`, or an open result of core/Results.h with the notice to report
     // in `failure`.
-    static std::int32_t Open(std::uint8_t index, const PortEntry& entry, bool twoWay, std::shared_ptr<Port>& port,
-                             std::string& failure);
+    // lineSpeed: what the driver passed, set on the server's line with protocol = rfc2217.
+    static std::int32_t Open(std::uint8_t index, const PortEntry& entry, bool twoWay, std::uint32_t lineSpeed,
+                             std::shared_ptr<Port>& port, std::string& failure);
 
-    Port(std::uint8_t index, const PortEntry& entry, bool twoWay);
+    Port(std::uint8_t index, const PortEntry& entry, bool twoWay, std::uint32_t lineSpeed);
 
     std::uint8_t Index() const noexcept override { return index_; }
     // "net port 0 (192.168.1.50:9100)"
@@ -48,6 +50,9 @@ public:
     // at a time.
     PrintOutcome Write(const std::uint8_t* data, std::size_t length) override;
     void SetInputCallback(InputCallbackFn code, void* userData) override { delivery_.SetCallback(code, userData); }
+    // What output waits for (with rfc2217 also the server's flow control, SET-CONTROL).
+    void SetCheckDsr(bool on) override;
+    void SetCheckCts(bool on) override;
 
     // No input callback from here on; pending output is given the time it takes while it
     // moves; then the writer stops and the connection closes.  At process exit
@@ -64,6 +69,12 @@ public:
 
 private:
     void ConnectionLost(const Connection& connection, DWORD error) override;
+    // dle-eot: the status is asked while the port is idle (no print under way, nothing pending).
+    void ConnectionTick(Connection& connection) override;
+    std::shared_ptr<Connection> CurrentConnection();
+    void ApplyChecks();
+    // The protocol's and the printer status's part of the port's view.
+    void FillLinkView(PortView& view);
     // Connects and makes the new connection the port's, its reader started; false with the
     // failure's words (and the open result) when it cannot.
     bool Connect(std::string& words, std::int32_t& openResult);
@@ -73,7 +84,11 @@ private:
     std::uint8_t index_;
     PortEntry entry_;
     bool twoWay_;
+    std::uint32_t lineSpeed_;
     std::string label_;
+    portdriver::win32::CriticalSection checksLock_;  // guards the checks
+    bool checkDsr_ = false;
+    bool checkCts_ = false;
     portdriver::win32::CriticalSection printLock_;       // one Print at a time
     portdriver::win32::CriticalSection connectionLock_;  // guards connection_
     std::shared_ptr<Connection> connection_;

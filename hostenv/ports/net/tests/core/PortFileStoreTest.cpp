@@ -61,7 +61,7 @@ TEST(PortFileStoreTest, FindsThePortAndReportsEachFaultOncePerVersionOfTheFile)
     EXPECT_EQ(FormatAddress(first.Entry.Target), "a:1");
     ASSERT_EQ(first.Reports.size(), 1u);
     EXPECT_EQ(first.Reports[0], "netport: line 3 of C:\\Pos\\netport.ini: unknown key 'adress' "
-                                "(address, connect timeout, write timeout)");
+                                "(address, connect timeout, write timeout, protocol, status)");
 
     const PortLookup again = store.Find(kPath, 0, files);
     EXPECT_TRUE(again.Found);

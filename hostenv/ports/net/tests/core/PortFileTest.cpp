@@ -85,6 +85,21 @@ TEST(PortFileTest, SectionsOfOnePortAddUp)
     EXPECT_EQ(FormatAddress(file.Ports.at(4).Target), "b:2");
 }
 
+TEST(PortFileTest, ProtocolAndStatusDefaultToRawAndNone)
+{
+    const PortFile file = ParsePortFile(
+        "[port 0]\naddress = a:1\n"
+        "[port 1]\naddress = b:2\nProtocol = RFC2217\nstatus = dle-eot   ; the printer's own status\n"
+        "[port 2]\naddress = c:3\nprotocol = raw\nSTATUS = None\n");
+    EXPECT_TRUE(file.Faults.empty()) << file.Faults.front().Reason;
+    EXPECT_EQ(file.Ports.at(0).Protocol, LineProtocol::Raw);
+    EXPECT_EQ(file.Ports.at(0).Status, StatusRequests::None);
+    EXPECT_EQ(file.Ports.at(1).Protocol, LineProtocol::Rfc2217);
+    EXPECT_EQ(file.Ports.at(1).Status, StatusRequests::DleEot);
+    EXPECT_EQ(file.Ports.at(2).Protocol, LineProtocol::Raw);
+    EXPECT_EQ(file.Ports.at(2).Status, StatusRequests::None);
+}
+
 TEST(PortFileTest, EachLineItCannotReadIsAFaultWithItsReasonAndTheRestCounts)
 {
     struct Row {
@@ -92,7 +107,7 @@ TEST(PortFileTest, EachLineItCannotReadIsAFaultWithItsReasonAndTheRestCounts)
         const char* Reason;  // a part of the reason
     };
     const Row rows[] = {
-        {"adress = a:1", "unknown key 'adress' (address, connect timeout, write timeout)"},
+        {"adress = a:1", "unknown key 'adress' (address, connect timeout, write timeout, protocol, status)"},
         {"address a:1", "no '='"},
         {"address = a:1", "address given again for port 0 (the one of line 2 stays)"},
         {"connect timeout = 0", "is no number of milliseconds from 1 to 600000"},
@@ -107,6 +122,9 @@ TEST(PortFileTest, EachLineItCannotReadIsAFaultWithItsReasonAndTheRestCounts)
         {"[port 1] address = a:1", "text after the section header"},
         {"address = a:1\x01", "control character"},
         {"\x7F", "control character"},
+        {"protocol = telnet", "protocol 'telnet' is neither raw nor rfc2217"},
+        {"protocol =", "is neither raw nor rfc2217"},
+        {"status = asb", "status 'asb' is neither none nor dle-eot"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Line);
@@ -160,9 +178,12 @@ TEST(PortFileTest, TheSampleOfTheReleasePackageReadsWithoutAFault)
     const PortFile sample = ParsePortFile(text.str());
     for (const LineFault& fault : sample.Faults)
         ADD_FAILURE() << "line " << fault.Line << ": " << fault.Reason;
-    ASSERT_EQ(sample.Ports.size(), 4u);
+    ASSERT_EQ(sample.Ports.size(), 5u);
     EXPECT_EQ(FormatAddress(sample.Ports.at(0).Target), "192.168.1.50:9100");
+    EXPECT_EQ(sample.Ports.at(0).Protocol, LineProtocol::Raw);
     EXPECT_EQ(sample.Ports.at(1).ConnectTimeoutMs, 5000u);
+    EXPECT_EQ(sample.Ports.at(1).Status, StatusRequests::DleEot);
+    EXPECT_EQ(sample.Ports.at(4).Protocol, LineProtocol::Rfc2217);
     EXPECT_EQ(FormatAddress(sample.Ports.at(3).Target), "[fe80::1]:9100");
 }
 

@@ -129,7 +129,7 @@ TEST_F(OpenCloseTest, EachLineOfNetportIniThatCannotBeReadIsReportedOncePerVersi
     const std::string prefix = "netport: line ";
     const std::string of = " of " + PortFile() + ": ";
     ASSERT_EQ(reports.size(), 4u);
-    EXPECT_EQ(reports[0], prefix + "4" + of + "unknown key 'adress' (address, connect timeout, write timeout)");
+    EXPECT_EQ(reports[0], prefix + "4" + of + "unknown key 'adress' (address, connect timeout, write timeout, protocol, status)");
     EXPECT_EQ(reports[1], prefix + "5" + of + "write timeout 'soon' is no number of milliseconds from 1 to 600000");
     EXPECT_EQ(reports[2].rfind(prefix + "6" + of + "'[port 300]' is no section of this file", 0), 0u) << reports[2];
     EXPECT_EQ(reports[3], prefix + "7" + of + "address outside a section: put it under [port N]");
