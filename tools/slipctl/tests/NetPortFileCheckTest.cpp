@@ -56,7 +56,7 @@ TEST(NetPortFileCheck, WhatNetportSkipsOrLacksForTheBindings)
         {"a misspelt key, so no address",
          Source(std::string("[port 0]\nadress = 10.0.0.5:9100\n")), {{2, 0}},
          "C:\\pos\\netport.ini:1: [port 0] has no address: add a line address = HOST:PORT; NETPORT.DLL skips this line\n"
-         "C:\\pos\\netport.ini:2: unknown key 'adress' (address, connect timeout, write timeout); NETPORT.DLL skips "
+         "C:\\pos\\netport.ini:2: unknown key 'adress' (address, connect timeout, write timeout, protocol, status); NETPORT.DLL skips "
          "this line\n"
          "cfgstore.ini:2: port NETPORT.DLL, net port 0: netport: port 0: no [port 0] with an address in "
          "C:\\pos\\netport.ini: the printer does not open\n"},
