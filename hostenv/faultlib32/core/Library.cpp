@@ -46,13 +46,11 @@ void Library::Process(const ErrorRec* record, Bool8* raise, const FmtArg* args, 
         *raise = 0;
     if (record == nullptr)
         return;
-    Fate fate;
-    {
-        ScopedLock hold(lock_);
-        fate = rules_.Decide(record->ErrorCode);
-    }
+    const Fate fate = Decide(record->ErrorCode);
     if (fate == Fate::Ignored)
         return;
+    // An ignored report calls nothing of the system; a processed one may open the error file.
+    const KeptSystemError keep(platform_);
     try {
         const std::string format = LoadPString(record->ErrorText);
         Record(*record, fillFormat ? FillFormat(format, args, lastIndex) : format);
@@ -116,11 +114,18 @@ void Library::KeepWithinLimit(const std::string& path) noexcept
         (void)sink_.KeepTail(path, limit / 2);
 }
 
-Bool8 Library::NeedProcessForCode(std::int32_t code) noexcept
+Fate Library::Decide(std::int32_t code) noexcept
 {
+    Fate fate = Fate::Logged;
+    if (fates_.Find(code, fate))
+        return fate;
     ScopedLock hold(lock_);
-    return ToBool8(rules_.Decide(code) != Fate::Ignored);
+    fate = rules_.Decide(code);
+    fates_.Store(code, fate);
+    return fate;
 }
+
+Bool8 Library::NeedProcessForCode(std::int32_t code) noexcept { return ToBool8(Decide(code) != Fate::Ignored); }
 
 void Library::CutErrorFileIfNeed() noexcept
 {
@@ -144,6 +149,7 @@ void Library::IgnoreError(std::int32_t code) noexcept
 {
     try {
         ScopedLock hold(lock_);
+        ForgetDecisions();
         rules_.MarkIgnored(code);
     } catch (...) {
     }
@@ -153,6 +159,7 @@ void Library::ExceptError(std::int32_t code) noexcept
 {
     try {
         ScopedLock hold(lock_);
+        ForgetDecisions();
         rules_.MarkExcepted(code);
     } catch (...) {
     }
@@ -161,6 +168,7 @@ void Library::ExceptError(std::int32_t code) noexcept
 void Library::ClearErrorSpecials(std::int32_t code) noexcept
 {
     ScopedLock hold(lock_);
+    ForgetDecisions();
     rules_.ClearMarks(code);
 }
 
@@ -204,6 +212,7 @@ void Library::SetRule(std::int32_t code, Rule rule) noexcept
 {
     try {
         ScopedLock hold(lock_);
+        ForgetDecisions();
         rules_.SetRule(code, rule);
     } catch (...) {
     }
@@ -212,12 +221,14 @@ void Library::SetRule(std::int32_t code, Rule rule) noexcept
 void Library::ClearRule(std::int32_t code) noexcept
 {
     ScopedLock hold(lock_);
+    ForgetDecisions();
     rules_.ClearRule(code);
 }
 
 void Library::SetDefaultRule(Rule rule) noexcept
 {
     ScopedLock hold(lock_);
+    ForgetDecisions();
     rules_.SetDefaultRule(rule);
 }
 
@@ -226,6 +237,7 @@ void Library::Reset(const Configuration& config) noexcept
     platform_.CurrentThreadState().Clear();
     try {
         ScopedLock hold(lock_);
+        ForgetDecisions();
         rules_.Reset(config.Rules, config.DefaultRule);
         history_.Clear();
         reportCount_ = 0;

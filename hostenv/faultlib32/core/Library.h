@@ -10,6 +10,7 @@
 
 #include "abi/faultlib32.h"
 #include "hostenv/faultlib32/core/Configuration.h"
+#include "hostenv/faultlib32/core/FateCache.h"
 #include "hostenv/faultlib32/core/History.h"
 #include "hostenv/faultlib32/core/Platform.h"
 #include "hostenv/faultlib32/core/Rules.h"
@@ -58,6 +59,12 @@ public:
     void SetErrorFileLimit(std::int64_t bytes) noexcept;  // below 1: left as it is
 
 private:
+    // What the rules say about a report of code: from the kept decisions without the lock,
+    // else from the table under it.
+    Fate Decide(std::int32_t code) noexcept;
+    // Before any change of rules or marks, under the lock: no decision kept so far is taken
+    // again, and the next ones are taken under the lock after the change.
+    void ForgetDecisions() noexcept { fates_.Forget(); }
     void Process(const ErrorRec* record, Bool8* raise, const FmtArg* args, std::int32_t lastIndex,
                  bool fillFormat) noexcept;
     void Record(const ErrorRec& record, const std::string& text);
@@ -68,6 +75,7 @@ private:
     Platform& platform_;
     FileSink& sink_;
     Lock& lock_;
+    FateCache fates_;  // read without lock_, written under it
     // Guarded by lock_.
     RuleTable rules_;
     History history_;

@@ -20,6 +20,8 @@ public:
     std::uint32_t TickCount() noexcept override { return host::TickCount(); }
     std::uint32_t CurrentThreadId() noexcept override { return host::CurrentThreadId(); }
     core::ThreadState& CurrentThreadState() noexcept override { return threads_.Current(); }
+    std::uint32_t SystemError() noexcept override { return GetLastError(); }
+    void SetSystemError(std::uint32_t code) noexcept override { SetLastError(code); }
 
 private:
     TlsThreadStates& threads_;
