@@ -27,33 +27,14 @@ Library::Library(Platform& platform, FileSink& sink, Lock& lock) noexcept
 
 ErrorInfo* Library::GetErrorInfoPtr() noexcept { return platform_.CurrentThreadState().Info(); }
 
-void Library::ProcessErrorRec(const ErrorRec* record, Bool8* raise) noexcept
+void Library::ProcessDecided(const ErrorRec& record, Fate fate, Bool8* raise, const FmtArg* args,
+                             std::int32_t lastIndex, bool fillFormat) noexcept
 {
-    Process(record, raise, nullptr, -1, false);
-}
-
-void Library::ProcessFormatErrorRec(const ErrorRec* record, Bool8* raise, const FmtArg* args,
-                                    std::int32_t lastIndex) noexcept
-{
-    Process(record, raise, args, lastIndex, true);
-}
-
-void Library::Process(const ErrorRec* record, Bool8* raise, const FmtArg* args, std::int32_t lastIndex,
-                      bool fillFormat) noexcept
-{
-    // *raise is written first so that no way out leaves it as the caller had it.
-    if (raise != nullptr)
-        *raise = 0;
-    if (record == nullptr)
-        return;
-    const Fate fate = Decide(record->ErrorCode);
-    if (fate == Fate::Ignored)
-        return;
-    // An ignored report calls nothing of the system; a processed one may open the error file.
+    // Telling may open the error file: the caller's system error is kept.
     const KeptSystemError keep(platform_);
     try {
-        const std::string format = LoadPString(record->ErrorText);
-        Record(*record, fillFormat ? FillFormat(format, args, lastIndex) : format);
+        const std::string format = LoadPString(record.ErrorText);
+        Record(record, fillFormat ? FillFormat(format, args, lastIndex) : format);
     } catch (...) {
         // Out of memory while telling: the raise decision still holds.
     }
@@ -114,18 +95,13 @@ void Library::KeepWithinLimit(const std::string& path) noexcept
         (void)sink_.KeepTail(path, limit / 2);
 }
 
-Fate Library::Decide(std::int32_t code) noexcept
+Fate Library::DecideFromTable(std::int32_t code) noexcept
 {
-    Fate fate = Fate::Logged;
-    if (fates_.Find(code, fate))
-        return fate;
     ScopedLock hold(lock_);
-    fate = rules_.Decide(code);
+    const Fate fate = rules_.Decide(code);
     fates_.Store(code, fate);
     return fate;
 }
-
-Bool8 Library::NeedProcessForCode(std::int32_t code) noexcept { return ToBool8(Decide(code) != Fate::Ignored); }
 
 void Library::CutErrorFileIfNeed() noexcept
 {

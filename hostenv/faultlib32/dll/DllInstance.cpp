@@ -40,7 +40,7 @@ Instance g_instance;
 
 }  // namespace
 
-core::Library& Library() noexcept { return g_instance.Library; }
+core::Library& detail::g_library = g_instance.Library;
 
 bool Attach() noexcept
 {
