@@ -1,8 +1,10 @@
 #!/bin/sh
 # Builds everything and runs the benchmarks under Wine; figures are ratios to a baseline
-# measured in the same run.  Usage: tools/bench.sh [DRIVER.dll...]
+# measured in the same run.  Usage: [FAULTLIB_BEFORE=faultlib32.dll] tools/bench.sh [DRIVER.dll...]
 # Each DRIVER given (a renamed copy of another build of sp298.dll, say sp298-before.dll) is
 # copied beside the benchmarks and measured in the same runs as sp298.dll, first.
+# FAULTLIB_BEFORE names another build of the stand-in error library: GetStatus and a print on
+# the escape path are then also measured with it, in runs that take turns with the current one.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -23,6 +25,29 @@ echo "== GetStatus, with the stand-in host libraries"
 (cd "$tests" && run ./status_call_bench.exe $drivers)
 echo "== GetStatus, with the lean host libraries (the driver's own cost)"
 (cd "$lean" && run ./status_call_bench.exe $drivers)
+if [ -n "${FAULTLIB_BEFORE:-}" ]; then
+    # A process loads one faultlib32.dll: the other build gets a folder of its own with the
+    # same drivers and libraries, and the runs take turns so a busy moment falls on both.
+    before=$tests/faultlib-before
+    mkdir -p "$before"
+    for file in TASKLIB32.DLL CFGSTORE.DLL MODREG.DLL benchempty.dll capture.dll status_call_bench.exe \
+        slip_print_bench.exe $drivers; do
+        cp "$tests/$file" "$before/$file"
+    done
+    cp "$FAULTLIB_BEFORE" "$before/faultlib32.dll"
+    queue() { grep "queue mode" | awk '{printf " %s %s", $1, $(NF-1)}'; }
+    echo "== GetStatus of a task, x an empty call, with the stand-in error library before (FAULTLIB_BEFORE) and now"
+    for round in 1 2 3; do
+        echo "round $round: before$( (cd "$before" && run ./status_call_bench.exe $drivers) | queue);" \
+            "now$( (cd "$tests" && run ./status_call_bench.exe $drivers) | queue)"
+    done
+    receipt() { grep "receipt.*queue mode" | awk '{printf " %s %s", $1, $(NF-1)}'; }
+    echo "== PrintingWithRes of the 2.5 KB receipt into capture.dll by a task, x an empty call, error library before and now"
+    for round in 1 2 3; do
+        echo "round $round: before$( (cd "$before" && run ./slip_print_bench.exe capture.dll $drivers) | receipt);" \
+            "now$( (cd "$tests" && run ./slip_print_bench.exe capture.dll $drivers) | receipt)"
+    done
+fi
 for port in capture.dll capturenoesc.dll benchempty.dll benchemptynoesc.dll; do
     echo "== PrintingWithRes into $port, with the stand-in host libraries"
     (cd "$tests" && run ./slip_print_bench.exe $port $drivers)

@@ -27,35 +27,14 @@ Library::Library(Platform& platform, FileSink& sink, Lock& lock) noexcept
 
 ErrorInfo* Library::GetErrorInfoPtr() noexcept { return platform_.CurrentThreadState().Info(); }
 
-void Library::ProcessErrorRec(const ErrorRec* record, Bool8* raise) noexcept
+void Library::ProcessDecided(const ErrorRec& record, Fate fate, Bool8* raise, const FmtArg* args,
+                             std::int32_t lastIndex, bool fillFormat) noexcept
 {
-    Process(record, raise, nullptr, -1, false);
-}
-
-void Library::ProcessFormatErrorRec(const ErrorRec* record, Bool8* raise, const FmtArg* args,
-                                    std::int32_t lastIndex) noexcept
-{
-    Process(record, raise, args, lastIndex, true);
-}
-
-void Library::Process(const ErrorRec* record, Bool8* raise, const FmtArg* args, std::int32_t lastIndex,
-                      bool fillFormat) noexcept
-{
-    // *raise is written first so that no way out leaves it as the caller had it.
-    if (raise != nullptr)
-        *raise = 0;
-    if (record == nullptr)
-        return;
-    Fate fate;
-    {
-        ScopedLock hold(lock_);
-        fate = rules_.Decide(record->ErrorCode);
-    }
-    if (fate == Fate::Ignored)
-        return;
+    // Telling may open the error file: the caller's system error is kept.
+    const KeptSystemError keep(platform_);
     try {
-        const std::string format = LoadPString(record->ErrorText);
-        Record(*record, fillFormat ? FillFormat(format, args, lastIndex) : format);
+        const std::string format = LoadPString(record.ErrorText);
+        Record(record, fillFormat ? FillFormat(format, args, lastIndex) : format);
     } catch (...) {
         // Out of memory while telling: the raise decision still holds.
     }
@@ -116,10 +95,12 @@ void Library::KeepWithinLimit(const std::string& path) noexcept
         (void)sink_.KeepTail(path, limit / 2);
 }
 
-Bool8 Library::NeedProcessForCode(std::int32_t code) noexcept
+Fate Library::DecideFromTable(std::int32_t code) noexcept
 {
     ScopedLock hold(lock_);
-    return ToBool8(rules_.Decide(code) != Fate::Ignored);
+    const Fate fate = rules_.Decide(code);
+    fates_.Store(code, fate);
+    return fate;
 }
 
 void Library::CutErrorFileIfNeed() noexcept
@@ -144,6 +125,7 @@ void Library::IgnoreError(std::int32_t code) noexcept
 {
     try {
         ScopedLock hold(lock_);
+        ForgetDecisions();
         rules_.MarkIgnored(code);
     } catch (...) {
     }
@@ -153,6 +135,7 @@ void Library::ExceptError(std::int32_t code) noexcept
 {
     try {
         ScopedLock hold(lock_);
+        ForgetDecisions();
         rules_.MarkExcepted(code);
     } catch (...) {
     }
@@ -161,6 +144,7 @@ void Library::ExceptError(std::int32_t code) noexcept
 void Library::ClearErrorSpecials(std::int32_t code) noexcept
 {
     ScopedLock hold(lock_);
+    ForgetDecisions();
     rules_.ClearMarks(code);
 }
 
@@ -204,6 +188,7 @@ void Library::SetRule(std::int32_t code, Rule rule) noexcept
 {
     try {
         ScopedLock hold(lock_);
+        ForgetDecisions();
         rules_.SetRule(code, rule);
     } catch (...) {
     }
@@ -212,12 +197,14 @@ void Library::SetRule(std::int32_t code, Rule rule) noexcept
 void Library::ClearRule(std::int32_t code) noexcept
 {
     ScopedLock hold(lock_);
+    ForgetDecisions();
     rules_.ClearRule(code);
 }
 
 void Library::SetDefaultRule(Rule rule) noexcept
 {
     ScopedLock hold(lock_);
+    ForgetDecisions();
     rules_.SetDefaultRule(rule);
 }
 
@@ -226,6 +213,7 @@ void Library::Reset(const Configuration& config) noexcept
     platform_.CurrentThreadState().Clear();
     try {
         ScopedLock hold(lock_);
+        ForgetDecisions();
         rules_.Reset(config.Rules, config.DefaultRule);
         history_.Clear();
         reportCount_ = 0;

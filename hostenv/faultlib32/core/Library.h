@@ -10,6 +10,7 @@
 
 #include "abi/faultlib32.h"
 #include "hostenv/faultlib32/core/Configuration.h"
+#include "hostenv/faultlib32/core/FateCache.h"
 #include "hostenv/faultlib32/core/History.h"
 #include "hostenv/faultlib32/core/Platform.h"
 #include "hostenv/faultlib32/core/Rules.h"
@@ -27,10 +28,13 @@ public:
     // The library's interface, one member per function.
     std::int32_t GetErrorInfoSize() const noexcept { return kErrorInfoBlockSize; }
     ErrorInfo* GetErrorInfoPtr() noexcept;
-    void ProcessErrorRec(const ErrorRec* record, Bool8* raise) noexcept;
+    void ProcessErrorRec(const ErrorRec* record, Bool8* raise) noexcept { Process(record, raise, nullptr, -1, false); }
     void ProcessFormatErrorRec(const ErrorRec* record, Bool8* raise, const FmtArg* args,
-                               std::int32_t lastIndex) noexcept;
-    Bool8 NeedProcessForCode(std::int32_t code) noexcept;
+                               std::int32_t lastIndex) noexcept
+    {
+        Process(record, raise, args, lastIndex, true);
+    }
+    Bool8 NeedProcessForCode(std::int32_t code) noexcept { return ToBool8(Decide(code) != Fate::Ignored); }
     void CutErrorFileIfNeed() noexcept;
     void IgnoreError(std::int32_t code) noexcept;
     void ExceptError(std::int32_t code) noexcept;
@@ -58,8 +62,33 @@ public:
     void SetErrorFileLimit(std::int64_t bytes) noexcept;  // below 1: left as it is
 
 private:
+    // What the rules say about a report of code: from the kept decisions without the lock,
+    // else from the table under it.
+    Fate Decide(std::int32_t code) noexcept
+    {
+        Fate fate = Fate::Logged;
+        return fates_.Find(code, fate) ? fate : DecideFromTable(code);
+    }
+    Fate DecideFromTable(std::int32_t code) noexcept;
+    // Before any change of rules or marks, under the lock: no decision kept so far is taken
+    // again, and the next ones are taken under the lock after the change.
+    void ForgetDecisions() noexcept { fates_.Forget(); }
+    // A report: *raise written first, so that no way out leaves it as the caller had it; a
+    // report of an ignored code goes no further (the calls a driver makes for every trace line).
     void Process(const ErrorRec* record, Bool8* raise, const FmtArg* args, std::int32_t lastIndex,
-                 bool fillFormat) noexcept;
+                 bool fillFormat) noexcept
+    {
+        if (raise != nullptr)
+            *raise = 0;
+        if (record == nullptr)
+            return;
+        const Fate fate = Decide(record->ErrorCode);
+        if (fate != Fate::Ignored)
+            ProcessDecided(*record, fate, raise, args, lastIndex, fillFormat);
+    }
+    // A report to be processed: told, recorded and written, *raise set as fate says.
+    void ProcessDecided(const ErrorRec& record, Fate fate, Bool8* raise, const FmtArg* args, std::int32_t lastIndex,
+                        bool fillFormat) noexcept;
     void Record(const ErrorRec& record, const std::string& text);
     // Appends one line, then trims the file when it went over the limit.
     void Write(const std::string& path, const std::string& line) noexcept;
@@ -68,6 +97,7 @@ private:
     Platform& platform_;
     FileSink& sink_;
     Lock& lock_;
+    FateCache fates_;  // read without lock_, written under it
     // Guarded by lock_.
     RuleTable rules_;
     History history_;

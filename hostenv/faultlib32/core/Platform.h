@@ -1,7 +1,7 @@
 // What the platform-free core of the error library takes from its surroundings: a lock for the
-// state shared between threads, the clock, the calling thread, and the error file.  The DLL,
-// the in-process library and the tests each hand in their own.  Nothing here may name an
-// operating system.
+// state shared between threads, the clock, the calling thread (its state and its system error
+// code), and the error file.  The DLL, the in-process library and the tests each hand in their
+// own.  Nothing here may name an operating system.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +44,24 @@ public:
     // The calling thread's state, created zeroed at its first use.  Never fails: when no state
     // can be made, one shared fallback state stands in.
     virtual ThreadState& CurrentThreadState() noexcept = 0;
+    // The calling thread's error code of the system (Windows: its last error), which the
+    // library gives back to its caller unchanged after work that calls the system; a system
+    // without one keeps nothing.
+    virtual std::uint32_t SystemError() noexcept { return 0; }
+    virtual void SetSystemError(std::uint32_t /*code*/) noexcept {}
+};
+
+// Keeps the calling thread's system error across a scope.
+class KeptSystemError {
+public:
+    explicit KeptSystemError(Platform& platform) noexcept : platform_(platform), saved_(platform.SystemError()) {}
+    ~KeptSystemError() { platform_.SetSystemError(saved_); }
+    KeptSystemError(const KeptSystemError&) = delete;
+    KeptSystemError& operator=(const KeptSystemError&) = delete;
+
+private:
+    Platform& platform_;
+    const std::uint32_t saved_;
 };
 
 // The error file.  Every operation names the file, opens it and closes it again, so that other

@@ -20,6 +20,8 @@ public:
     std::uint32_t TickCount() noexcept override { return host::TickCount(); }
     std::uint32_t CurrentThreadId() noexcept override { return host::CurrentThreadId(); }
     core::ThreadState& CurrentThreadState() noexcept override { return threads_.Current(); }
+    std::uint32_t SystemError() noexcept override { return GetLastError(); }
+    void SetSystemError(std::uint32_t code) noexcept override { SetLastError(code); }
 
 private:
     TlsThreadStates& threads_;
@@ -38,7 +40,7 @@ Instance g_instance;
 
 }  // namespace
 
-core::Library& Library() noexcept { return g_instance.Library; }
+core::Library& detail::g_library = g_instance.Library;
 
 bool Attach() noexcept
 {

@@ -5,7 +5,12 @@
 
 namespace faultlib::dll {
 
-core::Library& Library() noexcept;
+namespace detail {
+extern core::Library& g_library;
+}
+
+// The DLL's one library; inline, as every export asks for it.
+inline core::Library& Library() noexcept { return detail::g_library; }
 
 // DllMain's share: process attach (false: the DLL cannot work and refuses to load), thread
 // detach, process detach.

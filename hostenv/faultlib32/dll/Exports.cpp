@@ -1,6 +1,9 @@
 // The interface of faultlib32.dll: the 14 functions a driver or port driver imports.  Each
 // keeps its caller's Windows last error, and raises at entry or at return when a test host
-// armed it (FaultlibRaiseIn).  Windows code only.
+// armed it (FaultlibRaiseIn).  The calls a driver makes all the time (the thread's block, the
+// protocol-stack bracket, LastError, a report of an ignored code) call nothing of the system
+// and so leave the last error alone without saving it; the rest keep it with
+// KeepSystemError, a processed report inside the library.  Windows code only.
 #include <type_traits>
 
 #include "abi/faultlib32.h"
@@ -36,11 +39,7 @@ std::int32_t SP_STDCALL GetErrorInfoSize()
 ErrorInfo* SP_STDCALL GetErrorInfoPtr()
 {
     RaiseIfArmed(Function::GetErrorInfoPtr, kOnEntry);
-    ErrorInfo* info = nullptr;
-    {
-        KeepSystemError keep;
-        info = Library().GetErrorInfoPtr();
-    }
+    ErrorInfo* const info = Library().GetErrorInfoPtr();
     RaiseIfArmed(Function::GetErrorInfoPtr, kOnReturn);
     return info;
 }
@@ -50,10 +49,7 @@ ErrorInfo* SP_STDCALL GetErrorInfoPtr()
 void SP_STDCALL ProcessErrorRec(const ErrorRec* record, Bool8* raise, std::int32_t /*reserved*/)
 {
     RaiseIfArmed(Function::ProcessErrorRec, kOnEntry, record);
-    {
-        KeepSystemError keep;
-        Library().ProcessErrorRec(record, raise);
-    }
+    Library().ProcessErrorRec(record, raise);
     RaiseIfArmed(Function::ProcessErrorRec, kOnReturn, record);
 }
 
@@ -63,10 +59,7 @@ void SP_STDCALL ProcessFormatErrorRec(const ErrorRec* record, Bool8* raise, std:
                                       const FmtArg* args, std::int32_t lastIndex)
 {
     RaiseIfArmed(Function::ProcessFormatErrorRec, kOnEntry, record);
-    {
-        KeepSystemError keep;
-        Library().ProcessFormatErrorRec(record, raise, args, lastIndex);
-    }
+    Library().ProcessFormatErrorRec(record, raise, args, lastIndex);
     RaiseIfArmed(Function::ProcessFormatErrorRec, kOnReturn, record);
 }
 
@@ -119,10 +112,7 @@ void SP_STDCALL ClearErrorSpecials(std::int32_t code)
 void SP_STDCALL EnterProtocolStack()
 {
     RaiseIfArmed(Function::EnterProtocolStack, kOnEntry);
-    {
-        KeepSystemError keep;
-        Library().EnterProtocolStack();
-    }
+    Library().EnterProtocolStack();
     RaiseIfArmed(Function::EnterProtocolStack, kOnReturn);
 }
 
@@ -130,10 +120,7 @@ void SP_STDCALL EnterProtocolStack()
 void SP_STDCALL LeaveProtocolStack()
 {
     RaiseIfArmed(Function::LeaveProtocolStack, kOnEntry);
-    {
-        KeepSystemError keep;
-        Library().LeaveProtocolStack();
-    }
+    Library().LeaveProtocolStack();
     RaiseIfArmed(Function::LeaveProtocolStack, kOnReturn);
 }
 
@@ -142,11 +129,7 @@ void SP_STDCALL LeaveProtocolStack()
 std::int32_t SP_STDCALL LastError()
 {
     RaiseIfArmed(Function::LastError, kOnEntry);
-    std::int32_t code = 0;
-    {
-        KeepSystemError keep;
-        code = Library().LastError();
-    }
+    const std::int32_t code = Library().LastError();
     RaiseIfArmed(Function::LastError, kOnReturn);
     return code;
 }

@@ -24,7 +24,8 @@ public:
     // takes back everything and other threads may have died holding the heap) and the slot.
     void Close(bool processEnds) noexcept;
 
-    // The calling thread's state; the shared fallback state when none can be made.
+    // The calling thread's state; the shared fallback state when none can be made.  Leaves
+    // the thread's last error as it was.
     core::ThreadState& Current() noexcept;
     // At thread detach: frees the calling thread's state if it has one.
     void ReleaseCurrent() noexcept;
@@ -36,6 +37,8 @@ private:
         Entry* Next = nullptr;
     };
 
+    // The calling thread's first call: its state made and put into the slot.
+    core::ThreadState& Create() noexcept;
     void Unlink(Entry* entry) noexcept;
 
     DWORD slot_ = TLS_OUT_OF_INDEXES;

@@ -188,6 +188,73 @@ TEST_F(LibraryTest, NeedProcessForCodeFollowsRulesAndMarks)
     EXPECT_EQ(library.NeedProcessForCode(kCode), 1);
 }
 
+// The library keeps its decisions per code between reports; every change of rules or marks
+// must reach the next report of a code decided before it, whichever way it is asked.
+TEST_F(LibraryTest, EveryChangeOfRulesOrMarksReachesACodeDecidedBefore)
+{
+    struct ChangeCase {
+        const char* Name;
+        std::function<void(Library&)> Before;  // then kCode is decided
+        std::function<void(Library&)> Change;
+        Fate Expected;
+    };
+    const ChangeCase cases[] = {
+        {"rule raise set", [](Library&) {}, [](Library& l) { l.SetRule(kCode, Rule::Raise); }, Fate::Raised},
+        {"rule ignore set", [](Library&) {}, [](Library& l) { l.SetRule(kCode, Rule::Ignore); }, Fate::Ignored},
+        {"rule removed", [](Library& l) { l.SetRule(kCode, Rule::Ignore); }, [](Library& l) { l.ClearRule(kCode); },
+         Fate::Logged},
+        {"default rule raise", [](Library&) {}, [](Library& l) { l.SetDefaultRule(Rule::Raise); }, Fate::Raised},
+        {"ignore mark", [](Library&) {}, [](Library& l) { l.IgnoreError(kCode); }, Fate::Ignored},
+        {"except mark", [](Library& l) { l.SetRule(kCode, Rule::Raise); }, [](Library& l) { l.ExceptError(kCode); },
+         Fate::Logged},
+        {"marks cleared", [](Library& l) { l.IgnoreError(kCode); }, [](Library& l) { l.ClearErrorSpecials(kCode); },
+         Fate::Logged},
+        {"reset", [](Library& l) { l.IgnoreError(kCode); },
+         [](Library& l) {
+             Configuration config;
+             config.Rules = {{kCode, Rule::Raise}};
+             l.Reset(config);
+         },
+         Fate::Raised},
+    };
+    for (const ChangeCase& c : cases) {
+        for (const bool askFirst : {false, true}) {
+            library.Reset(Configuration{});
+            c.Before(library);
+            // Decided once by the question, once by a report: each keeps the decision.
+            if (askFirst)
+                library.NeedProcessForCode(kCode);
+            else
+                Process(kCode);
+            c.Change(library);
+            const std::int32_t reports = library.ReportCount();
+            const Bool8 raise = Process(kCode);
+            const bool processed = library.ReportCount() != reports;
+            EXPECT_EQ(library.NeedProcessForCode(kCode), ToBool8(c.Expected != Fate::Ignored)) << c.Name;
+            EXPECT_EQ(processed, c.Expected != Fate::Ignored) << c.Name << (askFirst ? ", asked first" : "");
+            EXPECT_EQ(raise, ToBool8(c.Expected == Fate::Raised)) << c.Name << (askFirst ? ", asked first" : "");
+        }
+    }
+}
+
+// Far more codes than decisions kept: each code still gets its own rule's answer, also when
+// the decisions of other codes took its place in between.
+TEST_F(LibraryTest, ManyCodesEachGetTheirOwnDecision)
+{
+    constexpr std::int32_t kCodes = 1000;
+    const auto ruleOf = [](std::int32_t code) { return static_cast<Rule>(code % 3); };
+    for (std::int32_t code = 0; code < kCodes; ++code)
+        library.SetRule(code * 7 - 300, ruleOf(code));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::int32_t code = 0; code < kCodes; ++code) {
+            const std::int32_t reported = code * 7 - 300;
+            ASSERT_EQ(library.NeedProcessForCode(reported), ToBool8(ruleOf(code) != Rule::Ignore))
+                << "code " << reported << ", pass " << pass;
+            ASSERT_EQ(Process(reported), ToBool8(ruleOf(code) == Rule::Raise)) << "code " << reported << ", pass " << pass;
+        }
+    }
+}
+
 TEST_F(LibraryTest, CutsFinishedTextTo255Bytes)
 {
     const std::string full(255, 'x');

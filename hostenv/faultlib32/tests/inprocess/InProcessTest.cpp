@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -175,6 +176,37 @@ std::string ReadFile(const std::filesystem::path& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The library answers from decisions it keeps between reports, read without its lock: once a
+// change has returned on one thread, another thread is never answered from before it.  For
+// each code in turn, one thread asks (the library keeps the answer), another marks the code
+// ignored, and the first asks again.
+TEST_F(InProcessTest, NoThreadIsAnsweredFromBeforeAChangeThatHasReturned)
+{
+    constexpr std::int32_t kCodes = 2000;
+    const faultlib::Api& api = Table();
+    std::atomic<std::int32_t> asked{-1};
+    std::atomic<std::int32_t> ignored{-1};
+    std::thread changer([&] {
+        for (std::int32_t code = 0; code < kCodes; ++code) {
+            while (asked.load(std::memory_order_acquire) < code)
+                std::this_thread::yield();
+            api.IgnoreError(code);
+            ignored.store(code, std::memory_order_release);
+        }
+    });
+    std::int32_t stale = 0;
+    for (std::int32_t code = 0; code < kCodes; ++code) {
+        const Bool8 before = api.NeedProcessForCode(code);
+        asked.store(code, std::memory_order_release);
+        while (ignored.load(std::memory_order_acquire) < code)
+            std::this_thread::yield();
+        if (before != 1 || api.NeedProcessForCode(code) != 0)
+            ++stale;
+    }
+    changer.join();
+    EXPECT_EQ(stale, 0) << "codes answered as before the change they were asked after";
 }
 
 TEST_F(InProcessTest, WritesAndTrimsARealErrorFile)

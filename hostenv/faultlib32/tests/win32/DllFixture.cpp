@@ -53,6 +53,8 @@ void DllTest::Load()
     ASSERT_TRUE(dll_->Complete()) << "missing:" << missing;
 }
 
+void DllTest::Unload() { dll_.reset(); }
+
 Bool8 DllTest::Process(std::int32_t code, std::string_view text)
 {
     const ErrorRec record = MakeRecord(code, text);

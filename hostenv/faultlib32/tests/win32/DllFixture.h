@@ -35,6 +35,8 @@ protected:
     // Sets or removes the two variables the DLL reads at load, then loads it again.
     void LoadWith(const std::optional<std::string>& settingsPath, const std::optional<std::string>& errorFile);
     void Load();
+    // Frees the DLL (until the next Load).
+    void Unload();
 
     // One plain report; answers *raise (pre-filled with 0xCC).
     Bool8 Process(std::int32_t code, std::string_view text = "text");
