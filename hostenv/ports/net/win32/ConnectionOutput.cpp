@@ -13,6 +13,8 @@ namespace {
 // While the connection takes nothing, the writer looks at its wake events this often.  A
 // printer that reads never waits for it.
 constexpr DWORD kWaitSliceMs = 20;
+// A write that moves output goes on for this long at most before it tells the channel.
+constexpr DWORD kProgressMs = 20;
 
 }  // namespace
 
@@ -70,38 +72,54 @@ ConnectionOutput::Result ConnectionOutput::Send(SOCKET socket, const std::uint8_
                                                 const HANDLE* wake, DWORD wakeCount) noexcept
 {
     Result result;
-    // Any progress ends the write at the next pause, so a wait only comes before the first byte.
+    // The write goes on while the connection keeps taking bytes, and ends with what went once
+    // kProgressMs have passed, so that the channel sees the progress (a Print waiting for room,
+    // Pending) that often at least.  Without progress it ends on the write time-out; a wait only
+    // comes before the first byte then.  Under Wine each send, each look at the wake events and
+    // each wait for room is a system call: one send asks for all that is left, a short send
+    // (the connection is full) is not followed by one that would only say so, and the wake
+    // events are looked at once a wait slice, or before the first wait.
     const DWORD start = GetTickCount();
+    DWORD lastLook = start - kWaitSliceMs;
+    bool full = false;
     for (;;) {
-        const int wanted = static_cast<int>(std::min<DWORD>(length - result.Bytes, INT_MAX));
-        const int sent = send(socket, reinterpret_cast<const char*>(data + result.Bytes), wanted, 0);
-        if (sent > 0) {
-            result.Bytes += static_cast<DWORD>(sent);
-            chunkSent_ = static_cast<LONG>(result.Bytes);
-            if (result.Bytes == length) {
-                result.Ok = true;
-                return result;
+        if (!full) {
+            const int wanted = static_cast<int>(std::min<DWORD>(length - result.Bytes, INT_MAX));
+            const int sent = send(socket, reinterpret_cast<const char*>(data + result.Bytes), wanted, 0);
+            if (sent > 0) {
+                result.Bytes += static_cast<DWORD>(sent);
+                chunkSent_ = static_cast<LONG>(result.Bytes);
+                if (result.Bytes == length) {
+                    result.Ok = true;
+                    return result;
+                }
+                full = sent < wanted;
+                if (!full)
+                    continue;
+            } else {
+                const int error = WSAGetLastError();
+                if (sent == SOCKET_ERROR && error != WSAEWOULDBLOCK) {
+                    result.Error = static_cast<DWORD>(error);
+                    return result;
+                }
             }
-            continue;
         }
-        const int error = WSAGetLastError();
-        if (sent == SOCKET_ERROR && error != WSAEWOULDBLOCK) {
-            result.Error = static_cast<DWORD>(error);
-            return result;
-        }
-        if (result.Bytes != 0) {
+        full = false;
+        const DWORD now = GetTickCount();
+        const DWORD still = now - start;
+        if (result.Bytes != 0 && still >= kProgressMs) {
             // Taken in part, and full now: the channel counts what went, then writes again.
             result.Ok = true;
             return result;
         }
         // The connection takes nothing now: wait for room, a wake event, or the time-out.
-        const DWORD still = GetTickCount() - start;
-        if (still >= writeTimeoutMs_) {
+        if (result.Bytes == 0 && still >= writeTimeoutMs_) {
             result.Ok = true;
             result.TimedOut = true;
             return result;
         }
-        if (wakeCount != 0) {
+        if (wakeCount != 0 && now - lastLook >= kWaitSliceMs) {
+            lastLook = now;
             const DWORD woken = WaitForMultipleObjects(wakeCount, wake, FALSE, 0);
             if (woken < WAIT_OBJECT_0 + wakeCount) {
                 result.Ok = true;
@@ -109,13 +127,14 @@ ConnectionOutput::Result ConnectionOutput::Send(SOCKET socket, const std::uint8_
                 return result;
             }
         }
-        const DWORD slice = std::min(kWaitSliceMs, writeTimeoutMs_ - still);
+        const DWORD bound = result.Bytes != 0 ? kProgressMs : writeTimeoutMs_;
+        const DWORD slice = std::min(kWaitSliceMs, bound - std::min(still, bound));
         fd_set writable;
         FD_ZERO(&writable);
         FD_SET(socket, &writable);
         timeval wait;
         wait.tv_sec = 0;
-        wait.tv_usec = static_cast<long>(slice * 1000);
+        wait.tv_usec = static_cast<long>(std::max<DWORD>(slice, 1) * 1000);
         select(0, nullptr, &writable, nullptr, &wait);  // what it says, the next send tells
     }
 }
