@@ -76,35 +76,28 @@ ConnectionOutput::Result ConnectionOutput::Send(SOCKET socket, const std::uint8_
     // kProgressMs have passed, so that the channel sees the progress (a Print waiting for room,
     // Pending) that often at least.  Without progress it ends on the write time-out; a wait only
     // comes before the first byte then.  Under Wine each send, each look at the wake events and
-    // each wait for room is a system call: one send asks for all that is left, a short send
-    // (the connection is full) is not followed by one that would only say so, and the wake
+    // each wait for room is a system call: one send asks for all that is left, and the wake
     // events are looked at once a wait slice, or before the first wait.
     const DWORD start = GetTickCount();
     DWORD lastLook = start - kWaitSliceMs;
-    bool full = false;
     for (;;) {
-        if (!full) {
-            const int wanted = static_cast<int>(std::min<DWORD>(length - result.Bytes, INT_MAX));
-            const int sent = send(socket, reinterpret_cast<const char*>(data + result.Bytes), wanted, 0);
-            if (sent > 0) {
-                result.Bytes += static_cast<DWORD>(sent);
-                chunkSent_ = static_cast<LONG>(result.Bytes);
-                if (result.Bytes == length) {
-                    result.Ok = true;
-                    return result;
-                }
-                full = sent < wanted;
-                if (!full)
-                    continue;
-            } else {
-                const int error = WSAGetLastError();
-                if (sent == SOCKET_ERROR && error != WSAEWOULDBLOCK) {
-                    result.Error = static_cast<DWORD>(error);
-                    return result;
-                }
+        const int wanted = static_cast<int>(std::min<DWORD>(length - result.Bytes, INT_MAX));
+        const int sent = send(socket, reinterpret_cast<const char*>(data + result.Bytes), wanted, 0);
+        if (sent > 0) {
+            result.Bytes += static_cast<DWORD>(sent);
+            chunkSent_ = static_cast<LONG>(result.Bytes);
+            if (result.Bytes == length) {
+                result.Ok = true;
+                return result;
             }
+            // Full for now; on a line that moves, the next send finds room as often as not.
+            continue;
         }
-        full = false;
+        const int error = WSAGetLastError();
+        if (sent == SOCKET_ERROR && error != WSAEWOULDBLOCK) {
+            result.Error = static_cast<DWORD>(error);
+            return result;
+        }
         const DWORD now = GetTickCount();
         const DWORD still = now - start;
         if (result.Bytes != 0 && still >= kProgressMs) {
