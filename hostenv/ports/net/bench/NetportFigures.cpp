@@ -311,10 +311,14 @@ bool ThroughputFigures(FarEnd& printer, const std::vector<std::pair<std::string,
             block[i] = static_cast<std::uint8_t>(i * 7);
         std::vector<double> plain;
         std::vector<std::vector<double>> rates(drivers.size());
+        // The drivers in turns, in the other order every second run, so that neither gains by
+        // its place (the machine's load changes from second to second).
         for (int run = 0; run < settings.ThroughputRuns; ++run) {
             plain.push_back(PlainRate(printer, block, total));
-            for (std::size_t d = 0; d < drivers.size(); ++d)
+            for (std::size_t i = 0; i < drivers.size(); ++i) {
+                const std::size_t d = run % 2 == 0 ? i : drivers.size() - 1 - i;
                 rates[d].push_back(PortRate(printer, drivers[d].second, folder, block, total));
+            }
         }
         const double baseline = Median(plain);
         std::printf("  Prints of %3zu KiB (%zu MiB): a Winsock send loop %.1f MB/s\n", blockBytes / 1024,
@@ -373,7 +377,7 @@ int main(int argc, char** argv)
         before.Net = argv[arg];
         before.NoEscape = argv[arg + 1];
     }
-    const Settings settings = quick ? Settings{3, 20, 4, 4, 1} : Settings{21, 100, 20, 64, 3};
+    const Settings settings = quick ? Settings{3, 20, 4, 4, 1} : Settings{21, 100, 20, 64, 9};
     FarEnd printer;
     if (!printer.Available()) {
         std::fprintf(stderr, "no far end: %s\n", printer.Problem().c_str());
