@@ -76,38 +76,30 @@ ConnectionOutput::Result ConnectionOutput::Send(SOCKET socket, const std::uint8_
     // kProgressMs have passed, so that the channel sees the progress (a Print waiting for room,
     // Pending) that often at least.  Without progress it ends on the write time-out; a wait only
     // comes before the first byte then.  Under Wine each send, each look at the wake events and
-    // each wait for room is a system call: one send asks for all that is left, a short send is
-    // followed by the wait for room, and the wake events are looked at once a wait slice, or
-    // before the first wait.
+    // each wait for room is a system call: one send asks for all that is left, and the wake
+    // events are looked at once a wait slice, or before the first wait.
     const DWORD start = GetTickCount();
     DWORD lastLook = start - kWaitSliceMs;
-    bool full = false;
     for (;;) {
-        if (!full) {
-            const int wanted = static_cast<int>(std::min<DWORD>(length - result.Bytes, INT_MAX));
-            const int sent = send(socket, reinterpret_cast<const char*>(data + result.Bytes), wanted, 0);
-            if (sent > 0) {
-                result.Bytes += static_cast<DWORD>(sent);
-                chunkSent_ = static_cast<LONG>(result.Bytes);
-                if (result.Bytes == length) {
-                    result.Ok = true;
-                    return result;
-                }
-                // A short send: the connection is full.  Another send at once would, as often
-                // as not, only say so (measured on the loopback interface: half the bytes per
-                // second with it, the same over a veth pair), so the wait for room comes first.
-                full = sent < wanted;
-                if (!full)
-                    continue;
-            } else {
-                const int error = WSAGetLastError();
-                if (sent == SOCKET_ERROR && error != WSAEWOULDBLOCK) {
-                    result.Error = static_cast<DWORD>(error);
-                    return result;
-                }
+        const int wanted = static_cast<int>(std::min<DWORD>(length - result.Bytes, INT_MAX));
+        const int sent = send(socket, reinterpret_cast<const char*>(data + result.Bytes), wanted, 0);
+        if (sent > 0) {
+            result.Bytes += static_cast<DWORD>(sent);
+            chunkSent_ = static_cast<LONG>(result.Bytes);
+            if (result.Bytes == length) {
+                result.Ok = true;
+                return result;
             }
+            // Short: full for now.  The next send may find room already (a chunk that fits the
+            // connection's buffer is rarely short; measured, going to the wait for room first
+            // instead gained nothing, on the loopback interface or over a veth pair).
+            continue;
         }
-        full = false;
+        const int error = WSAGetLastError();
+        if (sent == SOCKET_ERROR && error != WSAEWOULDBLOCK) {
+            result.Error = static_cast<DWORD>(error);
+            return result;
+        }
         const DWORD now = GetTickCount();
         const DWORD still = now - start;
         if (result.Bytes != 0 && still >= kProgressMs) {
