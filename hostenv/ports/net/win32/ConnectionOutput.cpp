@@ -13,7 +13,8 @@ namespace {
 // While the connection takes nothing, the writer looks at its wake events this often.  A
 // printer that reads never waits for it.
 constexpr DWORD kWaitSliceMs = 20;
-// A write that moves output goes on for this long at most before it tells the channel.
+// A write that moves output goes on for this long at most before it tells the channel, and
+// for half the write time-out at most (a Print waits that long for room).
 constexpr DWORD kProgressMs = 20;
 
 }  // namespace
@@ -73,11 +74,12 @@ ConnectionOutput::Result ConnectionOutput::Send(SOCKET socket, const std::uint8_
 {
     Result result;
     // The write goes on while the connection keeps taking bytes, and ends with what went once
-    // kProgressMs have passed, so that the channel sees the progress (a Print waiting for room,
+    // progressMs have passed, so that the channel sees the progress (a Print waiting for room,
     // Pending) that often at least.  Without progress it ends on the write time-out; a wait only
     // comes before the first byte then.  Under Wine each send, each look at the wake events and
     // each wait for room is a system call: one send asks for all that is left, and the wake
     // events are looked at once a wait slice, or before the first wait.
+    const DWORD progressMs = std::min(kProgressMs, writeTimeoutMs_ / 2);
     const DWORD start = GetTickCount();
     DWORD lastLook = start - kWaitSliceMs;
     for (;;) {
@@ -102,7 +104,7 @@ ConnectionOutput::Result ConnectionOutput::Send(SOCKET socket, const std::uint8_
         }
         const DWORD now = GetTickCount();
         const DWORD still = now - start;
-        if (result.Bytes != 0 && still >= kProgressMs) {
+        if (result.Bytes != 0 && still >= progressMs) {
             // Taken in part, and full now: the channel counts what went, then writes again.
             result.Ok = true;
             return result;
@@ -122,7 +124,7 @@ ConnectionOutput::Result ConnectionOutput::Send(SOCKET socket, const std::uint8_
                 return result;
             }
         }
-        const DWORD bound = result.Bytes != 0 ? kProgressMs : writeTimeoutMs_;
+        const DWORD bound = result.Bytes != 0 ? progressMs : writeTimeoutMs_;
         const DWORD slice = std::min(kWaitSliceMs, bound - std::min(still, bound));
         fd_set writable;
         FD_ZERO(&writable);
