@@ -72,3 +72,21 @@ for path in memory escape; do
 done
 echo "== Lock fairness"
 (cd "$tests" && run ./lock_fairness.exe)
+# The port drivers' output: NETPORT.DLL on the loopback interface, SERIAL.DLL through a
+# pseudo-terminal.  PORTS_BEFORE, a folder with NETPORT.DLL, netportnoesc.dll and SERIAL.DLL of
+# another build (tests tree), puts those beside this build's in the same runs.
+before_net=""
+before_serial=""
+if [ -n "${PORTS_BEFORE:-}" ]; then
+    cp "$PORTS_BEFORE/NETPORT.DLL" "$build/netportbefore.dll"
+    cp "$PORTS_BEFORE/netportnoesc.dll" "$build/netportnoescbefore.dll"
+    cp "$PORTS_BEFORE/SERIAL.DLL" "$build/serialbefore.dll"
+    before_net="$build/netportbefore.dll $build/netportnoescbefore.dll"
+    before_serial="$build/serialbefore.dll"
+fi
+echo "== NETPORT.DLL: the sample slip, and bytes per second against a Winsock send loop"
+# shellcheck disable=SC2086  # paths without spaces
+"$root/hostenv/ports/net/bench/figures.sh" $before_net
+echo "== SERIAL.DLL: bytes per second through a pseudo-terminal against WriteFile loops"
+# shellcheck disable=SC2086
+"$root/hostenv/ports/serial/bench/figures.sh" $before_serial

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "hostenv/ports/common/win32/Event.h"
-
 namespace portdriver::win32 {
 
 namespace {
@@ -15,21 +13,56 @@ constexpr DWORD kPollMs = 5;
 
 }  // namespace
 
+ConditionVariable::~ConditionVariable()
+{
+    for (int i = 0; i < keptCount_; ++i)
+        CloseHandle(kept_[i]);
+}
+
+HANDLE ConditionVariable::TakeEvent() noexcept
+{
+    if (keptCount_ != 0)
+        return kept_[--keptCount_];
+    return CreateEventW(nullptr, FALSE, FALSE, nullptr);
+}
+
+void ConditionVariable::GiveBack(HANDLE event) noexcept
+{
+    if (event == nullptr)
+        return;
+    if (keptCount_ < kKeptEvents)
+        kept_[keptCount_++] = event;
+    else
+        CloseHandle(event);
+}
+
 bool ConditionVariable::Wait(CriticalSection& lock, DWORD milliseconds, HANDLE ends) noexcept
 {
-    const Event wake(Event::Kind::Auto);
-    Waiter self{wake.Valid() ? wake.Get() : nullptr, false, waiters_};
+    const HANDLE event = TakeEvent();
+    Waiter self{event, false, waiters_};
     waiters_ = &self;
+    // Whether the event may still be set: a WakeAll set it, and no wait took the signal.
+    const auto giveBack = [&](DWORD lastResult) {
+        if (self.Woken && self.Wake != nullptr && lastResult != WAIT_OBJECT_0)
+            ResetEvent(event);
+        if (self.Wake == nullptr && event != nullptr) {
+            CloseHandle(event);  // its wait failed: not kept
+            return;
+        }
+        GiveBack(event);
+    };
     const DWORD start = GetTickCount();
+    DWORD result = WAIT_TIMEOUT;
     for (;;) {
         const DWORD waited = GetTickCount() - start;
         if (milliseconds != INFINITE && waited >= milliseconds) {
             Unlink(self);
+            giveBack(result);
             return false;
         }
         const DWORD left = milliseconds == INFINITE ? INFINITE : milliseconds - waited;
         lock.Leave();
-        DWORD result = WAIT_TIMEOUT;
+        result = WAIT_TIMEOUT;
         bool ended = false;
         if (self.Wake != nullptr && ends != nullptr) {
             const HANDLE both[] = {self.Wake, ends};
@@ -43,10 +76,13 @@ bool ConditionVariable::Wait(CriticalSection& lock, DWORD milliseconds, HANDLE e
             Sleep(std::min(left, kPollMs));
         }
         lock.Enter();
-        if (self.Woken)
+        if (self.Woken) {
+            giveBack(result);
             return true;
+        }
         if (ended) {
             Unlink(self);
+            giveBack(result);
             return false;
         }
         // Not woken: the time is up (or a tick short of it), or the wait failed and this

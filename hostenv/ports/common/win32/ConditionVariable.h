@@ -17,6 +17,13 @@
 // another's wake-up, since each has its own event.  A thread that cannot have an event (the
 // process is out of handles), or whose wait on it fails, polls its flag every few milliseconds
 // instead, losing nothing.
+//
+// Under Wine each event's creation and close is a wineserver round trip, as much as the wait
+// itself, so the events outlive their waits: a waiter takes one the object keeps (made when none
+// is free), and gives it back as it returns, in the same hold of the lock; up to kKeptEvents are
+// kept, so every thread that waits at the same time has one of its own, made once.  An event
+// given back is never signalled: a waiter woken while its wait had already ended (the time was
+// up) finds its event still set, and resets it before giving it back.
 #pragma once
 
 #include <windows.h>
@@ -28,6 +35,8 @@ namespace portdriver::win32 {
 class ConditionVariable {
 public:
     ConditionVariable() noexcept = default;
+    // No thread waits any more.
+    ~ConditionVariable();
     ConditionVariable(const ConditionVariable&) = delete;
     ConditionVariable& operator=(const ConditionVariable&) = delete;
 
@@ -46,9 +55,16 @@ private:
         Waiter* Next;
     };
 
+    static constexpr int kKeptEvents = 8;
+
     void Unlink(Waiter& waiter) noexcept;
+    // A free auto-reset event, not signalled (null: none could be made), and its return.
+    HANDLE TakeEvent() noexcept;
+    void GiveBack(HANDLE event) noexcept;
 
     Waiter* waiters_ = nullptr;  // guarded by the caller's lock
+    HANDLE kept_[kKeptEvents] = {};  // free events, the first keptCount_ of them; guarded as well
+    int keptCount_ = 0;
 };
 
 }  // namespace portdriver::win32

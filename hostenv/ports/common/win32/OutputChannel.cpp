@@ -73,7 +73,7 @@ QueueOutcome OutputChannel::Queue(const std::uint8_t* data, std::size_t length)
         data += taken;
         length -= taken;
         if (taken != 0) {
-            work_.Set();
+            WakeWriter();
             start = GetTickCount();
         }
         if (length == 0)
@@ -124,7 +124,7 @@ void OutputChannel::Clear()
         HeldSection hold(lock_);
         queue_.Clear();
         timedOut_ = false;
-        purge_.Set();
+        SetPurge();
         changed_.WakeAll();
     }
     device_.PurgeOutput();
@@ -134,7 +134,7 @@ void OutputChannel::Restart()
 {
     HeldSection hold(lock_);
     timedOut_ = false;
-    work_.Set();
+    WakeWriter();
     changed_.WakeAll();
 }
 
@@ -235,7 +235,13 @@ void OutputChannel::RunWriter()
                 device_.ChunkStarting();
                 writingChunk_ = chunk;
                 writing_ = true;
-                purge_.Reset();
+                if (purgeSet_) {
+                    purge_.Reset();
+                    purgeSet_ = false;
+                }
+            } else {
+                // Told by the next Queue, Restart or Recover, which set work_ for it.
+                writerIdle_ = true;
             }
         }
         if (chunk.Length == 0) {
@@ -268,6 +274,22 @@ void OutputChannel::Finish(const OutputQueue::Chunk& chunk, const OutputDevice::
     changed_.WakeAll();
 }
 
+void OutputChannel::WakeWriter() noexcept
+{
+    if (writerIdle_) {
+        writerIdle_ = false;
+        work_.Set();
+    }
+}
+
+void OutputChannel::SetPurge() noexcept
+{
+    if (!purgeSet_) {
+        purgeSet_ = true;
+        purge_.Set();
+    }
+}
+
 void OutputChannel::FailLocked(DWORD error)
 {
     failed_ = true;
@@ -283,7 +305,7 @@ void OutputChannel::Fail(DWORD error)
         return;
     FailLocked(error);
     // A write under way ends as after a clear: its completion no longer counts.
-    purge_.Set();
+    SetPurge();
     changed_.WakeAll();
 }
 
@@ -305,7 +327,7 @@ void OutputChannel::Recover()
     failure_ = 0;
     lost_ = 0;
     timedOut_ = false;
-    work_.Set();
+    WakeWriter();
     changed_.WakeAll();
 }
 

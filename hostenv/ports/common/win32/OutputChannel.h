@@ -113,6 +113,11 @@ private:
     void Finish(const OutputQueue::Chunk& chunk, const OutputDevice::Result& result);
     // With the lock held: the failed state, with the queue dropped.
     void FailLocked(DWORD error);
+    // With the lock held: work_ set, if the writer waits for it (a busy writer looks at the
+    // queue after its write anyway); purge_ set, if it is not yet.  Each is a system call that
+    // is made only when something waits for it.
+    void WakeWriter() noexcept;
+    void SetPurge() noexcept;
 
     OutputDevice& device_;
     WriteTiming timing_;
@@ -127,6 +132,8 @@ private:
     bool failed_ = false;
     bool failureReported_ = false;  // a Print has answered the failure
     bool stopping_ = false;
+    bool writerIdle_ = false;  // the writer found nothing to write and waits for work_
+    bool purgeSet_ = false;  // purge_ is set (the writer resets it with the next chunk)
     bool writing_ = false;  // a chunk is with the device
     OutputQueue::Chunk writingChunk_;  // writing_: that chunk
     DWORD failure_ = 0;

@@ -3,17 +3,23 @@
 // on both output paths), the time to notice a printer that closed (against the far end's own
 // command round trip), the time of the Print that connects again (against the first open and
 // a Print on a live connection), and bytes per second to a printer that reads as fast as it can
-// (against a plain Winsock send loop to the same far end).  Figures only: nothing is judged.
+// in Prints of 4, 64 and 256 KiB (against a plain Winsock send loop to the same far end); with
+// the copies of another build named, NETPORT.DLL and netportnoesc.dll of before beside them in
+// the same run.  Figures only: nothing is judged.
 //
-// Run through farend.py (hostenv/ports/net/bench/figures.sh):  netport_figures [--short]
+// Run through farend.py (hostenv/ports/net/bench/figures.sh):
+//   netport_figures [--short] [BEFORE_NETPORT.dll BEFORE_NETPORTNOESC.dll]
+//   netport_figures --count|--count-each CHUNKS [PORT_DRIVER.dll]   (for roundtrips.sh)
 #include <winsock2.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "abi/sp298.h"
@@ -69,7 +75,8 @@ struct Settings {
     int Rounds;
     int Calls;
     int Repeats;            // of the close, detect, reconnect cycle
-    std::size_t Megabytes;  // sent in the throughput figure
+    std::size_t Megabytes;  // sent in each throughput figure (a quarter of it in Prints of 4 KiB)
+    int ThroughputRuns;
 };
 
 std::string Folder()
@@ -86,18 +93,32 @@ void WriteFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+// The copies of another build measured beside this one (named on the command line): NETPORT.DLL
+// and netportnoesc.dll of before, renamed.
+struct Before {
+    std::string Net;
+    std::string NoEscape;
+    bool Given() const { return !Net.empty(); }
+};
+
 // PrintingWithRes of the sample slip through sp298.dll into each port driver; the medians of
 // the rounds, each the median of its calls, the drivers measured in turns.
-bool SlipFigures(FarEnd& printer, const std::string& folder, const Settings& settings)
+bool SlipFigures(FarEnd& printer, const std::string& folder, const Settings& settings, const Before& before)
 {
     const int port = printer.Listen();
     if (port == 0 || !printer.SinkAll())
         return false;
     const std::string address = "127.0.0.1:" + std::to_string(port);
     WriteFile(folder + "\\netport.ini", "[port 0]\naddress = " + address + "\n[port 1]\naddress = " + address + "\n");
-    const char* ports[] = {"capture.dll 0", "capturenoesc.dll 1", "NETPORT.DLL 0", "netportnoesc.dll 1"};
+    // Escape path, memory path; capture first, then NETPORT.DLL, then the copies of before.
+    std::vector<std::string> ports = {"capture.dll 0", "capturenoesc.dll 1", "NETPORT.DLL 0", "netportnoesc.dll 1"};
+    if (before.Given()) {
+        ports.push_back(before.Net + " 0");
+        ports.push_back(before.NoEscape + " 1");
+    }
+    const int devices = static_cast<int>(ports.size());
     std::string parameters;
-    for (int device = 0; device < 4; ++device)
+    for (int device = 0; device < devices; ++device)
         parameters += "[sp298.dll " + std::to_string(device) + "]\nport = " + ports[device] + "\n";
     WriteFile(folder + "\\cfgstore.ini", parameters);
 
@@ -109,17 +130,17 @@ bool SlipFigures(FarEnd& printer, const std::string& folder, const Settings& set
     const auto init = ResolveExport<sp298::InitPrinterFn>(driver, "InitPrinter");
     const auto print = ResolveExport<sp298::PrintingWithResFn>(driver, "PrintingWithRes");
     const auto done = ResolveExport<sp298::DoneFn>(driver, "Done");
-    std::int32_t printers[4];
-    for (int device = 0; device < 4; ++device) {
+    std::vector<std::int32_t> printers(ports.size());
+    for (int device = 0; device < devices; ++device) {
         printers[device] = init(device);
         if (printers[device] < 1) {
-            std::fprintf(stderr, "the printer on %s does not open\n", ports[device]);
+            std::fprintf(stderr, "the printer on %s does not open\n", ports[device].c_str());
             return false;
         }
     }
-    std::vector<double> rounds[4];
+    std::vector<std::vector<double>> rounds(ports.size());
     for (int round = 0; round < settings.Rounds; ++round) {
-        for (int device = 0; device < 4; ++device) {
+        for (int device = 0; device < devices; ++device) {
             std::vector<double> calls;
             for (int call = 0; call < settings.Calls; ++call) {
                 const double start = Now();
@@ -129,21 +150,25 @@ bool SlipFigures(FarEnd& printer, const std::string& folder, const Settings& set
             rounds[device].push_back(Median(calls));
         }
     }
-    for (int device = 0; device < 4; ++device)
+    for (int device = 0; device < devices; ++device)
         done(printers[device]);
     FreeLibrary(driver);
     std::uint64_t count = 0, first = 0, last = 0;
     printer.SunkAll(200, count, first, last);
-    const std::uint64_t expected = 2ull * kSampleLineBytes * static_cast<std::uint64_t>(settings.Rounds * settings.Calls);
+    const std::uint64_t expected = static_cast<std::uint64_t>(devices - 2) * kSampleLineBytes *
+                                   static_cast<std::uint64_t>(settings.Rounds * settings.Calls);
 
     std::printf("PrintingWithRes, the sample slip (%zu bytes on the line), median of %d rounds of %d calls:\n",
                 kSampleLineBytes, settings.Rounds, settings.Calls);
     const char* paths[] = {"escape path (PrintEscapeSeq)", "memory path (Print only)"};
     for (int path = 0; path < 2; ++path) {
         const double baseline = Median(rounds[path]);
-        const double net = Median(rounds[path + 2]);
-        std::printf("  %-30s %-18s %.4f ms   %-18s %.4f ms   ratio %.2f\n", paths[path], ports[path] + 0, baseline,
-                    ports[path + 2], net, net / baseline);
+        std::printf("  %-30s %-22s %.4f ms\n", paths[path], ports[path].c_str(), baseline);
+        for (int device = path + 2; device < devices; device += 2) {
+            const double net = Median(rounds[device]);
+            std::printf("  %-30s %-22s %.4f ms   ratio to capture %.2f\n", "", ports[device].c_str(), net,
+                        net / baseline);
+        }
     }
     std::printf("  the loopback printer received %llu of %llu bytes\n", static_cast<unsigned long long>(count),
                 static_cast<unsigned long long>(expected));
@@ -222,27 +247,28 @@ double Rate(FarEnd& printer, std::uint64_t& count)
     return seconds > 0 ? static_cast<double>(count) / seconds / 1e6 : 0;
 }
 
-bool ThroughputFigures(FarEnd& printer, const PortDriverApi& api, const std::string& folder, const Settings& settings)
+// MB/s of total bytes in Prints of block through one port driver, as the far end timed them;
+// 0 when the port did not open.
+double PortRate(FarEnd& printer, const PortDriverApi& api, const std::string& folder, const Bytes& block,
+                std::size_t total)
 {
-    const std::size_t total = settings.Megabytes * 1024 * 1024;
-    constexpr std::size_t kBlock = 256 * 1024;
-    Bytes block(kBlock);
-    for (std::size_t i = 0; i < block.size(); ++i)
-        block[i] = static_cast<std::uint8_t>(i * 7);
-
     double openMs = 0;
     const std::int32_t handle = OpenDirect(printer, api, folder, openMs);
     if (handle < 0 || !printer.Sink())
-        return false;
-    for (std::size_t sent = 0; sent < total; sent += kBlock)
-        api.Print(handle, block.data(), static_cast<std::int32_t>(kBlock));
+        return 0;
+    for (std::size_t sent = 0; sent < total; sent += block.size())
+        api.Print(handle, block.data(), static_cast<std::int32_t>(block.size()));
     WaitFor([&] { return api.OutputBufferCount(handle) == 0; }, 120000);
-    std::uint64_t netCount = 0;
-    const double net = Rate(printer, netCount);
+    std::uint64_t count = 0;
+    const double rate = Rate(printer, count);
     api.Close(handle);
     printer.Close();
+    return count == total ? rate : 0;
+}
 
-    // The same bytes in the same blocks from a plain blocking Winsock loop.
+// The same bytes in the same blocks from a plain blocking Winsock loop.
+double PlainRate(FarEnd& printer, const Bytes& block, std::size_t total)
+{
     const int port = printer.Listen();
     SOCKET plain = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in to{};
@@ -251,36 +277,107 @@ bool ThroughputFigures(FarEnd& printer, const PortDriverApi& api, const std::str
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (plain == INVALID_SOCKET || connect(plain, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 ||
         !printer.Accept(30000) || !printer.Sink())
-        return false;
-    for (std::size_t sent = 0; sent < total; sent += kBlock) {
+        return 0;
+    for (std::size_t sent = 0; sent < total; sent += block.size()) {
         std::size_t at = 0;
-        while (at < kBlock) {
-            const int n = send(plain, reinterpret_cast<const char*>(block.data() + at), static_cast<int>(kBlock - at), 0);
+        while (at < block.size()) {
+            const int n = send(plain, reinterpret_cast<const char*>(block.data() + at),
+                               static_cast<int>(block.size() - at), 0);
             if (n <= 0)
                 break;
             at += static_cast<std::size_t>(n);
         }
     }
-    std::uint64_t plainCount = 0;
-    const double baseline = Rate(printer, plainCount);
+    std::uint64_t count = 0;
+    const double rate = Rate(printer, count);
     closesocket(plain);
     printer.Close();
-    std::printf("Bytes per second to a printer that reads as fast as it can (%zu MiB in Prints of 256 KiB, "
-                "timed by the far end):\n",
-                settings.Megabytes);
-    std::printf("  NETPORT.DLL  %.1f MB/s   a Winsock send loop  %.1f MB/s   ratio %.2f   (%llu and %llu bytes "
-                "arrived)\n",
-                net, baseline, net / baseline, static_cast<unsigned long long>(netCount),
-                static_cast<unsigned long long>(plainCount));
+    return rate;
+}
+
+// Bytes per second in Prints of 4 KiB, 64 KiB and 256 KiB, each port driver and the plain loop
+// measured in turns, the median of the repeats.
+bool ThroughputFigures(FarEnd& printer, const std::vector<std::pair<std::string, PortDriverApi>>& drivers,
+                       const std::string& folder, const Settings& settings)
+{
+    std::printf("Bytes per second to a printer that reads as fast as it can (timed by the far end), median of "
+                "%d runs:\n",
+                settings.ThroughputRuns);
+    for (const std::size_t blockBytes : {std::size_t{4 * 1024}, std::size_t{64 * 1024}, std::size_t{256 * 1024}}) {
+        // Small Prints move less: fewer of them, so that a run stays short.
+        const std::size_t total = (blockBytes < 64 * 1024 ? settings.Megabytes / 4 : settings.Megabytes) * 1024 * 1024;
+        Bytes block(blockBytes);
+        for (std::size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<std::uint8_t>(i * 7);
+        std::vector<double> plain;
+        std::vector<std::vector<double>> rates(drivers.size());
+        // The drivers in turns, in the other order every second run, so that neither gains by
+        // its place (the machine's load changes from second to second).
+        for (int run = 0; run < settings.ThroughputRuns; ++run) {
+            plain.push_back(PlainRate(printer, block, total));
+            for (std::size_t i = 0; i < drivers.size(); ++i) {
+                const std::size_t d = run % 2 == 0 ? i : drivers.size() - 1 - i;
+                rates[d].push_back(PortRate(printer, drivers[d].second, folder, block, total));
+            }
+        }
+        const double baseline = Median(plain);
+        std::printf("  Prints of %3zu KiB (%zu MiB): a Winsock send loop %.1f MB/s\n", blockBytes / 1024,
+                    total / (1024 * 1024), baseline);
+        for (std::size_t d = 0; d < drivers.size(); ++d) {
+            const double rate = Median(rates[d]);
+            std::printf("    %-22s %.1f MB/s   ratio to the send loop %.3f\n", drivers[d].first.c_str(), rate,
+                        rate / baseline);
+        }
+    }
     return true;
+}
+
+// For a count of the system calls from outside (WINEDEBUG=+server): opens port 5, prints
+// chunks Prints of 64 KiB (one after the other, or each waited for until it is out: each) and
+// waits until they are out.  Run once with 0 chunks and once with some; the difference of the
+// counts, divided, is the cost of one chunk.
+bool CountRun(FarEnd& printer, const PortDriverApi& api, const std::string& folder, int chunks, bool each)
+{
+    double openMs = 0;
+    const std::int32_t handle = OpenDirect(printer, api, folder, openMs);
+    if (handle < 0 || !printer.Sink())
+        return false;
+    const Bytes block(64 * 1024, 'x');
+    for (int i = 0; i < chunks; ++i) {
+        api.Print(handle, block.data(), static_cast<std::int32_t>(block.size()));
+        if (each)
+            WaitFor([&] { return api.OutputBufferCount(handle) == 0; });
+    }
+    WaitFor([&] { return api.OutputBufferCount(handle) == 0; });
+    std::uint64_t count = 0;
+    Rate(printer, count);
+    api.Close(handle);
+    printer.Close();
+    return count == block.size() * static_cast<std::size_t>(chunks);
 }
 
 }  // namespace
 
+// netport_figures [--short] [BEFORE_NETPORT.dll BEFORE_NETPORTNOESC.dll]
+// netport_figures --count|--count-each CHUNKS [PORT_DRIVER.dll]
 int main(int argc, char** argv)
 {
-    const bool quick = argc > 1 && std::strcmp(argv[1], "--short") == 0;
-    const Settings settings = quick ? Settings{3, 20, 4, 4} : Settings{21, 100, 20, 64};
+    int arg = 1;
+    const bool quick = argc > arg && std::strcmp(argv[arg], "--short") == 0;
+    if (quick)
+        ++arg;
+    int countChunks = -1;
+    const bool countEach = argc > arg + 1 && std::strcmp(argv[arg], "--count-each") == 0;
+    if (argc > arg + 1 && (countEach || std::strcmp(argv[arg], "--count") == 0)) {
+        countChunks = std::atoi(argv[arg + 1]);
+        arg += 2;
+    }
+    Before before;
+    if (countChunks < 0 && argc > arg + 1) {
+        before.Net = argv[arg];
+        before.NoEscape = argv[arg + 1];
+    }
+    const Settings settings = quick ? Settings{3, 20, 4, 4, 1} : Settings{21, 100, 20, 64, 9};
     FarEnd printer;
     if (!printer.Available()) {
         std::fprintf(stderr, "no far end: %s\n", printer.Problem().c_str());
@@ -299,8 +396,28 @@ int main(int argc, char** argv)
     }
     ResolveExport<faultlib::control::SetErrorFileFn>(errors, faultlib::control::kSetErrorFile)("");
     const PortDriverApi api = ResolvePortDriver(net, nullptr);
-    const bool ok = SlipFigures(printer, folder, settings) && DetectAndReconnectFigures(printer, api, folder, settings) &&
-                    ThroughputFigures(printer, api, folder, settings);
+    if (countChunks >= 0) {
+        HMODULE counted = argc > arg ? LoadLibraryA(argv[arg]) : net;
+        if (counted == nullptr || !CountRun(printer, ResolvePortDriver(counted, nullptr), folder, countChunks, countEach)) {
+            std::fprintf(stderr, "the counted run failed\n");
+            return 3;
+        }
+        return 0;
+    }
+    std::vector<std::pair<std::string, PortDriverApi>> drivers;
+    HMODULE old = before.Given() ? LoadLibraryA(before.Net.c_str()) : nullptr;
+    if (before.Given() && old == nullptr) {
+        std::fprintf(stderr, "%s does not load\n", before.Net.c_str());
+        return 2;
+    }
+    if (old != nullptr)
+        drivers.emplace_back(before.Net, ResolvePortDriver(old, nullptr));
+    drivers.emplace_back("NETPORT.DLL", api);
+    const bool ok = SlipFigures(printer, folder, settings, before) &&
+                    DetectAndReconnectFigures(printer, api, folder, settings) &&
+                    ThroughputFigures(printer, drivers, folder, settings);
+    if (old != nullptr)
+        FreeLibrary(old);
     FreeLibrary(net);
     FreeLibrary(errors);
     if (!ok) {

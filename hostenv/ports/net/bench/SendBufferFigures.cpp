@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "hostenv/ports/common/tests/win32/LoadedPortDriver.h"
@@ -103,7 +104,9 @@ int main(int argc, char** argv)
     const auto api = portdriver::testing::ResolvePortDriver(net, nullptr);
     const auto before = portdriver::testing::ResolvePortDriver(wide, nullptr);
     std::printf("MB/s to a printer on a veth pair, %s MiB per figure:\n", argv[3]);
-    std::printf("  Print size   NETPORT.DLL (8 KiB)   before (128 KiB)   ratio   send loop 8 KiB   128 KiB   ratio\n");
+    const char* slash = std::strrchr(argv[4], '\\');
+    std::printf("  Print size   NETPORT.DLL (8 KiB)   %s   ratio   send loop 8 KiB   128 KiB   ratio\n",
+                slash != nullptr ? slash + 1 : argv[4]);
     for (const std::size_t block : {std::size_t{4096}, std::size_t{65536}, std::size_t{262144}}) {
         const double dll = NetportRate(api, block, total);
         const double dllBefore = NetportRate(before, block, total);

@@ -2,7 +2,8 @@
 """The send buffer's cost: bytes per second from NETPORT.DLL to a printer in a network namespace
 made here (a veth pair; the loopback interface keeps its larger buffer), beside plain Winsock
 send loops with the old and the new send buffer.  Needs root and a build.  Usage (from the
-work tree): sudo python3 hostenv/ports/net/bench/sendbuffer.py [MEGABYTES]"""
+work tree): sudo python3 hostenv/ports/net/bench/sendbuffer.py [MEGABYTES [OTHER.dll]]
+OTHER.dll (NETPORT.DLL of another build, renamed) is measured instead of netportwidebuf.dll."""
 import os
 import subprocess
 import sys
@@ -34,7 +35,10 @@ def main():
     build = os.path.join(root, "build", "win32")
     prefix = os.path.join(build, "wineprefix")
     program = os.path.join(build, "tests", "netport_sendbuffer_figures.exe")
-    wide = "Z:" + os.path.join(build, "tests", "netportwidebuf.dll").replace("/", "\\")
+    other = os.path.join(build, "tests", "netportwidebuf.dll")
+    if len(sys.argv) > 2:
+        other = os.path.abspath(sys.argv[2])
+    wide = "Z:" + other.replace("/", "\\")
     with tempfile.TemporaryDirectory() as folder, Namespace() as ns:
         with open(os.path.join(folder, "netport.ini"), "w") as ini:
             ini.write(f"[port 0]\naddress = {ns.printer}:9100\n")

@@ -15,6 +15,9 @@ namespace {
 // While the connection takes nothing, the writer looks at its wake events this often.  A
 // printer that reads never waits for it.
 constexpr DWORD kWaitSliceMs = 20;
+// A write that moves output goes on for this long at most before it tells the channel, and
+// for half the write time-out at most (a Print waits that long for room).
+constexpr DWORD kProgressMs = 20;
 
 }  // namespace
 
@@ -172,8 +175,15 @@ ConnectionOutput::Result ConnectionOutput::Send(SOCKET socket, const std::uint8_
                                                 const HANDLE* wake, DWORD wakeCount) noexcept
 {
     Result result;
-    // Any progress ends the write at the next pause, so a wait only comes before the first byte.
+    // The write goes on while the connection keeps taking bytes, and ends with what went once
+    // progressMs have passed, so that the channel sees the progress (a Print waiting for room,
+    // Pending) that often at least.  Without progress it ends on the write time-out; a wait only
+    // comes before the first byte then.  Under Wine each send, each look at the wake events and
+    // each wait for room is a system call: one send asks for all that is left, and the wake
+    // events are looked at once a wait slice, or before the first wait.
+    const DWORD progressMs = std::min(kProgressMs, writeTimeoutMs_ / 2);
     const DWORD start = GetTickCount();
+    DWORD lastLook = start - kWaitSliceMs;
     for (;;) {
         const int wanted = static_cast<int>(std::min<DWORD>(length - result.Bytes, INT_MAX));
         const int sent = send(socket, reinterpret_cast<const char*>(data + result.Bytes), wanted, 0);
@@ -185,6 +195,9 @@ ConnectionOutput::Result ConnectionOutput::Send(SOCKET socket, const std::uint8_
                 result.Ok = true;
                 return result;
             }
+            // Short: full for now.  The next send may find room already (a chunk that fits the
+            // connection's buffer is rarely short; measured, going to the wait for room first
+            // instead gained nothing, on the loopback interface or over a veth pair).
             continue;
         }
         const int error = WSAGetLastError();
@@ -192,19 +205,21 @@ ConnectionOutput::Result ConnectionOutput::Send(SOCKET socket, const std::uint8_
             result.Error = static_cast<DWORD>(error);
             return result;
         }
-        if (result.Bytes != 0) {
+        const DWORD now = GetTickCount();
+        const DWORD still = now - start;
+        if (result.Bytes != 0 && still >= progressMs) {
             // Taken in part, and full now: the channel counts what went, then writes again.
             result.Ok = true;
             return result;
         }
         // The connection takes nothing now: wait for room, a wake event, or the time-out.
-        const DWORD still = GetTickCount() - start;
-        if (still >= writeTimeoutMs_) {
+        if (result.Bytes == 0 && still >= writeTimeoutMs_) {
             result.Ok = true;
             result.TimedOut = true;
             return result;
         }
-        if (wakeCount != 0) {
+        if (wakeCount != 0 && now - lastLook >= kWaitSliceMs) {
+            lastLook = now;
             const DWORD woken = WaitForMultipleObjects(wakeCount, wake, FALSE, 0);
             if (woken < WAIT_OBJECT_0 + wakeCount) {
                 result.Ok = true;
@@ -212,13 +227,14 @@ ConnectionOutput::Result ConnectionOutput::Send(SOCKET socket, const std::uint8_
                 return result;
             }
         }
-        const DWORD slice = std::min(kWaitSliceMs, writeTimeoutMs_ - still);
+        const DWORD bound = result.Bytes != 0 ? progressMs : writeTimeoutMs_;
+        const DWORD slice = std::min(kWaitSliceMs, bound - std::min(still, bound));
         fd_set writable;
         FD_ZERO(&writable);
         FD_SET(socket, &writable);
         timeval wait;
         wait.tv_sec = 0;
-        wait.tv_usec = static_cast<long>(slice * 1000);
+        wait.tv_usec = static_cast<long>(std::max<DWORD>(slice, 1) * 1000);
         select(0, nullptr, &writable, nullptr, &wait);  // what it says, the next send tells
     }
 }

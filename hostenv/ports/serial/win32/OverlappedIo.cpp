@@ -8,7 +8,8 @@ OverlappedIo::Result OverlappedIo::Write(HANDLE file, const void* data, DWORD le
 {
     overlapped_ = OVERLAPPED{};
     overlapped_.hEvent = done_.Get();
-    done_.Reset();
+    // WriteFile sets the event to not signalled as it begins: a reset of its own would be one
+    // more system call (a wineserver round trip under Wine) for every chunk.
     DWORD bytes = 0;
     const BOOL started = WriteFile(file, data, length, &bytes, &overlapped_);
     return Finish(file, started, wake, wakeCount);

@@ -3,6 +3,9 @@
 // Print after the report, and writes that cannot happen.  Windows tests only.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "hostenv/ports/net/tests/win32/NetFixture.h"
 
 namespace netport::testing {
@@ -81,6 +84,42 @@ TEST_F(OutputTest, PrinterThatStopsReadingShowsPendingThenTheTimeOutThenGoesOnWh
     EXPECT_EQ(Api().OutputTimeoutHappened(handle), 0) << "a full write ends the time-out";
     EXPECT_EQ(Api().ReadyForOutput(handle), 1);
     EXPECT_EQ(Faultlib().GetReportCount(), 0);
+}
+
+// A printer that reads slowly, a chunk taking longer to go than the write time-out: a Print
+// larger than the queue and the connection's buffers gets its room as the chunk goes, not once
+// it has gone, and waits for it without a QueueFull.
+TEST_F(OutputTest, APrintLargerThanTheQueueWaitsForRoomWhileAChunkGoesSlowly)
+{
+    Listening(kSmallReceiveBuffer);
+    const std::int32_t handle = OpenAccepted();
+    ASSERT_GE(handle, 0);
+    // The queue (1 MiB), what the connection holds, and more.
+    const Bytes large = Pattern(1536 * 1024, 4);
+    // The error library tells of the reports of the calling thread.
+    std::int32_t error = -1;
+    std::int32_t reports = -1;
+    std::atomic<bool> printed{false};
+    std::thread host([&] {
+        Print(handle, large);
+        error = Faultlib().LastError();
+        reports = Faultlib().GetReportCount();
+        printed = true;
+    });
+    // About 128 KB/s, well below a chunk per write time-out.
+    Bytes arrived;
+    for (int step = 0; step < 40 && !printed; ++step) {
+        const Bytes piece = Far().Read(16 * 1024, kPatienceMs);
+        arrived.insert(arrived.end(), piece.begin(), piece.end());
+        Sleep(125);
+    }
+    const Bytes rest = Far().Read(large.size() - arrived.size(), kPatienceMs);
+    arrived.insert(arrived.end(), rest.begin(), rest.end());
+    host.join();
+    EXPECT_TRUE(arrived == large) << "every byte, in order (" << arrived.size() << " of " << large.size() << ")";
+    EXPECT_EQ(error, 0) << "no byte of the Print was refused";
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(Api().OutputTimeoutHappened(handle), 0);
 }
 
 TEST_F(OutputTest, OutputBufferClearDropsWhatThePrinterHasNotTaken)
