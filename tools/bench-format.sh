@@ -15,7 +15,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 case "${1:-}" in
     ""|-*) ;;
-    *) build=$1; shift ;;
+    *) build=$(realpath -m "$1"); shift ;;  # absolute: the Wine runs change folder
 esac
 "$root/tools/build.sh" "$build"
 grep -m1 "model name" /proc/cpuinfo || true
