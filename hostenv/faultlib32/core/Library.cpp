@@ -70,15 +70,42 @@ void Library::Record(const ErrorRec& record, const std::string& text)
     line.ExceptionText = exceptionText;
     line.ExceptionAddress = record.ExceptionAddress;
     line.SystemError = record.SystemError;
-    Write(path, FormatReportLine(line));
+    Write(path, time, threadId, FormatReportLine(line));
 }
 
-void Library::Write(const std::string& path, const std::string& line) noexcept
+void Library::Write(const std::string& path, const std::string& time, std::uint32_t threadId,
+                    const std::string& line) noexcept
 {
-    // A file that cannot be written loses the line, never the report.
-    if (!sink_.Append(path, line))
-        return;
-    KeepWithinLimit(path);
+    // A file that cannot be written loses the line, never the report; the loss is told where
+    // it can be, and never through the failing file itself.
+    try {
+        std::string notice;
+        std::uint32_t told = 0;
+        {
+            ScopedLock hold(lock_);
+            told = lost_.Count();
+            notice = lost_.Notice();
+        }
+        const std::string text = told > 0 ? FormatNoticeLine(time, threadId, notice) + line : line;
+        std::string reason;
+        if (sink_.Append(path, text, reason)) {
+            if (told > 0) {
+                ScopedLock hold(lock_);
+                lost_.Told(told);
+            }
+            KeepWithinLimit(path);
+            return;
+        }
+        std::string note;
+        {
+            ScopedLock hold(lock_);
+            note = lost_.Lost("the error file " + path, reason);
+        }
+        if (!note.empty())
+            sink_.Note("faultlib32: " + note);
+    } catch (...) {
+        // Out of memory while writing: the line is lost, the report stands.
+    }
 }
 
 void Library::KeepWithinLimit(const std::string& path) noexcept
@@ -220,13 +247,16 @@ void Library::Reset(const Configuration& config) noexcept
         cutCalls_ = 0;
         errorFile_ = config.ErrorFile;
         errorFileLimit_ = config.ErrorFileLimit > 0 ? config.ErrorFileLimit : kDefaultErrorFileLimit;
+        lost_.Clear();
     } catch (...) {
         return;
     }
     if (config.Notice.empty() || config.ErrorFile.empty())
         return;
     try {
-        Write(config.ErrorFile, FormatNoticeLine(platform_.LocalTimeText(), platform_.CurrentThreadId(), config.Notice));
+        const std::string time = platform_.LocalTimeText();
+        const std::uint32_t threadId = platform_.CurrentThreadId();
+        Write(config.ErrorFile, time, threadId, FormatNoticeLine(time, threadId, config.Notice));
     } catch (...) {
     }
 }

@@ -1,5 +1,7 @@
 // Native error file: standard C and C++ files.  Only threads of this process are kept apart.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -14,14 +16,30 @@ namespace {
 
 class PosixFileSink final : public core::FileSink {
 public:
-    bool Append(const std::string& path, std::string_view bytes) noexcept override
+    bool Append(const std::string& path, std::string_view bytes, std::string& reason) noexcept override
     {
-        std::lock_guard<std::mutex> hold(mutex_);
-        std::FILE* file = std::fopen(path.c_str(), "ab");
-        if (file == nullptr)
-            return false;
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        return std::fclose(file) == 0 && written;
+        int error = 0;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            errno = 0;
+            std::FILE* file = std::fopen(path.c_str(), "ab");
+            if (file == nullptr) {
+                error = errno != 0 ? errno : EIO;
+            } else {
+                const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+                if (!written)
+                    error = errno != 0 ? errno : ENOSPC;
+                if (std::fclose(file) != 0 && error == 0)
+                    error = errno != 0 ? errno : EIO;
+            }
+        }
+        if (error == 0)
+            return true;
+        try {
+            reason = std::string(std::strerror(error)) + " (errno " + std::to_string(error) + ")";
+        } catch (...) {
+        }
+        return false;
     }
 
     std::int64_t Size(const std::string& path) noexcept override
@@ -55,6 +73,11 @@ public:
         } catch (...) {
             return false;
         }
+    }
+
+    void Note(std::string_view text) noexcept override
+    {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     }
 
 private:

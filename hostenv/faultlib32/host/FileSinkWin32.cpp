@@ -1,7 +1,8 @@
 // Windows error file.  Each line goes out in one WriteFile on a handle opened for appending, so
 // lines of several threads and processes never mix.  Appends and trims of one file also take
 // a named mutex made from the file's full path, so that a trim in one process loses no line
-// that another process appends meanwhile.  Windows code only.
+// that another process appends meanwhile.  What the library has to say when the file fails
+// goes to the debugger output.  Windows code only.
 #include <windows.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "hostenv/common/TextCase.h"
+#include "hostenv/common/win32/SystemErrorText.h"
 #include "hostenv/faultlib32/core/FileTrim.h"
 #include "hostenv/faultlib32/host/HostServices.h"
 #include "platform/Win32Objects.h"
@@ -107,19 +109,29 @@ bool Seek(HANDLE file, std::int64_t offset)
 
 class Win32FileSink final : public core::FileSink {
 public:
-    bool Append(const std::string& path, std::string_view bytes) noexcept override
+    bool Append(const std::string& path, std::string_view bytes, std::string& reason) noexcept override
     {
-        if (bytes.size() > 0xFFFFFFFFu)
-            return false;
-        FileGuard guard(path);
-        FileHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file)
-            return false;
-        // One WriteFile: an appending handle puts the whole line at the end in one piece.
-        DWORD written = 0;
-        return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0 &&
-               written == bytes.size();
+        DWORD error = ERROR_SUCCESS;
+        if (bytes.size() > 0xFFFFFFFFu) {
+            error = ERROR_ARITHMETIC_OVERFLOW;
+        } else {
+            FileGuard guard(path);
+            FileHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+            // One WriteFile: an appending handle puts the whole line at the end in one piece.
+            DWORD written = 0;
+            if (!file || !WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+                error = GetLastError();
+            else if (written != bytes.size())
+                error = ERROR_DISK_FULL;
+        }
+        if (error == ERROR_SUCCESS)
+            return true;
+        try {
+            reason = hostenv::win32::SystemErrorText(error);
+        } catch (...) {
+        }
+        return false;
     }
 
     std::int64_t Size(const std::string& path) noexcept override
@@ -151,6 +163,14 @@ public:
                    SetEndOfFile(file.Get()) != 0;
         } catch (...) {
             return false;
+        }
+    }
+
+    void Note(std::string_view text) noexcept override
+    {
+        try {
+            OutputDebugStringA((std::string(text) + "\n").c_str());
+        } catch (...) {
         }
     }
 };

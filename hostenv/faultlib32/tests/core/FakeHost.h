@@ -39,10 +39,14 @@ public:
     std::set<std::string> Failing;  // paths that cannot be written
     std::vector<std::pair<std::string, std::int64_t>> KeepTailCalls;
 
-    bool Append(const std::string& path, std::string_view bytes) noexcept override
+    std::vector<std::string> Notes;  // what the library said through Note
+
+    bool Append(const std::string& path, std::string_view bytes, std::string& reason) noexcept override
     {
-        if (Failing.count(path) != 0)
+        if (Failing.count(path) != 0) {
+            reason = "Access denied. (system error 5)";
             return false;
+        }
         Files[path].append(bytes.data(), bytes.size());
         return true;
     }
@@ -67,6 +71,8 @@ public:
         text = std::string(FromFirstLineStart(std::string_view(text).substr(text.size() - keep - 1)));
         return true;
     }
+
+    void Note(std::string_view text) noexcept override { Notes.emplace_back(text); }
 };
 
 class FakeLock final : public Lock {
