@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "hostenv/common/win32/HostProcess.h"
 #include "hostenv/common/win32/SystemErrorText.h"
 #include "platform/LibrarySearch.h"
 
@@ -14,12 +15,9 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 namespace modreg::dll {
 namespace {
 
-std::string LogFilePath()
-{
-    char path[MAX_PATH * 4];
-    const DWORD n = GetEnvironmentVariableA(kLogFileVariable, path, sizeof(path));
-    return n > 0 && n < sizeof(path) ? std::string(path, n) : std::string();
-}
+// Whatever its length: a path too long for the system is then told as a file that cannot be
+// written, not taken for no file.
+std::string LogFilePath() { return hostenv::win32::EnvironmentValue(kLogFileVariable).value_or(std::string()); }
 
 // Appends text (whole lines) in one write: "" when the file took it all, else the system's
 // reason why not.

@@ -218,4 +218,18 @@ TEST_F(ModregDll, LinesTheLogFileDidNotTakeAreNotedOnceAndCountedInTheNextLine)
     EXPECT_EQ(text.find("lines lost", notice.size()), std::string::npos) << "told once: " << text;
 }
 
+// A MODREG_LOG too long for the system is a file that cannot be written, told as such, not
+// taken for no file at all.
+TEST_F(ModregDll, ALogPathTooLongIsToldAsAFileThatCannotBeWritten)
+{
+    const std::string path = "C:\\" + std::string(1100, 'x') + ".log";
+    ASSERT_TRUE(SetEnvironmentVariableA("MODREG_LOG", path.c_str()));
+    const testing_support::CapturedDebugOutput debugger;
+    ASSERT_TRUE(debugger.Ready());
+    Refuse("LONG.DLL");
+    ASSERT_TRUE(SetEnvironmentVariableA("MODREG_LOG", nullptr));
+    const std::vector<std::string> notes = debugger.TextsStartingWith("modreg: cannot write the log file " + path + ": ");
+    EXPECT_EQ(notes.size(), 1u);
+}
+
 }  // namespace
