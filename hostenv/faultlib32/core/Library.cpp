@@ -116,10 +116,38 @@ void Library::KeepWithinLimit(const std::string& path) noexcept
         limit = errorFileLimit_;
     }
     // One size query per line: the file never stays over its limit, however many lines come
-    // between the host's CutErrorFileIfNeed calls.  Trimming to half the limit keeps the
-    // rewrites to one per half-limit of lines.
-    if (sink_.Size(path) > limit)
-        (void)sink_.KeepTail(path, limit / 2);
+    // between the host's CutErrorFileIfNeed calls.
+    TrimIfOver(path, limit);
+}
+
+void Library::TrimIfOver(const std::string& path, std::int64_t limit) noexcept
+{
+    // Trimming to half the limit keeps the rewrites to one per half-limit of lines.
+    if (sink_.Size(path) <= limit)
+        return;
+    std::string reason;
+    if (sink_.KeepTail(path, limit / 2, reason))
+        return;
+    try {
+        bool first = false;
+        {
+            ScopedLock hold(lock_);
+            if (untrimmed_.size() < kUntrimmedCauses)
+                first = untrimmed_.insert(path + '\n' + reason).second;
+        }
+        if (!first)
+            return;
+        const std::string note = "cannot trim the error file " + path + " to its limit of " + std::to_string(limit) +
+                                 " bytes: " + reason + "; it grows until it can be trimmed";
+        sink_.Note("faultlib32: " + note);
+        // The file takes lines (only its trim failed): whoever reads it learns why it is so
+        // large.  Should this one line not get through, the debugger has it already.
+        std::string ignored;
+        (void)sink_.Append(path, FormatNoticeLine(platform_.LocalTimeText(), platform_.CurrentThreadId(), note),
+                           ignored);
+    } catch (...) {
+        // Out of memory: the file stays as it is.
+    }
 }
 
 Fate Library::DecideFromTable(std::int32_t code) noexcept
@@ -142,10 +170,8 @@ void Library::CutErrorFileIfNeed() noexcept
     } catch (...) {
         return;
     }
-    if (path.empty())
-        return;
-    if (sink_.Size(path) > limit)
-        (void)sink_.KeepTail(path, limit / 2);
+    if (!path.empty())
+        TrimIfOver(path, limit);
 }
 
 void Library::IgnoreError(std::int32_t code) noexcept
@@ -248,6 +274,7 @@ void Library::Reset(const Configuration& config) noexcept
         errorFile_ = config.ErrorFile;
         errorFileLimit_ = config.ErrorFileLimit > 0 ? config.ErrorFileLimit : kDefaultErrorFileLimit;
         lost_.Clear();
+        untrimmed_.clear();
     } catch (...) {
         return;
     }

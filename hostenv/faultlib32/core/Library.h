@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -51,8 +52,8 @@ public:
     void ClearRule(std::int32_t code) noexcept;
     void SetDefaultRule(Rule rule) noexcept;
     // Starts over with config: its rules, no marks, empty history, counters 0, its error file
-    // and limit, no lines counted as lost; the calling thread's state cleared.  A notice in
-    // config goes to the error file.
+    // and limit, no lines counted as lost nor failed trims noted; the calling thread's state
+    // cleared.  A notice in config goes to the error file.
     void Reset(const Configuration& config) noexcept;
     std::int32_t ProtocolDepth() noexcept;
     std::int32_t NoOSDepth() noexcept;
@@ -98,6 +99,9 @@ private:
     void Write(const std::string& path, const std::string& time, std::uint32_t threadId,
                const std::string& line) noexcept;
     void KeepWithinLimit(const std::string& path) noexcept;
+    // Trims a file over limit; a file that cannot be trimmed is noted once per cause, through
+    // the sink's Note and a notice line in the file.
+    void TrimIfOver(const std::string& path, std::int64_t limit) noexcept;
 
     Platform& platform_;
     FileSink& sink_;
@@ -111,6 +115,8 @@ private:
     std::string errorFile_;
     std::int64_t errorFileLimit_ = kDefaultErrorFileLimit;
     hostenv::LostLines lost_;  // lines the error file did not take
+    static constexpr std::size_t kUntrimmedCauses = 32;  // beyond these, trims fail untold
+    std::set<std::string> untrimmed_;                     // path '\n' reason of trims noted
 };
 
 }  // namespace faultlib::core

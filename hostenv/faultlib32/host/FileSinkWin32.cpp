@@ -79,8 +79,12 @@ bool WriteAll(HANDLE file, const char* data, std::size_t size)
     while (size > 0) {
         const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
         DWORD written = 0;
-        if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0)
+        if (!WriteFile(file, data, chunk, &written, nullptr))
             return false;
+        if (written == 0) {
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
         data += written;
         size -= written;
     }
@@ -92,8 +96,12 @@ bool ReadAll(HANDLE file, char* data, std::size_t size)
     while (size > 0) {
         const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
         DWORD read = 0;
-        if (!ReadFile(file, data, chunk, &read, nullptr) || read == 0)
+        if (!ReadFile(file, data, chunk, &read, nullptr))
             return false;
+        if (read == 0) {
+            SetLastError(ERROR_HANDLE_EOF);  // shortened meanwhile
+            return false;
+        }
         data += read;
         size -= read;
     }
@@ -105,6 +113,29 @@ bool Seek(HANDLE file, std::int64_t offset)
     LARGE_INTEGER to;
     to.QuadPart = offset;
     return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != 0;
+}
+
+// Keeps the newest keepBytes of the file (FileSink::KeepTail): ERROR_SUCCESS, or the system's
+// error code of the step that failed.
+DWORD Trim(const std::string& path, std::int64_t keepBytes)
+{
+    if (keepBytes < 0)
+        return ERROR_INVALID_PARAMETER;
+    FileGuard guard(path);
+    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size;
+    if (!file || !GetFileSizeEx(file.Get(), &size))
+        return GetLastError();
+    if (size.QuadPart <= keepBytes)
+        return ERROR_SUCCESS;
+    std::string tail(static_cast<std::size_t>(keepBytes + 1), '\0');
+    if (!Seek(file.Get(), size.QuadPart - keepBytes - 1) || !ReadAll(file.Get(), tail.data(), tail.size()))
+        return GetLastError();
+    const std::string_view kept = core::FromFirstLineStart(tail);
+    if (!Seek(file.Get(), 0) || !WriteAll(file.Get(), kept.data(), kept.size()) || !SetEndOfFile(file.Get()))
+        return GetLastError();
+    return ERROR_SUCCESS;
 }
 
 class Win32FileSink final : public core::FileSink {
@@ -142,28 +173,21 @@ public:
         return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
     }
 
-    bool KeepTail(const std::string& path, std::int64_t keepBytes) noexcept override
+    bool KeepTail(const std::string& path, std::int64_t keepBytes, std::string& reason) noexcept override
     {
-        if (keepBytes < 0)
-            return false;
+        DWORD error = ERROR_SUCCESS;
         try {
-            FileGuard guard(path);
-            FileHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-            LARGE_INTEGER size;
-            if (!file || !GetFileSizeEx(file.Get(), &size))
-                return false;
-            if (size.QuadPart <= keepBytes)
-                return true;
-            std::string tail(static_cast<std::size_t>(keepBytes + 1), '\0');
-            if (!Seek(file.Get(), size.QuadPart - keepBytes - 1) || !ReadAll(file.Get(), tail.data(), tail.size()))
-                return false;
-            const std::string_view kept = core::FromFirstLineStart(tail);
-            return Seek(file.Get(), 0) && WriteAll(file.Get(), kept.data(), kept.size()) &&
-                   SetEndOfFile(file.Get()) != 0;
+            error = Trim(path, keepBytes);
         } catch (...) {
-            return false;
+            error = ERROR_NOT_ENOUGH_MEMORY;
         }
+        if (error == ERROR_SUCCESS)
+            return true;
+        try {
+            reason = hostenv::win32::SystemErrorText(error);
+        } catch (...) {
+        }
+        return false;
     }
 
     void Note(std::string_view text) noexcept override

@@ -420,6 +420,27 @@ TEST_F(LibraryTest, LinesTheFileDidNotTakeAreNotedOnceAndToldWithTheNextLine)
         << "Reset starts over: nothing counted as lost";
 }
 
+// A file that takes lines but cannot be trimmed keeps growing: said once per cause, to the
+// debugger and in the file itself, whether the trim came after a line or from the host.
+TEST_F(LibraryTest, AFileThatCannotBeTrimmedIsNotedOnce)
+{
+    library.SetErrorFile(kLog);
+    library.SetErrorFileLimit(40);
+    sink.Untrimmable.insert(kLog);
+    sink.Files[kLog] = std::string(50, 'o') + "\r\n";
+    Process(2, "over");
+    Process(3, "still over");
+    library.CutErrorFileIfNeed();
+    const std::string note = std::string("cannot trim the error file ") + kLog +
+                             " to its limit of 40 bytes: The process cannot access the file because it is being "
+                             "used by another process. (system error 32); it grows until it can be trimmed";
+    ASSERT_EQ(sink.Notes.size(), 1u);
+    EXPECT_EQ(sink.Notes[0], "faultlib32: " + note);
+    EXPECT_EQ(sink.Files[kLog], std::string(50, 'o') + "\r\n" + kLinePrefix + "code 2: over\r\n" + kLinePrefix +
+                                    "faultlib32: " + note + "\r\n" + kLinePrefix + "code 3: still over\r\n");
+    EXPECT_EQ(sink.KeepTailCalls.size(), 3u) << "every line and cut still tries";
+}
+
 TEST_F(LibraryTest, TrimsTheFileOnlyWhenOverTheLimit)
 {
     library.SetErrorFile(kLog);

@@ -195,6 +195,37 @@ TEST_F(ErrorFileTest, LinesTheFileDidNotTakeAreNotedOnceAndCountedInTheNextLine)
     EXPECT_EQ(debugger.TextsStartingWith("faultlib32: ").size(), 1u);
 }
 
+// A file another program holds for writing without sharing its reading takes lines but cannot
+// be trimmed: the debugger and the file itself are told once, with the system's reason.
+TEST_F(ErrorFileTest, AFileThatCannotBeTrimmedIsNotedOnce)
+{
+    const std::string log = temp_.File("untrimmable.log");
+    Ctl().SetErrorFile(log.c_str());
+    Ctl().SetErrorFileLimit(100);
+    testing_support::CapturedDebugOutput debugger;
+    ASSERT_TRUE(debugger.Ready());
+    {
+        const platform::win32::FileHandle held(CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held) << GetLastError();
+        for (int i = 0; i < 5; ++i)
+            Process(31, "a line of some forty bytes or so");
+        Api().CutErrorFileIfNeed();
+    }
+    const std::vector<std::string> notes = debugger.TextsStartingWith("faultlib32: ");
+    ASSERT_EQ(notes.size(), 1u) << "one note for one file and cause";
+    const std::string note = "faultlib32: cannot trim the error file " + log + " to its limit of 100 bytes: ";
+    EXPECT_EQ(notes[0].rfind(note, 0), 0u) << notes[0];
+    EXPECT_NE(notes[0].find("(system error 32)"), std::string::npos) << "a sharing violation: " << notes[0];
+
+    const std::vector<std::string> lines = Lines(ReadWholeFile(log));
+    ASSERT_GE(lines.size(), 6u) << "every line kept: the file could not be trimmed";
+    std::size_t told = 0;
+    for (const std::string& line : lines)
+        told += AfterTime(line).find(note) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(told, 1u) << "the file says it once too";
+}
+
 std::string HostFolder()
 {
     char path[MAX_PATH];
