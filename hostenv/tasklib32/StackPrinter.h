@@ -7,7 +7,9 @@
 namespace tasklib32 {
 
 // Writes one line (a line end is added) to the calling process's standard error handle, if it
-// has one, and to OutputDebugStringA.
+// has one, and to OutputDebugStringA.  A line standard error does not take is counted, the
+// system's reason said once to the debugger, and the next line that gets through comes after
+// a line telling how many were lost.
 void WriteDiagnosticLine(const std::string& line);
 
 }  // namespace tasklib32

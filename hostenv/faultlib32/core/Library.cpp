@@ -70,15 +70,42 @@ void Library::Record(const ErrorRec& record, const std::string& text)
     line.ExceptionText = exceptionText;
     line.ExceptionAddress = record.ExceptionAddress;
     line.SystemError = record.SystemError;
-    Write(path, FormatReportLine(line));
+    Write(path, time, threadId, FormatReportLine(line));
 }
 
-void Library::Write(const std::string& path, const std::string& line) noexcept
+void Library::Write(const std::string& path, const std::string& time, std::uint32_t threadId,
+                    const std::string& line) noexcept
 {
-    // A file that cannot be written loses the line, never the report.
-    if (!sink_.Append(path, line))
-        return;
-    KeepWithinLimit(path);
+    // A file that cannot be written loses the line, never the report; the loss is told where
+    // it can be, and never through the failing file itself.
+    try {
+        std::string notice;
+        std::uint32_t told = 0;
+        {
+            ScopedLock hold(lock_);
+            told = lost_.Count();
+            notice = lost_.Notice();
+        }
+        const std::string text = told > 0 ? FormatNoticeLine(time, threadId, notice) + line : line;
+        std::string reason;
+        if (sink_.Append(path, text, reason)) {
+            if (told > 0) {
+                ScopedLock hold(lock_);
+                lost_.Told(told);
+            }
+            KeepWithinLimit(path);
+            return;
+        }
+        std::string note;
+        {
+            ScopedLock hold(lock_);
+            note = lost_.Lost("the error file " + path, reason);
+        }
+        if (!note.empty())
+            sink_.Note("faultlib32: " + note);
+    } catch (...) {
+        // Out of memory while writing: the line is lost, the report stands.
+    }
 }
 
 void Library::KeepWithinLimit(const std::string& path) noexcept
@@ -89,10 +116,38 @@ void Library::KeepWithinLimit(const std::string& path) noexcept
         limit = errorFileLimit_;
     }
     // One size query per line: the file never stays over its limit, however many lines come
-    // between the host's CutErrorFileIfNeed calls.  Trimming to half the limit keeps the
-    // rewrites to one per half-limit of lines.
-    if (sink_.Size(path) > limit)
-        (void)sink_.KeepTail(path, limit / 2);
+    // between the host's CutErrorFileIfNeed calls.
+    TrimIfOver(path, limit);
+}
+
+void Library::TrimIfOver(const std::string& path, std::int64_t limit) noexcept
+{
+    // Trimming to half the limit keeps the rewrites to one per half-limit of lines.
+    if (sink_.Size(path) <= limit)
+        return;
+    std::string reason;
+    if (sink_.KeepTail(path, limit / 2, reason))
+        return;
+    try {
+        bool first = false;
+        {
+            ScopedLock hold(lock_);
+            if (untrimmed_.size() < kUntrimmedCauses)
+                first = untrimmed_.insert(path + '\n' + reason).second;
+        }
+        if (!first)
+            return;
+        const std::string note = "cannot trim the error file " + path + " to its limit of " + std::to_string(limit) +
+                                 " bytes: " + reason + "; it grows until it can be trimmed";
+        sink_.Note("faultlib32: " + note);
+        // The file takes lines (only its trim failed): whoever reads it learns why it is so
+        // large.  Should this one line not get through, the debugger has it already.
+        std::string ignored;
+        (void)sink_.Append(path, FormatNoticeLine(platform_.LocalTimeText(), platform_.CurrentThreadId(), note),
+                           ignored);
+    } catch (...) {
+        // Out of memory: the file stays as it is.
+    }
 }
 
 Fate Library::DecideFromTable(std::int32_t code) noexcept
@@ -115,10 +170,8 @@ void Library::CutErrorFileIfNeed() noexcept
     } catch (...) {
         return;
     }
-    if (path.empty())
-        return;
-    if (sink_.Size(path) > limit)
-        (void)sink_.KeepTail(path, limit / 2);
+    if (!path.empty())
+        TrimIfOver(path, limit);
 }
 
 void Library::IgnoreError(std::int32_t code) noexcept
@@ -220,13 +273,17 @@ void Library::Reset(const Configuration& config) noexcept
         cutCalls_ = 0;
         errorFile_ = config.ErrorFile;
         errorFileLimit_ = config.ErrorFileLimit > 0 ? config.ErrorFileLimit : kDefaultErrorFileLimit;
+        lost_.Clear();
+        untrimmed_.clear();
     } catch (...) {
         return;
     }
     if (config.Notice.empty() || config.ErrorFile.empty())
         return;
     try {
-        Write(config.ErrorFile, FormatNoticeLine(platform_.LocalTimeText(), platform_.CurrentThreadId(), config.Notice));
+        const std::string time = platform_.LocalTimeText();
+        const std::uint32_t threadId = platform_.CurrentThreadId();
+        Write(config.ErrorFile, time, threadId, FormatNoticeLine(time, threadId, config.Notice));
     } catch (...) {
     }
 }

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "abi/faultlib32.h"
+#include "hostenv/common/LostLines.h"
 #include "hostenv/faultlib32/core/Configuration.h"
 #include "hostenv/faultlib32/core/FateCache.h"
 #include "hostenv/faultlib32/core/History.h"
@@ -50,7 +52,8 @@ public:
     void ClearRule(std::int32_t code) noexcept;
     void SetDefaultRule(Rule rule) noexcept;
     // Starts over with config: its rules, no marks, empty history, counters 0, its error file
-    // and limit; the calling thread's state cleared.  A notice in config goes to the error file.
+    // and limit, no lines counted as lost nor failed trims noted; the calling thread's state
+    // cleared.  A notice in config goes to the error file.
     void Reset(const Configuration& config) noexcept;
     std::int32_t ProtocolDepth() noexcept;
     std::int32_t NoOSDepth() noexcept;
@@ -90,9 +93,15 @@ private:
     void ProcessDecided(const ErrorRec& record, Fate fate, Bool8* raise, const FmtArg* args, std::int32_t lastIndex,
                         bool fillFormat) noexcept;
     void Record(const ErrorRec& record, const std::string& text);
-    // Appends one line, then trims the file when it went over the limit.
-    void Write(const std::string& path, const std::string& line) noexcept;
+    // Appends one line, then trims the file when it went over the limit.  A line the file does
+    // not take is counted, its cause noted once through the sink's Note, and the next line
+    // that gets through goes out after a notice of how many were lost.
+    void Write(const std::string& path, const std::string& time, std::uint32_t threadId,
+               const std::string& line) noexcept;
     void KeepWithinLimit(const std::string& path) noexcept;
+    // Trims a file over limit; a file that cannot be trimmed is noted once per cause, through
+    // the sink's Note and a notice line in the file.
+    void TrimIfOver(const std::string& path, std::int64_t limit) noexcept;
 
     Platform& platform_;
     FileSink& sink_;
@@ -105,6 +114,9 @@ private:
     std::uint32_t cutCalls_ = 0;
     std::string errorFile_;
     std::int64_t errorFileLimit_ = kDefaultErrorFileLimit;
+    hostenv::LostLines lost_;  // lines the error file did not take
+    static constexpr std::size_t kUntrimmedCauses = 32;  // beyond these, trims fail untold
+    std::set<std::string> untrimmed_;                     // path '\n' reason of trims noted
 };
 
 }  // namespace faultlib::core

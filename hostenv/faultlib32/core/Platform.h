@@ -69,14 +69,19 @@ private:
 class FileSink {
 public:
     virtual ~FileSink() = default;
-    // Appends bytes (one whole line) in one write.  False when the file cannot be written.
-    virtual bool Append(const std::string& path, std::string_view bytes) noexcept = 0;
+    // Appends bytes (whole lines) in one write.  False when the file cannot be written, with
+    // the system's words for why in reason.
+    virtual bool Append(const std::string& path, std::string_view bytes, std::string& reason) noexcept = 0;
     // Size in bytes; -1 when the file is missing or cannot be read.
     virtual std::int64_t Size(const std::string& path) noexcept = 0;
     // Keeps only the newest part of the file: at most keepBytes at its end, starting at the
     // first line that begins inside them (see FromFirstLineStart).  A file that is not larger
-    // stays as it is.  False when the file cannot be rewritten.
-    virtual bool KeepTail(const std::string& path, std::int64_t keepBytes) noexcept = 0;
+    // stays as it is.  False when the file cannot be rewritten, with the system's words for why
+    // in reason.
+    virtual bool KeepTail(const std::string& path, std::int64_t keepBytes, std::string& reason) noexcept = 0;
+    // Says text (one line, without its end) where this system shows the words of a library
+    // whose own file fails: the debugger output on Windows, standard error natively.
+    virtual void Note(std::string_view text) noexcept = 0;
 };
 
 }  // namespace faultlib::core

@@ -1,7 +1,8 @@
 // Windows error file.  Each line goes out in one WriteFile on a handle opened for appending, so
 // lines of several threads and processes never mix.  Appends and trims of one file also take
 // a named mutex made from the file's full path, so that a trim in one process loses no line
-// that another process appends meanwhile.  Windows code only.
+// that another process appends meanwhile.  What the library has to say when the file fails
+// goes to the debugger output.  Windows code only.
 #include <windows.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "hostenv/common/TextCase.h"
+#include "hostenv/common/win32/SystemErrorText.h"
 #include "hostenv/faultlib32/core/FileTrim.h"
 #include "hostenv/faultlib32/host/HostServices.h"
 #include "platform/Win32Objects.h"
@@ -77,8 +79,12 @@ bool WriteAll(HANDLE file, const char* data, std::size_t size)
     while (size > 0) {
         const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
         DWORD written = 0;
-        if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0)
+        if (!WriteFile(file, data, chunk, &written, nullptr))
             return false;
+        if (written == 0) {
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
         data += written;
         size -= written;
     }
@@ -90,8 +96,12 @@ bool ReadAll(HANDLE file, char* data, std::size_t size)
     while (size > 0) {
         const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
         DWORD read = 0;
-        if (!ReadFile(file, data, chunk, &read, nullptr) || read == 0)
+        if (!ReadFile(file, data, chunk, &read, nullptr))
             return false;
+        if (read == 0) {
+            SetLastError(ERROR_HANDLE_EOF);  // shortened meanwhile
+            return false;
+        }
         data += read;
         size -= read;
     }
@@ -105,21 +115,54 @@ bool Seek(HANDLE file, std::int64_t offset)
     return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != 0;
 }
 
+// Keeps the newest keepBytes of the file (FileSink::KeepTail): ERROR_SUCCESS, or the system's
+// error code of the step that failed.
+DWORD Trim(const std::string& path, std::int64_t keepBytes)
+{
+    if (keepBytes < 0)
+        return ERROR_INVALID_PARAMETER;
+    FileGuard guard(path);
+    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size;
+    if (!file || !GetFileSizeEx(file.Get(), &size))
+        return GetLastError();
+    if (size.QuadPart <= keepBytes)
+        return ERROR_SUCCESS;
+    std::string tail(static_cast<std::size_t>(keepBytes + 1), '\0');
+    if (!Seek(file.Get(), size.QuadPart - keepBytes - 1) || !ReadAll(file.Get(), tail.data(), tail.size()))
+        return GetLastError();
+    const std::string_view kept = core::FromFirstLineStart(tail);
+    if (!Seek(file.Get(), 0) || !WriteAll(file.Get(), kept.data(), kept.size()) || !SetEndOfFile(file.Get()))
+        return GetLastError();
+    return ERROR_SUCCESS;
+}
+
 class Win32FileSink final : public core::FileSink {
 public:
-    bool Append(const std::string& path, std::string_view bytes) noexcept override
+    bool Append(const std::string& path, std::string_view bytes, std::string& reason) noexcept override
     {
-        if (bytes.size() > 0xFFFFFFFFu)
-            return false;
-        FileGuard guard(path);
-        FileHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file)
-            return false;
-        // One WriteFile: an appending handle puts the whole line at the end in one piece.
-        DWORD written = 0;
-        return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0 &&
-               written == bytes.size();
+        DWORD error = ERROR_SUCCESS;
+        if (bytes.size() > 0xFFFFFFFFu) {
+            error = ERROR_ARITHMETIC_OVERFLOW;
+        } else {
+            FileGuard guard(path);
+            FileHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+            // One WriteFile: an appending handle puts the whole line at the end in one piece.
+            DWORD written = 0;
+            if (!file || !WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+                error = GetLastError();
+            else if (written != bytes.size())
+                error = ERROR_DISK_FULL;
+        }
+        if (error == ERROR_SUCCESS)
+            return true;
+        try {
+            reason = hostenv::win32::SystemErrorText(error);
+        } catch (...) {
+        }
+        return false;
     }
 
     std::int64_t Size(const std::string& path) noexcept override
@@ -130,27 +173,28 @@ public:
         return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
     }
 
-    bool KeepTail(const std::string& path, std::int64_t keepBytes) noexcept override
+    bool KeepTail(const std::string& path, std::int64_t keepBytes, std::string& reason) noexcept override
     {
-        if (keepBytes < 0)
-            return false;
+        DWORD error = ERROR_SUCCESS;
         try {
-            FileGuard guard(path);
-            FileHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-            LARGE_INTEGER size;
-            if (!file || !GetFileSizeEx(file.Get(), &size))
-                return false;
-            if (size.QuadPart <= keepBytes)
-                return true;
-            std::string tail(static_cast<std::size_t>(keepBytes + 1), '\0');
-            if (!Seek(file.Get(), size.QuadPart - keepBytes - 1) || !ReadAll(file.Get(), tail.data(), tail.size()))
-                return false;
-            const std::string_view kept = core::FromFirstLineStart(tail);
-            return Seek(file.Get(), 0) && WriteAll(file.Get(), kept.data(), kept.size()) &&
-                   SetEndOfFile(file.Get()) != 0;
+            error = Trim(path, keepBytes);
         } catch (...) {
-            return false;
+            error = ERROR_NOT_ENOUGH_MEMORY;
+        }
+        if (error == ERROR_SUCCESS)
+            return true;
+        try {
+            reason = hostenv::win32::SystemErrorText(error);
+        } catch (...) {
+        }
+        return false;
+    }
+
+    void Note(std::string_view text) noexcept override
+    {
+        try {
+            OutputDebugStringA((std::string(text) + "\n").c_str());
+        } catch (...) {
         }
     }
 };

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "hostenv/common/win32/HostProcess.h"
+#include "hostenv/common/win32/SystemErrorText.h"
 #include "platform/LibrarySearch.h"
 
 // The image base of MODREG.DLL itself: supplied by the linker.
@@ -13,23 +15,20 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 namespace modreg::dll {
 namespace {
 
-std::string LogFilePath()
-{
-    char path[MAX_PATH * 4];
-    const DWORD n = GetEnvironmentVariableA(kLogFileVariable, path, sizeof(path));
-    return n > 0 && n < sizeof(path) ? std::string(path, n) : std::string();
-}
+// Whatever its length: a path too long for the system is then told as a file that cannot be
+// written, not taken for no file.
+std::string LogFilePath() { return hostenv::win32::EnvironmentValue(kLogFileVariable).value_or(std::string()); }
 
-// Appends one line; a file that cannot be opened or written loses the line, nothing else.
-void AppendToFile(const std::string& path, const std::string& line)
+// Appends text (whole lines) in one write: "" when the file took it all, else the system's
+// reason why not.
+std::string AppendToFile(const std::string& path, const std::string& text)
 {
     FileHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return;
-    const std::string text = line + "\r\n";
     DWORD written = 0;
-    WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    if (!file || !WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
+        return hostenv::win32::SystemErrorText(GetLastError());
+    return written == text.size() ? std::string() : hostenv::win32::SystemErrorText(ERROR_DISK_FULL);
 }
 
 }  // namespace
@@ -48,13 +47,29 @@ void* Win32Host::Load(const std::string& name, std::uint32_t& error)
 
 bool Win32Host::Free(void* module) { return FreeLibrary(static_cast<HMODULE>(module)) != FALSE; }
 
+// A line the log file does not take is counted and its file and reason said once to the
+// debugger; the next line that gets through comes after a line telling how many were lost.
 void Win32Host::Emit(const std::string& line)
 {
     const DWORD error = GetLastError();
     OutputDebugStringA(("modreg: " + line + "\n").c_str());
     const std::string path = LogFilePath();
-    if (!path.empty())
-        AppendToFile(path, line);
+    if (!path.empty()) {
+        std::string note;
+        {
+            // Also called from Load, outside the registry's lock; the section is re-entrant.
+            const platform::win32::HeldSection hold(lock_);
+            const std::uint32_t told = lost_.Count();
+            const std::string text = (told > 0 ? lost_.Notice() + "\r\n" : std::string()) + line + "\r\n";
+            const std::string reason = AppendToFile(path, text);
+            if (reason.empty())
+                lost_.Told(told);
+            else
+                note = lost_.Lost("the log file " + path, reason);
+        }
+        if (!note.empty())
+            OutputDebugStringA(("modreg: " + note + "\n").c_str());
+    }
     SetLastError(error);
 }
 

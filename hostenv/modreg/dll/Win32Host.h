@@ -3,6 +3,7 @@
 // only.
 #pragma once
 
+#include "hostenv/common/LostLines.h"
 #include "hostenv/modreg/core/Registry.h"
 #include "hostenv/modreg/dll/Win32.h"
 
@@ -21,6 +22,7 @@ public:
 
 private:
     CriticalSection lock_;
+    hostenv::LostLines lost_;  // lines the log file did not take; under lock_
 };
 
 // The registry of this process.

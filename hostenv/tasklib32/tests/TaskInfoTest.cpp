@@ -1,4 +1,5 @@
-// The task records GetTaskInfo answers, and the lines PrintAllStacks writes about the tasks.
+// The task records GetTaskInfo answers, and the lines PrintAllStacks writes about the tasks
+// (also when standard error does not take them).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 
 #include "abi/PString.h"
 #include "hostenv/tasklib32/tests/TaskLibFixture.h"
+#include "platform/Win32Objects.h"
+#include "tests/support/DebugOutput.h"
 
 namespace tasklib::testing {
 namespace {
@@ -148,6 +151,46 @@ TEST_F(TaskLibTest, PrintAllStacksWritesOneLinePerTask)
     EXPECT_EQ(capture.Text(), expected);
     EXPECT_EQ(Ctl().TaskGetPrintAllStacksCalls(), 1);
     EXPECT_EQ(Lib().SendSignal(waiter, 7, 0, 0, 0), 1);
+}
+
+// A standard error that takes no writes: the debugger is told once with the system's reason,
+// and the first line written to a standard error that works again comes after a line telling
+// how many were lost.
+TEST_F(TaskLibTest, PrintAllStacksCountsTheLinesStandardErrorDidNotTake)
+{
+    const std::int32_t self = AdoptTestThread("main");
+    char folder[MAX_PATH] = {};
+    char name[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
+    ASSERT_NE(GetTempFileNameA(folder, "tsk", 0, name), 0u);
+    const platform::win32::FileHandle readOnly(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                           FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    ASSERT_TRUE(readOnly) << GetLastError();
+    const testing_support::CapturedDebugOutput debugger;
+    ASSERT_TRUE(debugger.Ready());
+    const HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_ERROR_HANDLE, readOnly.Get());
+    Lib().PrintAllStacks();
+    Lib().PrintAllStacks();
+    SetStdHandle(STD_ERROR_HANDLE, saved);
+    const std::vector<std::string> notes = debugger.TextsStartingWith("tasklib32: ");
+    ASSERT_EQ(notes.size(), 1u) << "one note for one cause";
+    EXPECT_EQ(notes[0].rfind("tasklib32: cannot write standard error: ", 0), 0u) << notes[0];
+    EXPECT_NE(notes[0].find("(system error 5)"), std::string::npos) << "a handle without write access: " << notes[0];
+    const std::string line = "task " + std::to_string(self) + " \"main\": running\n";
+    EXPECT_EQ(debugger.TextsStartingWith(line).size(), 2u) << "the debugger has every line";
+
+    CapturedStandardError capture;
+    ASSERT_TRUE(capture.Ready());
+    Lib().PrintAllStacks();
+    Lib().PrintAllStacks();
+    capture.Restore();
+    const std::string text = capture.Text();
+    const std::string notice = "2 lines lost before this one: standard error could not be written: ";
+    EXPECT_EQ(text.rfind(notice, 0), 0u) << text;
+    const std::size_t first = text.find('\n');
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(text.substr(first + 1), line + line) << "told once";
 }
 
 }  // namespace

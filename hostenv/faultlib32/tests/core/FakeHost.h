@@ -36,13 +36,18 @@ private:
 class FakeFileSink final : public FileSink {
 public:
     std::map<std::string, std::string> Files;
-    std::set<std::string> Failing;  // paths that cannot be written
+    std::set<std::string> Failing;      // paths that cannot be written
+    std::set<std::string> Untrimmable;  // paths that take lines but cannot be trimmed
     std::vector<std::pair<std::string, std::int64_t>> KeepTailCalls;
 
-    bool Append(const std::string& path, std::string_view bytes) noexcept override
+    std::vector<std::string> Notes;  // what the library said through Note
+
+    bool Append(const std::string& path, std::string_view bytes, std::string& reason) noexcept override
     {
-        if (Failing.count(path) != 0)
+        if (Failing.count(path) != 0) {
+            reason = "Access denied. (system error 5)";
             return false;
+        }
         Files[path].append(bytes.data(), bytes.size());
         return true;
     }
@@ -54,12 +59,15 @@ public:
     }
 
     // Trims the way the real sinks do: read from one byte before the kept part.
-    bool KeepTail(const std::string& path, std::int64_t keepBytes) noexcept override
+    bool KeepTail(const std::string& path, std::int64_t keepBytes, std::string& reason) noexcept override
     {
         KeepTailCalls.emplace_back(path, keepBytes);
         const auto found = Files.find(path);
-        if (found == Files.end() || Failing.count(path) != 0)
+        if (found == Files.end() || Failing.count(path) != 0 || Untrimmable.count(path) != 0) {
+            reason = "The process cannot access the file because it is being used by another process. "
+                     "(system error 32)";
             return false;
+        }
         std::string& text = found->second;
         const auto keep = static_cast<std::size_t>(keepBytes);
         if (text.size() <= keep)
@@ -67,6 +75,8 @@ public:
         text = std::string(FromFirstLineStart(std::string_view(text).substr(text.size() - keep - 1)));
         return true;
     }
+
+    void Note(std::string_view text) noexcept override { Notes.emplace_back(text); }
 };
 
 class FakeLock final : public Lock {

@@ -385,6 +385,62 @@ TEST_F(LibraryTest, FailingFileDoesNotChangeTheReport)
     EXPECT_EQ(library.ReportCount(), 1);
 }
 
+// A file that cannot be written is noted once per cause, never through itself; its lost
+// lines are counted and told by a notice before the next line that gets through.
+TEST_F(LibraryTest, LinesTheFileDidNotTakeAreNotedOnceAndToldWithTheNextLine)
+{
+    library.SetErrorFile(kLog);
+    sink.Failing.insert(kLog);
+    for (int i = 0; i < 3; ++i)
+        Process(2, "lost");
+    ASSERT_EQ(sink.Notes.size(), 1u) << "one note for one file and cause";
+    EXPECT_EQ(sink.Notes[0], std::string("faultlib32: cannot write the error file ") + kLog +
+                                 ": Access denied. (system error 5); its lines are lost until it can be written "
+                                 "again, and the next line written says how many");
+    EXPECT_EQ(sink.Files.count(kLog), 0u);
+    EXPECT_EQ(library.ReportCount(), 3) << "the reports stand";
+
+    sink.Failing.clear();
+    Process(3, "back");
+    Process(4, "after");
+    EXPECT_EQ(sink.Files[kLog], std::string(kLinePrefix) + "faultlib32: 3 lines lost before this one: the error file " +
+                                    kLog + " could not be written: Access denied. (system error 5)\r\n" +
+                                    kLinePrefix + "code 3: back\r\n" + kLinePrefix + "code 4: after\r\n")
+        << "told once, before the first line that got through";
+
+    sink.Failing.insert(kLog);
+    Process(5, "lost again");
+    EXPECT_EQ(sink.Notes.size(), 1u) << "the same cause is not noted again";
+    library.Reset(Configuration{});
+    library.SetErrorFile(kLog);
+    sink.Failing.clear();
+    Process(6, "after reset");
+    EXPECT_EQ(sink.Files[kLog].substr(sink.Files[kLog].rfind("code 4")), "code 4: after\r\n" + std::string(kLinePrefix) +
+                                                                          "code 6: after reset\r\n")
+        << "Reset starts over: nothing counted as lost";
+}
+
+// A file that takes lines but cannot be trimmed keeps growing: said once per cause, to the
+// debugger and in the file itself, whether the trim came after a line or from the host.
+TEST_F(LibraryTest, AFileThatCannotBeTrimmedIsNotedOnce)
+{
+    library.SetErrorFile(kLog);
+    library.SetErrorFileLimit(40);
+    sink.Untrimmable.insert(kLog);
+    sink.Files[kLog] = std::string(50, 'o') + "\r\n";
+    Process(2, "over");
+    Process(3, "still over");
+    library.CutErrorFileIfNeed();
+    const std::string note = std::string("cannot trim the error file ") + kLog +
+                             " to its limit of 40 bytes: The process cannot access the file because it is being "
+                             "used by another process. (system error 32); it grows until it can be trimmed";
+    ASSERT_EQ(sink.Notes.size(), 1u);
+    EXPECT_EQ(sink.Notes[0], "faultlib32: " + note);
+    EXPECT_EQ(sink.Files[kLog], std::string(50, 'o') + "\r\n" + kLinePrefix + "code 2: over\r\n" + kLinePrefix +
+                                    "faultlib32: " + note + "\r\n" + kLinePrefix + "code 3: still over\r\n");
+    EXPECT_EQ(sink.KeepTailCalls.size(), 3u) << "every line and cut still tries";
+}
+
 TEST_F(LibraryTest, TrimsTheFileOnlyWhenOverTheLimit)
 {
     library.SetErrorFile(kLog);

@@ -1,5 +1,5 @@
-// The error file through the DLL: its lines, lines of several threads, trimming, and where it
-// is by default.
+// The error file through the DLL: its lines, lines of several threads, trimming, lines it could
+// not take, and where it is by default.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include "abi/PString.h"
 #include "hostenv/faultlib32/tests/win32/DllFixture.h"
+#include "tests/support/DebugOutput.h"
 #include "tests/support/TestThread.h"
 
 namespace faultlib::testing {
@@ -152,6 +153,77 @@ TEST_F(ErrorFileTest, UnwritableFileLosesOnlyTheLine)
     EXPECT_EQ(Api().LastError(), 9);
     EXPECT_EQ(Ctl().GetReportCount(), 1);
     Api().CutErrorFileIfNeed();
+}
+
+// A file that another program holds without sharing: each line is lost, the debugger is told
+// once with the path and the system's reason, and the first line written afterwards comes
+// after a notice of how many were lost.
+TEST_F(ErrorFileTest, LinesTheFileDidNotTakeAreNotedOnceAndCountedInTheNextLine)
+{
+    const std::string log = temp_.File("held.log");
+    Ctl().SetErrorFile(log.c_str());
+    testing_support::CapturedDebugOutput debugger;
+    ASSERT_TRUE(debugger.Ready());
+    {
+        const platform::win32::FileHandle held(
+            CreateFileA(log.c_str(), GENERIC_READ, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held) << GetLastError();
+        for (const char* text : {"first lost", "second lost", "third lost"})
+            Process(21, text);
+        EXPECT_EQ(Ctl().GetReportCount(), 3) << "the reports stand";
+    }
+    const std::vector<std::string> notes = debugger.TextsStartingWith("faultlib32: ");
+    ASSERT_EQ(notes.size(), 1u) << "one note for one file and cause";
+    EXPECT_EQ(notes[0].rfind("faultlib32: cannot write the error file " + log + ": ", 0), 0u) << notes[0];
+    EXPECT_NE(notes[0].find("(system error 32)"), std::string::npos) << "a sharing violation: " << notes[0];
+    EXPECT_EQ(notes[0].back(), '\n');
+
+    Process(22, "got through");
+    Process(23, "and the next");
+    const std::vector<std::string> lines = Lines(ReadWholeFile(log));
+    ASSERT_EQ(lines.size(), 3u);
+    const std::string thread = ThreadField(GetCurrentThreadId());
+    const std::string notice = AfterTime(lines[0]);
+    EXPECT_EQ(notice.rfind(thread + "faultlib32: 3 lines lost before this one: the error file " + log +
+                               " could not be written: ",
+                           0),
+              0u)
+        << notice;
+    EXPECT_NE(notice.find("(system error 32)"), std::string::npos) << notice;
+    EXPECT_EQ(AfterTime(lines[1]), thread + "code 22: got through");
+    EXPECT_EQ(AfterTime(lines[2]), thread + "code 23: and the next") << "told once";
+    EXPECT_EQ(debugger.TextsStartingWith("faultlib32: ").size(), 1u);
+}
+
+// A file another program holds for writing without sharing its reading takes lines but cannot
+// be trimmed: the debugger and the file itself are told once, with the system's reason.
+TEST_F(ErrorFileTest, AFileThatCannotBeTrimmedIsNotedOnce)
+{
+    const std::string log = temp_.File("untrimmable.log");
+    Ctl().SetErrorFile(log.c_str());
+    Ctl().SetErrorFileLimit(100);
+    testing_support::CapturedDebugOutput debugger;
+    ASSERT_TRUE(debugger.Ready());
+    {
+        const platform::win32::FileHandle held(CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held) << GetLastError();
+        for (int i = 0; i < 5; ++i)
+            Process(31, "a line of some forty bytes or so");
+        Api().CutErrorFileIfNeed();
+    }
+    const std::vector<std::string> notes = debugger.TextsStartingWith("faultlib32: ");
+    ASSERT_EQ(notes.size(), 1u) << "one note for one file and cause";
+    const std::string note = "faultlib32: cannot trim the error file " + log + " to its limit of 100 bytes: ";
+    EXPECT_EQ(notes[0].rfind(note, 0), 0u) << notes[0];
+    EXPECT_NE(notes[0].find("(system error 32)"), std::string::npos) << "a sharing violation: " << notes[0];
+
+    const std::vector<std::string> lines = Lines(ReadWholeFile(log));
+    ASSERT_GE(lines.size(), 6u) << "every line kept: the file could not be trimmed";
+    std::size_t told = 0;
+    for (const std::string& line : lines)
+        told += AfterTime(line).find(note) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(told, 1u) << "the file says it once too";
 }
 
 std::string HostFolder()

@@ -12,6 +12,8 @@
 #include "abi/modreg.h"
 #include "hostenv/modreg/ModregControl.h"
 #include "hostenv/common/win32/ExportLookup.h"
+#include "tests/support/DebugOutput.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -180,6 +182,54 @@ TEST_F(ModregDll, LogFileNamedByTheSetting)
     CloseHandle(file);
     DeleteFileA(path.c_str());
     EXPECT_EQ(text, "refusing LOGGED.DLL\r\n");
+}
+
+// A log file that another program holds without sharing loses its lines: the debugger is told
+// once with the path and the system's reason, and the first line written afterwards comes
+// after a line telling how many were lost.
+TEST_F(ModregDll, LinesTheLogFileDidNotTakeAreNotedOnceAndCountedInTheNextLine)
+{
+    const testing_support::TempFolder folder("modreg_test_");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder.File("held.log");
+    ASSERT_TRUE(SetEnvironmentVariableA("MODREG_LOG", path.c_str()));
+    const testing_support::CapturedDebugOutput debugger;
+    ASSERT_TRUE(debugger.Ready());
+    {
+        const platform::win32::FileHandle held(
+            CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held) << GetLastError();
+        Refuse("FIRST.DLL");
+        Refuse("SECOND.DLL");
+    }
+    const std::vector<std::string> notes = debugger.TextsStartingWith("modreg: cannot write");
+    ASSERT_EQ(notes.size(), 1u) << "one note for one file and cause";
+    EXPECT_EQ(notes[0].rfind("modreg: cannot write the log file " + path + ": ", 0), 0u) << notes[0];
+    EXPECT_THAT(notes[0], HasSubstr("(system error 32)")) << "a sharing violation";
+    EXPECT_THAT(LastLog(2), HasSubstr("refusing FIRST.DLL\nrefusing SECOND.DLL\n")) << "the history keeps them";
+
+    Refuse("THIRD.DLL");
+    Refuse("FOURTH.DLL");
+    ASSERT_TRUE(SetEnvironmentVariableA("MODREG_LOG", nullptr));
+    const std::string text = testing_support::ReadWholeFile(path);
+    const std::string notice = "2 lines lost before this one: the log file " + path + " could not be written: ";
+    EXPECT_EQ(text.rfind(notice, 0), 0u) << text;
+    EXPECT_THAT(text, HasSubstr("(system error 32)\r\nrefusing THIRD.DLL\r\nrefusing FOURTH.DLL\r\n"));
+    EXPECT_EQ(text.find("lines lost", notice.size()), std::string::npos) << "told once: " << text;
+}
+
+// A MODREG_LOG too long for the system is a file that cannot be written, told as such, not
+// taken for no file at all.
+TEST_F(ModregDll, ALogPathTooLongIsToldAsAFileThatCannotBeWritten)
+{
+    const std::string path = "C:\\" + std::string(1100, 'x') + ".log";
+    ASSERT_TRUE(SetEnvironmentVariableA("MODREG_LOG", path.c_str()));
+    const testing_support::CapturedDebugOutput debugger;
+    ASSERT_TRUE(debugger.Ready());
+    Refuse("LONG.DLL");
+    ASSERT_TRUE(SetEnvironmentVariableA("MODREG_LOG", nullptr));
+    const std::vector<std::string> notes = debugger.TextsStartingWith("modreg: cannot write the log file " + path + ": ");
+    EXPECT_EQ(notes.size(), 1u);
 }
 
 }  // namespace
