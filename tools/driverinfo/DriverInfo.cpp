@@ -1,6 +1,8 @@
 // driverinfo: loads a driver library exactly as a host does and shows what it offers: its
 // version resource, its exports with their ordinals, and what InitPrinter answers.
 // Usage: driverinfo [DLL] [DEVICE_NUMBER]   (defaults: sp298.dll, 0)
+// Exits 0 when the library offers everything, 1 when not, 2 when it does not load, 3 when the
+// output could not be written.
 #include <windows.h>
 
 #include <cstdlib>
@@ -39,5 +41,7 @@ int main(int argc, char** argv)
         }
     }
     FreeLibrary(driver);
+    if (!slipctl::OutputArrived("driverinfo"))
+        return 3;
     return complete ? 0 : 1;
 }

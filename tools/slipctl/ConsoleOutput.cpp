@@ -10,6 +10,9 @@
 namespace slipctl {
 namespace {
 
+// Set when a write to standard output did not take all its text.
+bool gOutputLost = false;
+
 // The console's own buffer limits one write (64 KiB on older systems): well below it.
 constexpr std::size_t kConsoleChunk = 8192;
 
@@ -44,7 +47,8 @@ void Write(Stream stream, std::string_view text)
     HANDLE handle = GetStdHandle(stream == Stream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     DWORD mode = 0;
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
-        std::fwrite(text.data(), 1, text.size(), file);
+        if (std::fwrite(text.data(), 1, text.size(), file) != text.size() && stream == Stream::Out)
+            gOutputLost = true;
         return;
     }
     std::fflush(file);  // what went through the C library first
@@ -52,8 +56,11 @@ void Write(Stream stream, std::string_view text)
     for (std::size_t at = 0; at < wide.size();) {
         const std::size_t chunk = wide.size() - at < kConsoleChunk ? wide.size() - at : kConsoleChunk;
         DWORD written = 0;
-        if (!WriteConsoleW(handle, wide.data() + at, static_cast<DWORD>(chunk), &written, nullptr) || written == 0)
+        if (!WriteConsoleW(handle, wide.data() + at, static_cast<DWORD>(chunk), &written, nullptr) || written == 0) {
+            if (stream == Stream::Out)
+                gOutputLost = true;
             return;
+        }
         at += written;
     }
 }
@@ -72,6 +79,15 @@ void Print(Stream stream, const char* format, ...)
         Write(stream, std::string_view(text.data(), static_cast<std::size_t>(length)));
     }
     va_end(again);
+}
+
+bool OutputArrived(const char* program)
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        gOutputLost = true;
+    if (gOutputLost)
+        Print(Stream::Err, "%s: the output could not be written (a full disk or a closed pipe?); it is incomplete\n", program);
+    return !gOutputLost;
 }
 
 }  // namespace slipctl

@@ -17,4 +17,9 @@ void Write(Stream stream, std::string_view text);
 // Writes the text that format and its arguments make (printf's format).
 void Print(Stream stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Flushes standard output and answers whether everything written to it arrived (a full disk or
+// a closed pipe loses it): a program that printed its answer into nowhere must not exit as if
+// it had been read.  When not, says so on standard error (which may be lost as well).
+bool OutputArrived(const char* program);
+
 }  // namespace slipctl

@@ -13,7 +13,7 @@ enum ExitCode : int {
     kExitBadInput = 6,        // the input is unreadable, too large or not convertible to code page 1251
     kExitNotReady = 7,        // status: the printer is not ready, its output stopped or still pending
     kExitCheckFindings = 8,   // check: the parameter file holds mistakes
-    kExitInternal = 9,        // slipctl itself failed (out of memory)
+    kExitInternal = 9,        // slipctl itself failed (out of memory, or its output could not be written)
 };
 
 // The exit codes in words, for the help text.
@@ -22,6 +22,6 @@ constexpr const char* kExitCodeText =
     "  not open; 4 print failed or output still pending after --wait; 5 raised report from the\n"
     "  driver; 6 input unreadable, too large or unconvertible; 7 status: printer not ready,\n"
     "  output stopped or pending; 8 check: mistakes in the parameter file; 9 slipctl failed\n"
-    "  (out of memory)";
+    "  (out of memory, or its output could not be written)";
 
 }  // namespace slipctl

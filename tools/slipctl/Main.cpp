@@ -23,12 +23,14 @@ int main(int argc, char** argv)
         if (!parsed.Run) {
             slipctl::Write(slipctl::Stream::Out, parsed.Out);
             slipctl::Write(slipctl::Stream::Err, parsed.Err);
-            return parsed.ExitCode;
+            return slipctl::OutputArrived("slipctl") ? parsed.ExitCode : slipctl::kExitInternal;
         }
         // --driver names a file as the shell sees it: a relative folder is the current one.
         slipctl::Options options = parsed.Opts;
         options.Driver = platform::TypedLibraryName(options.Driver);
-        return slipctl::RunCommand(options);
+        const int exitCode = slipctl::RunCommand(options);
+        // An answer printed into nowhere is no answer: the exit says so, whatever was done.
+        return slipctl::OutputArrived("slipctl") ? exitCode : slipctl::kExitInternal;
     } catch (const std::bad_alloc&) {
         slipctl::Write(slipctl::Stream::Err, "slipctl: out of memory\n");
     } catch (const std::exception& e) {

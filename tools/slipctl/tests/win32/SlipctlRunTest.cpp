@@ -94,9 +94,10 @@ struct SlipctlFixture : ::testing::Test {
         return path;
     }
     // Runs slipctl.exe (beside this test, or the one given, in its own folder unless another
-    // current folder is given) with the arguments, its output into files.
+    // current folder is given) with the arguments, its output into files (standard output into
+    // a pipe that nobody reads, whose writes fail, when outputLost).
     Outcome Slipctl(const std::string& arguments, const std::string& program = "slipctl.exe",
-                    const std::string& currentFolder = {})
+                    const std::string& currentFolder = {}, bool outputLost = false)
     {
         const std::size_t slash = program.find_last_of('\\');
         const std::string folder = !currentFolder.empty()      ? currentFolder
@@ -106,7 +107,14 @@ struct SlipctlFixture : ::testing::Test {
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         const std::string outPath = Folder + "\\out.txt";
         const std::string errPath = Folder + "\\err.txt";
-        HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+        HANDLE out = INVALID_HANDLE_VALUE;
+        if (outputLost) {
+            HANDLE unread = nullptr;
+            EXPECT_TRUE(CreatePipe(&unread, &out, &inherit, 0));
+            CloseHandle(unread);
+        } else {
+            out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+        }
         HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
@@ -127,7 +135,7 @@ struct SlipctlFixture : ::testing::Test {
         CloseHandle(out);
         CloseHandle(err);
         EXPECT_TRUE(started) << program << " does not start";
-        run.Out = ReadFile(outPath);
+        run.Out = outputLost ? std::string() : ReadFile(outPath);
         run.Err = ReadFile(errPath);
         return run;
     }
@@ -170,6 +178,20 @@ TEST_F(SlipctlFixture, ACaptureFileThatCannotBeMadeFailsThePrintAndIsNamed)
     EXPECT_EQ(run.ExitCode, 4u) << run.Out << run.Err;
     EXPECT_NE(run.Err.find("cannot create " + missing + "\\capture-port0.bin: "), std::string::npos) << run.Err;
     EXPECT_EQ(run.Out.find("printed"), std::string::npos) << run.Out;
+}
+
+// An answer written into nowhere (standard output a pipe whose reader has gone, as a full disk
+// also does) ends with exit code 9 and says so, for the commands that did their work as for
+// those that only print.
+TEST_F(SlipctlFixture, OutputThatCannotBeWrittenIsAFailure)
+{
+    const std::string file = Write("sample.bin", "AB");
+    for (const std::string& arguments : {std::string("help"), "print \"" + file + "\""}) {
+        SCOPED_TRACE(arguments);
+        const Outcome run = Slipctl(arguments, "slipctl.exe", {}, true);
+        EXPECT_EQ(run.ExitCode, 9u) << run.Err;
+        EXPECT_NE(run.Err.find("slipctl: the output could not be written"), std::string::npos) << run.Err;
+    }
 }
 
 TEST_F(SlipctlFixture, PrintsTextInTheNotationWithCyrillicAs1251)
