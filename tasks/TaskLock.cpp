@@ -81,7 +81,7 @@ void DropStaleHandOvers(std::int32_t task);
 // that comes after the head has found its way otherwise is left over: it costs the next head
 // one more look (the event is only waited for by heads, and a hand-over signal is taken as one
 // only when the word really is the task's).  Every wait of the head is also limited
-// (kHolderCheckInterval), after which it looks at the word again.
+// (HeadCheckInterval), after which it looks at the word again.
 //
 // Nobody is passed over for good.  Threads may take a free word past the line (that keeps a
 // busy printer busy, where waking the head would cost the system a round trip), but a task at
@@ -100,14 +100,12 @@ constexpr std::int32_t kWakeMe = 1;      // wake the head once the word is free
 constexpr std::int32_t kHandToMe = 2;    // hand the word to the head (HeadToken)
 constexpr std::int32_t kHandedOver = 3;  // done: the word is the head's
 
-// How long the head sleeps before it looks at the word again and asks whether its holder's
-// thread has ended (ms); how long a thread at the head competes for the word before it asks
-// for the hand-over (ms); how many turns an independent thread spins for a taken word before
-// it joins the line.  Under Wine a wait and a wake are a wineserver round trip each (40-50 us), on
-// Windows a few microseconds; a print holds the lock for a few microseconds.
-constexpr std::int32_t kHolderCheckInterval = 50;
+// How long a thread at the head competes for the word before it asks for the hand-over (ms).
+// (How long the head sleeps between looks, and how long a thread spins before it joins the
+// line, are the lock's HeadCheckInterval and SpinTurns.)  Under Wine a wait and a wake are a
+// wineserver round trip each (40-50 us), on Windows a few microseconds; a print holds the lock
+// for a few microseconds, so a thread that spins a little mostly finds the word free.
 constexpr std::uint32_t kHandOverAfter = 1;
-constexpr unsigned kSpinTurns = 2048;
 
 bool TakeFreeWord(tOwnerWord& word, std::uint32_t self)
 {
@@ -125,9 +123,9 @@ void SpinPause()
 // An independent thread that found the word taken tries again for a little while: a print
 // holds the lock for microseconds, and a sleep in the system costs more than that.  Every 64
 // turns it lets another thread run (the holder, on a machine with one processor).
-bool SpinForWord(tOwnerWord& word, std::uint32_t self)
+bool SpinForWord(tOwnerWord& word, std::uint32_t self, unsigned turns)
 {
-    for (unsigned turn = 1; turn <= kSpinTurns; ++turn) {
+    for (unsigned turn = 1; turn <= turns; ++turn) {
         if (TakeFreeWord(word, self))
             return true;
         SpinPause();
@@ -140,7 +138,7 @@ bool SpinForWord(tOwnerWord& word, std::uint32_t self)
 // The thread (self) now holds the word in its own name.
 void HoldInOwnName(tTaskLock& lock, std::uint32_t self)
 {
-    lock.Owned.Thread.store(self);
+    lock.Owned.Thread.store(self, std::memory_order_relaxed);
     lock.Owned.Recursion = 0;
     lock.Word.HolderMark.Publish(platform::CurrentThreadMark());
     ++lock.HeldLevels;
@@ -260,7 +258,8 @@ private:
     // False when the head made no request or took it back; true when the word was handed
     // over meanwhile (it is the head's then, once the leaver has stored it).
     bool TakeBackRequest();
-    bool Sleep(std::int32_t timeout);
+    enum class Wake { Woken, TimedOut, Failed };
+    Wake Sleep(std::int32_t timeout);
     bool TakeOverEndedHolder();
     void GiveBackMutex();
 
@@ -291,12 +290,16 @@ bool LineHead::TakeBackRequest()
     return true;
 }
 
-bool LineHead::Sleep(std::int32_t timeout)
+// A thread sleeps on the event; a task waits for the hand-over signal, so other tasks run
+// meanwhile.  A signal wait that fails (rather than times out) ends the head's wait.
+LineHead::Wake LineHead::Sleep(std::int32_t timeout)
 {
     if (!Entrant.IsTask)
-        return Lock.HeadWake.Wait(timeout);
+        return Lock.HeadWake.Wait(timeout) ? Wake::Woken : Wake::TimedOut;
     SignalRec record{};
-    return TaskWaitSignal(kHandOverSignal, record, timeout);
+    if (TaskWaitSignal(kHandOverSignal, record, timeout))
+        return Wake::Woken;
+    return record.Word2 == 1 ? Wake::TimedOut : Wake::Failed;
 }
 
 // The word's holder has published its mark; once the system says that thread has ended, the
@@ -321,32 +324,32 @@ bool LineHead::AwaitWord(std::int32_t timeout, bool& holderEnded)
     for (;;) {
         if (word.Holder.load() == Self || TakeFreeWord(word, Self))
             break;
+        const std::uint32_t elapsed = platform::TickCount() - start;
+        std::int32_t left = Lock.HeadCheckInterval;
+        if (timeout >= 0) {
+            if (elapsed >= static_cast<std::uint32_t>(timeout)) {
+                if (!TakeOverEndedHolder())
+                    return false;
+                holderEnded = true;
+                break;
+            }
+            left = std::min<std::int32_t>(left, timeout - static_cast<std::int32_t>(elapsed));
+        }
         word.HeadToken.store(Self);
         word.HeadTask.store(Entrant.IsTask ? Entrant.Handle : 0);
         word.Head.store(handOver ? kHandToMe : kWakeMe);
         Asked = true;
+        // The second look: a holder that left before the request was stored woke nobody.
         if (TakeFreeWord(word, Self)) {
             TakeBackRequest();
             break;
         }
-        const std::uint32_t elapsed = platform::TickCount() - start;
-        std::int32_t left = kHolderCheckInterval;
-        if (timeout >= 0) {
-            if (elapsed >= static_cast<std::uint32_t>(timeout)) {
-                if (TakeBackRequest())
-                    break;
-                if (TakeOverEndedHolder()) {
-                    holderEnded = true;
-                    break;
-                }
-                return false;
-            }
-            left = std::min<std::int32_t>(left, timeout - static_cast<std::int32_t>(elapsed));
-        }
-        const bool woken = Sleep(left);
+        const Wake wake = Sleep(left);
         if (TakeBackRequest())
             break;
-        if (!woken && TakeOverEndedHolder()) {
+        if (wake == Wake::Failed)
+            return false;
+        if (wake == Wake::TimedOut && TakeOverEndedHolder()) {
             holderEnded = true;
             break;
         }
@@ -468,12 +471,12 @@ bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t t
             return true;
         }
     }
-    if (lock.Owned.Thread.load() == self) {
+    if (lock.Owned.Thread.load(std::memory_order_relaxed) == self) {
         ++lock.Owned.Recursion;
         ++lock.HeldLevels;
         return true;
     }
-    if (TakeFreeWord(lock.Word, self) || (!entrant.IsTask && timeout != 0 && SpinForWord(lock.Word, self))) {
+    if (TakeFreeWord(lock.Word, self) || (!entrant.IsTask && timeout != 0 && SpinForWord(lock.Word, self, lock.SpinTurns))) {
         HoldInOwnName(lock, self);
         return true;
     }
@@ -755,14 +758,14 @@ void LeaveMutex(tTaskLock& lock, const tLockEntrant& entrant, PendingFault& faul
             return;
         }
     }
-    if (lock.Mutex == nullptr || lock.Owned.Thread.load() != self)
+    if (lock.Mutex == nullptr || lock.Owned.Thread.load(std::memory_order_relaxed) != self)
         return;  // a thread that does not hold the lock gives nothing back
     --lock.HeldLevels;
     if (lock.Owned.Recursion > 0) {
         --lock.Owned.Recursion;
         return;
     }
-    lock.Owned.Thread.store(0);
+    lock.Owned.Thread.store(0, std::memory_order_relaxed);
     const bool ownsMutex = lock.Word.MutexOwner.load() == self;
     if (ownsMutex)
         lock.Word.MutexOwner.store(0);
@@ -773,25 +776,29 @@ void LeaveMutex(tTaskLock& lock, const tLockEntrant& entrant, PendingFault& faul
 
 }  // namespace
 
+// The holder is the only writer; a reader that finds the version odd, or changed by the end of
+// its reading, has read a mark under way.
 void tPublishedMark::Publish(const platform::ThreadMark& mark)
 {
     const std::uint32_t version = Version.load(std::memory_order_relaxed);
-    Version.store(version + 1);
-    Token.store(mark.Token);
-    Id.store(mark.Id);
-    Started.store(mark.Started);
-    Version.store(version + 2);
+    Version.store(version + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    Token.store(mark.Token, std::memory_order_relaxed);
+    Id.store(mark.Id, std::memory_order_relaxed);
+    Started.store(mark.Started, std::memory_order_relaxed);
+    Version.store(version + 2, std::memory_order_release);
 }
 
 bool tPublishedMark::Read(platform::ThreadMark& mark) const
 {
-    const std::uint32_t before = Version.load();
+    const std::uint32_t before = Version.load(std::memory_order_acquire);
     if (before % 2 != 0)
         return false;
-    mark.Token = Token.load();
-    mark.Id = Id.load();
-    mark.Started = Started.load();
-    return Version.load() == before;
+    mark.Token = Token.load(std::memory_order_relaxed);
+    mark.Id = Id.load(std::memory_order_relaxed);
+    mark.Started = Started.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return Version.load(std::memory_order_relaxed) == before;
 }
 
 tTaskLock::tTaskLock() = default;

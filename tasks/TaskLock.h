@@ -143,6 +143,12 @@ struct tTaskLock {
     tOwnedMutex Owned;
     tOwnerWord Word;
     tWakeEvent HeadWake;  // made with Mutex
+    // How long the line's head sleeps (ms) before it looks at the word again and asks whether
+    // the holder's thread has ended.  Tests lengthen it, so that only a wake ends the sleep.
+    std::int32_t HeadCheckInterval = 50;
+    // How many turns an independent thread spins for a taken word before it joins the line.
+    // Tests set 0, so that every waiter goes to the line.
+    unsigned SpinTurns = 2048;
 
     // Levels entered and not yet left, over both modes (for diagnostics and tests).
     std::atomic<int> HeldLevels{0};
