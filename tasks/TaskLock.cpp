@@ -87,7 +87,10 @@ void DropStaleHandOvers(std::int32_t task);
 // busy printer busy, where waking the head would cost the system a round trip), but a task at
 // the head, and a thread that has waited kHandOverAfter there, ask for the word to be handed to
 // them: it is then never free between holders.  An entrant that read the word free just before
-// can still take it once; then the next leave hands it over.
+// can still take it once; then the next leave hands it over.  A task never passes a task in the
+// line: while it runs no other task does, so a task that has the mutex but waits to run (to ask
+// for the word) would wait for as long as tasks took the word past it, and so would the threads
+// in the line behind it.
 //
 // Records of the holder.  Owned (a holder in its own name) and Kept (a task whose mutex a wait
 // thread keeps) are written by the holder, and by a take-over only once the holder's thread has
@@ -211,12 +214,9 @@ bool TakeOverWord(tTaskLock& lock, std::uint32_t ended, std::uint32_t self)
 // holder's; true when there was one.  Other tasks read Kept under the guard.
 bool ClearEndedMutexHolder(tTaskLock& lock, std::uint32_t endedOwner, std::uint32_t self)
 {
-    bool found = false;
-    if (endedOwner != 0) {
-        found = true;
-        if (!TakeOverWord(lock, endedOwner, self))
-            ClearOwnedBy(lock, endedOwner);
-    }
+    // A head that ended owning the mutex held no word: then the word is someone else's.
+    const bool found = endedOwner != 0;
+    TakeOverWord(lock, endedOwner, self);
     if (!lock.Kept.Hold)
         return found;
     tMutexHold ended;  // given back (to the spare, or destroyed) outside the guard
@@ -408,8 +408,29 @@ void LeaveMutex(tTaskLock& lock, const tLockEntrant& entrant, PendingFault& faul
 // then the word.  A mutex that comes abandoned counts as entered; so does one that an ended
 // holder left behind, and a word taken over from a holder whose thread ended; each is reported
 // once.
+// Counts a task in the line for as long as it is on its way through it.
+class TaskInLine {
+public:
+    TaskInLine(tOwnerWord& word, bool isTask) : Word(isTask ? &word : nullptr)
+    {
+        if (Word != nullptr)
+            ++Word->TasksInLine;
+    }
+    ~TaskInLine()
+    {
+        if (Word != nullptr)
+            --Word->TasksInLine;
+    }
+    TaskInLine(const TaskInLine&) = delete;
+    TaskInLine& operator=(const TaskInLine&) = delete;
+
+private:
+    tOwnerWord* Word;
+};
+
 bool EnterThroughLine(tTaskLock& lock, const tLockEntrant& entrant, std::uint32_t self, std::int32_t timeout)
 {
+    TaskInLine inLine(lock.Word, entrant.IsTask);
     const std::uint32_t start = platform::TickCount();
     platform::Handle mutex = lock.Mutex;
     tMutexHold hold;
@@ -482,7 +503,11 @@ bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t t
         ++lock.HeldLevels;
         return true;
     }
-    if (TakeFreeWord(lock.Word, self) || (timeout != 0 && SpinForWord(lock.Word, self, lock.SpinTurns))) {
+    // A task passes no task in the line: that one may have the mutex and wait to run while
+    // this one does, and would wait so until this task waits itself.
+    const bool mayPass = !entrant.IsTask || lock.Word.TasksInLine.load() == 0;
+    if (mayPass &&
+        (TakeFreeWord(lock.Word, self) || (timeout != 0 && SpinForWord(lock.Word, self, lock.SpinTurns)))) {
         HoldInOwnName(lock, self);
         return true;
     }

@@ -125,6 +125,7 @@ struct tOwnerWord {
     std::atomic<std::uint32_t> HeadToken{0};   // the head's thread token, to hand the word to
     std::atomic<std::int32_t> HeadTask{0};     // the head's task, signalled; 0: a thread, woken by HeadWake
     std::atomic<std::uint32_t> MutexOwner{0};  // token of the thread that owns the mutex itself; 0: none
+    std::atomic<std::int32_t> TasksInLine{0};  // tasks on their way through the line
     tPublishedMark HolderMark;                 // the holder's thread mark
 };
 
