@@ -9,11 +9,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "hostenv/tasklib32/TaskControl.h"
+#include "tasks/TaskLibrary.h"
 #include "tasks/TaskLock.h"
 #include "tasks/WinWait.h"
 #include "tasks/tests/win32/ScriptedTaskLibrary.h"
 #include "tasks/tests/win32/WaitTestSupport.h"
 #include "tests/support/FakeErrorLibrary.h"
+#include "tests/support/HostModule.h"
 
 namespace tasks::testing {
 namespace {
@@ -160,6 +163,82 @@ TEST_F(LockTurnsTest, ATaskAndAThreadAlternating)
     EXPECT_EQ(threadEntered, kRounds);
     EXPECT_EQ(overlaps.load(), 0);
     ExpectNothingLeft();
+}
+
+// The task that waits in the line in the test below: its entry, and how many entries the
+// other task had made by then.
+struct WaitingTask {
+    tTaskLock* Lock;
+    const int* Entries;
+    bool Entered = false;
+    int EntriesBefore = -1;
+
+    static void SP_STDCALL Run(void* raw)
+    {
+        auto& w = *static_cast<WaitingTask*>(raw);
+        w.Entered = EnterTaskLock(*w.Lock, 10000, false, true);
+        w.EntriesBefore = *w.Entries;
+        LeaveTaskLock(*w.Lock);
+    }
+};
+
+// With the cooperative TASKLIB32.DLL only one task runs at a time.  A task that has its turn
+// in the line (its wait thread took the mutex while a thread held the lock) must still run to
+// take the lock; a task that enters again and again without ever waiting must not take the
+// free lock past it, or the waiting task (and every thread in the line behind it) would wait
+// until that task stopped.
+TEST(LockTurnsRealLibraryTest, ATaskThatNeverWaitsDoesNotPassATaskInTheLine)
+{
+    namespace control = tasklib::control;
+    const HMODULE library = GetModuleHandleA("TASKLIB32.DLL");
+    ASSERT_NE(library, nullptr);
+    const auto create = testing_support::ResolveExport<control::TaskCreateFn>(library, control::kTaskCreate);
+    const auto join = testing_support::ResolveExport<control::TaskJoinFn>(library, control::kTaskJoin);
+    const auto yield = testing_support::ResolveExport<control::TaskYieldFn>(library, control::kTaskYield);
+    const auto adopt = testing_support::ResolveExport<control::TaskAdoptThreadFn>(library, control::kTaskAdoptThread);
+    const auto leave = testing_support::ResolveExport<control::TaskLeaveThreadFn>(library, control::kTaskLeaveThread);
+    ASSERT_TRUE(create != nullptr && join != nullptr && yield != nullptr && adopt != nullptr && leave != nullptr);
+    LookUpOptionalTaskFunctions();
+    testing_support::FakeErrorLibrary errors;
+    tTaskLock lock;
+    {
+        TestThread independent([&] {
+            EXPECT_TRUE(EnterTaskLock(lock, 0, false, true));
+            LeaveTaskLock(lock);
+        });
+    }
+    ASSERT_NE(lock.Mutex, nullptr);
+    ASSERT_NE(adopt("hammering task"), 0);
+
+    // A thread holds the lock while the other task comes and takes its turn in the line.
+    KernelHandle holds(NewEvent());
+    KernelHandle release(NewEvent());
+    TestThread holder([&] {
+        EXPECT_TRUE(EnterTaskLock(lock, 0, false, true));
+        SetEvent(holds.Get());
+        WaitForSingleObject(release.Get(), INFINITE);
+        LeaveTaskLock(lock);
+    });
+    WaitForSingleObject(holds.Get(), INFINITE);
+    constexpr int kEntries = 3000;
+    int entries = 0;  // of the hammering task; read by the other task when it gets the lock
+    WaitingTask waiting{&lock, &entries};
+    const std::int32_t other = create("waiting task", &WaitingTask::Run, &waiting);
+    ASSERT_NE(other, 0);
+    yield();  // the other task runs until it waits in the line
+    SetEvent(release.Get());
+    holder.Join();
+    for (int i = 0; i < kEntries; ++i) {
+        EXPECT_TRUE(EnterTaskLock(lock, -1, false, true));
+        ++entries;
+        LeaveTaskLock(lock);
+    }
+    EXPECT_NE(join(other, 10000), 0);
+    leave();
+    DestroySpareWaitObject();
+    EXPECT_TRUE(waiting.Entered);
+    EXPECT_LT(waiting.EntriesBefore, kEntries) << "the waiting task got the lock only once the other stopped";
+    EXPECT_EQ(lock.HeldLevels.load(), 0);
 }
 
 }  // namespace
