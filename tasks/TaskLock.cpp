@@ -126,10 +126,9 @@ void SpinPause()
 // An entrant that found the word taken tries again for a little while: a print holds the lock
 // for microseconds, and a sleep in the system costs more than that.  Every 64 turns it lets
 // another thread run (the holder, on a machine with one processor).  Once the head has asked
-// for the hand-over the word is never free between holders: spinning is in vain.  (A task
-// spins too: while it runs no other task does, but the holder may be an independent thread;
-// when the holder is a task that waits to run, the spin costs the task library's other tasks
-// no more than its few microseconds.)
+// for the hand-over the word is never free between holders: spinning is in vain.  A task
+// does not spin: while it runs no other task does, and a holder that is a task can only leave
+// once this one waits.
 bool SpinForWord(tOwnerWord& word, std::uint32_t self, unsigned turns)
 {
     for (unsigned turn = 1; turn <= turns; ++turn) {
@@ -479,7 +478,8 @@ bool EnterThroughLine(tTaskLock& lock, const tLockEntrant& entrant, std::uint32_
 // Path A: every entrant once the lock is in mutex mode.  A task that already holds the lock
 // (from the queue, or through a wait thread that keeps the mutex for it) re-enters, and so does
 // a thread that holds it in its own name; anyone else takes a free word with one
-// compare-exchange, and otherwise joins the line after a short spin (none with time-out 0).
+// compare-exchange, and otherwise joins the line (an independent thread after a short spin,
+// none with time-out 0).
 bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t timeout)
 {
     const std::uint32_t self = platform::CurrentThreadToken();
@@ -506,8 +506,8 @@ bool EnterMutexMode(tTaskLock& lock, const tLockEntrant& entrant, std::int32_t t
     // A task passes no task in the line: that one may have the mutex and wait to run while
     // this one does, and would wait so until this task waits itself.
     const bool mayPass = !entrant.IsTask || lock.Word.TasksInLine.load() == 0;
-    if (mayPass &&
-        (TakeFreeWord(lock.Word, self) || (timeout != 0 && SpinForWord(lock.Word, self, lock.SpinTurns)))) {
+    if (mayPass && (TakeFreeWord(lock.Word, self) ||
+                    (!entrant.IsTask && timeout != 0 && SpinForWord(lock.Word, self, lock.SpinTurns)))) {
         HoldInOwnName(lock, self);
         return true;
     }

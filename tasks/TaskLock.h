@@ -7,15 +7,16 @@
 //
 // In mutex mode the lock belongs to whoever holds its owner word (tOwnerWord::Holder), taken
 // with one interlocked compare-exchange: on a free printer an entry and a leave make no system
-// call.  The operating-system mutex is the waiting line behind the word: an entrant that still
-// finds the word taken after a short spin waits for the mutex, and the one that owns it is the
-// line's head, which waits for the word and is woken by the leaving holder (an event for a
-// thread, the hand-over signal for a task).  The head keeps the mutex while it
-// holds the lock, so the next in line waits in the system's order behind it.  A task that must
-// wait has a wait thread take the mutex in its turn and keep it for the task until the task
-// leaves, and the word is handed to a task at the head directly (no other entrant can take it
-// between), so a task is served in its turn among busy independent threads; a thread at the
-// head asks for the same hand-over once it has waited a moment.
+// call.  The operating-system mutex is the waiting line behind the word: an entrant that finds
+// the word taken (an independent thread: still, after a short spin) waits for the mutex, and
+// the one that owns it is the line's head, which waits for the word and is woken by the
+// leaving holder (an event for a thread, the hand-over signal for a task).  The head keeps the
+// mutex while it holds the lock, so the next in line waits in the system's order behind it.  A
+// task that must wait has a wait thread take the mutex in its turn and keep it for the task
+// until the task leaves, and the word is handed to a task at the head directly (no other
+// entrant can take it between), so a task is served in its turn among busy independent
+// threads; a thread at the head asks for the same hand-over once it has waited a moment, and a
+// task never takes the word past a task in the line.
 //
 // A holder whose thread ends inside the lock costs nobody the printer.  A holder that owns the
 // mutex leaves it abandoned as its thread ends, and a wait thread that keeps the mutex for a
