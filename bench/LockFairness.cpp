@@ -4,7 +4,8 @@
 // must have arrived whole, once, in each printer's order, and each task's wait for the lock is
 // reported (worst and median of its prints).
 //
-// Usage: lock_fairness [--tasks N] [--threads N] [--prints N] [--pollers N]   (10 10 2000 4)
+// Usage: lock_fairness [--tasks N] [--threads N] [--prints N] [--pollers N] [--driver FILE]
+//   (10 10 2000 4 sp298.dll; FILE another build of sp298.dll saved under another name)
 // Exit code 0 when every print answered true and every buffer arrived whole and in order.
 #include <windows.h>
 
@@ -28,6 +29,7 @@ struct Settings {
     int Threads = 10;
     int Prints = 2000;
     int Pollers = 4;
+    std::string Driver = "sp298.dll";
 };
 
 double Now()
@@ -110,7 +112,9 @@ int ParseArguments(int argc, char** argv, Settings& settings)
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const int value = std::atoi(argv[i + 1]);
-        if (name == "--tasks")
+        if (name == "--driver")
+            settings.Driver = argv[i + 1];
+        else if (name == "--tasks")
             settings.Tasks = value;
         else if (name == "--threads")
             settings.Threads = value;
@@ -133,10 +137,10 @@ int main(int argc, char** argv)
 {
     Settings settings;
     if (ParseArguments(argc, argv, settings) != 0) {
-        std::fprintf(stderr, "usage: lock_fairness [--tasks N] [--threads N] [--prints N] [--pollers N]\n");
+        std::fprintf(stderr, "usage: lock_fairness [--tasks N] [--threads N] [--prints N] [--pollers N] [--driver FILE]\n");
         return 2;
     }
-    bench::BenchHost host("capturenoesc.dll", {"sp298.dll"}, "sp298-fairness");
+    bench::BenchHost host("capturenoesc.dll", {settings.Driver}, "sp298-fairness");
     if (!host.Ok() || !host.OpenPrinters())
         return 2;
     const bench::Driver& driver = host.Drivers().front();
@@ -197,8 +201,8 @@ int main(int argc, char** argv)
     std::vector<double> taskWorst;
     std::vector<double> taskMedian;
     std::vector<double> threadWaits;
-    std::printf("%d tasks and %d threads x %d prints on one printer, %d pollers (%ld status/drawer calls)\n",
-                settings.Tasks, settings.Threads, settings.Prints, settings.Pollers, polls);
+    std::printf("%s: %d tasks and %d threads x %d prints on one printer, %d pollers (%ld status/drawer calls)\n",
+                settings.Driver.c_str(), settings.Tasks, settings.Threads, settings.Prints, settings.Pollers, polls);
     std::printf("all done in %.0f ms: %.0f prints/s\n", elapsed,
                 static_cast<double>(parties.size()) * settings.Prints / (elapsed / 1000.0));
     for (const Printer& party : parties) {

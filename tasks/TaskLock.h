@@ -2,18 +2,33 @@
 //
 // Tasks of the task library queue in the lock and wait for a hand-over signal (code 7) from the
 // leaving owner, so other tasks run meanwhile.  The first independent thread that enters
-// switches the lock for good to an operating-system mutex, through which every later entrant
-// passes; tasks already queued then still get and leave the lock through the queue.  A task
-// that waits for the mutex has a wait thread take it in the task's turn and keep it for the
-// task until the task leaves, so a task is served in its turn among busy independent threads.
+// switches the lock for good to mutex mode, through which every later entrant passes; tasks
+// already queued then still get and leave the lock through the queue.
 //
-// A holder in mutex mode whose thread ends inside the lock costs nobody the printer: the
-// system abandons a mutex whose owner thread ends, and a wait thread that keeps the mutex for
-// a task gives it back once the task's thread has ended.  The next entrant that gets the
-// mutex takes it over (an abandoned mutex counts as entered), clears what the lock still
-// records of the ended holder and reports the take-over once (code 149).  Owners are
-// recognised by thread tokens (platform::CurrentThreadToken), never by thread identifiers, which
-// the system gives to new threads once the old ones have ended.
+// In mutex mode the lock belongs to whoever holds its owner word (tOwnerWord::Holder), taken
+// with one interlocked compare-exchange: on a free printer an entry and a leave make no system
+// call.  The operating-system mutex is the waiting line behind the word: an entrant that finds
+// the word taken (an independent thread: still, after a short spin) waits for the mutex, and
+// the one that owns it is the line's head, which waits for the word and is woken by the
+// leaving holder (an event for a thread, the hand-over signal for a task).  The head keeps the
+// mutex while it holds the lock, so the next in line waits in the system's order behind it.  A
+// task that must wait has a wait thread take the mutex in its turn and keep it for the task
+// until the task leaves, and the word is handed to a task at the head directly (no other
+// entrant can take it between), so a task is served in its turn among busy independent
+// threads; a thread at the head asks for the same hand-over once it has waited a moment, and a
+// task never takes the word past a task in the line.
+//
+// A holder whose thread ends inside the lock costs nobody the printer.  A holder that owns the
+// mutex leaves it abandoned as its thread ends, and a wait thread that keeps the mutex for a
+// task gives it back once the task's thread has ended: the next entrant that gets the mutex
+// finds the ended holder still recorded (a leave clears the record before it gives the mutex
+// back) and takes the word over.  A holder that took the word without the mutex has published
+// its thread mark beside the word: the head asks the system about that thread whenever its wait
+// for the word has lasted a while (and before it gives up), and takes the word over once the
+// thread has ended.  Either take-over clears what the lock still records of the ended holder
+// and is reported once (code 149).  Owners are recognised by thread tokens
+// (platform::CurrentThreadToken), never by thread identifiers, which the system gives to new
+// threads once the old ones have ended.
 //
 // The queue's fields are touched by one task at a time (the task library runs one task at a
 // time and switches only inside its waits); a small operating-system guard, held for a few
@@ -22,8 +37,9 @@
 // independent thread read Queue.Count while it polls.
 //
 // Every call into the task library and the error library is guarded: should one raise a
-// structured exception, the caller is out of the queue, the bracket is left, a wait thread
-// gives the mutex back, and the exception continues unchanged.
+// structured exception, the caller is out of the queue, the bracket is left, the word and the
+// mutex are given back (a wait thread gives back the one it keeps), and the exception continues
+// unchanged.
 #pragma once
 
 #include <array>
@@ -34,6 +50,7 @@
 
 #include "platform/Lock.h"
 #include "platform/Threads.h"
+#include "tasks/WakeEvent.h"
 #include "tasks/WinWait.h"
 
 namespace tasks {
@@ -79,12 +96,38 @@ struct tKeptMutex {
     }
 };
 
-// Mutex mode: the thread (its token) that holds the mutex by its own wait (0: none), and its
-// re-entries, which neither wait for the mutex again nor release it (each would be a round trip
-// to the system).
+// Mutex mode: the thread (its token) that holds the lock in its own name, through the word
+// alone or with the mutex it owns (0: none), and its re-entries, which neither take the word
+// again nor release it.
 struct tOwnedMutex {
     std::atomic<std::uint32_t> Thread{0};
     std::int32_t Recursion = 0;
+};
+
+// A thread mark published by the word's holder for the line's head, which asks the system
+// whether that thread has ended.  One writer at a time (the holder); a reader gets a mark whose
+// fields all come from one publication, or false.
+class tPublishedMark {
+public:
+    void Publish(const platform::ThreadMark& mark);
+    bool Read(platform::ThreadMark& mark) const;
+
+private:
+    std::atomic<std::uint32_t> Version{0};  // odd while a publication is under way
+    std::atomic<std::uint32_t> Token{0};
+    std::atomic<std::uint32_t> Id{0};
+    std::atomic<std::uint32_t> Started{0};
+};
+
+// Mutex mode: the owner word and the state of the waiting line's head.
+struct tOwnerWord {
+    std::atomic<std::uint32_t> Holder{0};      // thread token of the lock's holder; 0: free
+    std::atomic<std::int32_t> Head{0};         // what the head asks of the leaving holder (TaskLock.cpp)
+    std::atomic<std::uint32_t> HeadToken{0};   // the head's thread token, to hand the word to
+    std::atomic<std::int32_t> HeadTask{0};     // the head's task, signalled; 0: a thread, woken by HeadWake
+    std::atomic<std::uint32_t> MutexOwner{0};  // token of the thread that owns the mutex itself; 0: none
+    std::atomic<std::int32_t> TasksInLine{0};  // tasks on their way through the line
+    tPublishedMark HolderMark;                 // the holder's thread mark
 };
 
 struct tTaskLock {
@@ -95,10 +138,19 @@ struct tTaskLock {
 
     tTaskQueue Queue;
     platform::Handle Mutex = nullptr;  // set once by the first independent thread; never cleared
-    // Written only by the mutex's holder (for Kept: that task, or the next one to get the mutex
-    // once the task's thread has ended, under SwitchGuard).
+    // Written only by the lock's holder (for Kept: that task, or the next one to get the mutex
+    // once the task's thread has ended, under SwitchGuard; for Owned: the thread, or whoever
+    // takes the word over once the thread has ended).
     tKeptMutex Kept;
     tOwnedMutex Owned;
+    tOwnerWord Word;
+    tWakeEvent HeadWake;  // made with Mutex
+    // How long the line's head sleeps (ms) before it looks at the word again and asks whether
+    // the holder's thread has ended.  Tests lengthen it, so that only a wake ends the sleep.
+    std::int32_t HeadCheckInterval = 50;
+    // How many turns an independent thread spins for a taken word before it joins the line.
+    // Tests set 0, so that every waiter goes to the line.
+    unsigned SpinTurns = 2048;
 
     // Levels entered and not yet left, over both modes (for diagnostics and tests).
     std::atomic<int> HeldLevels{0};

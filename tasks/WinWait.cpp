@@ -128,13 +128,16 @@ struct BeforeThread {
     std::uint32_t Result;
     tWaitThreadPtr Thread;
 };
-BeforeThread AnswerWithoutThread(std::uint32_t count, const platform::Handle* handles, std::int32_t& timeout)
+BeforeThread AnswerWithoutThread(std::uint32_t count, const platform::Handle* handles, std::int32_t& timeout,
+                                 bool poll = true)
 {
     if (timeout < 0)
         timeout = platform::kInfinite;
-    const std::uint32_t polled = PollHandles(count, handles);
-    if (timeout == 0 || polled != platform::kWaitTimeout)
-        return {polled, nullptr};
+    if (poll || timeout == 0) {
+        const std::uint32_t polled = PollHandles(count, handles);
+        if (timeout == 0 || polled != platform::kWaitTimeout)
+            return {polled, nullptr};
+    }
     if (!InTrustedThread())
         return {PlainWait(count, handles, timeout), nullptr};
     tWaitThreadPtr thread = TakeWaitObject();
@@ -161,12 +164,12 @@ std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const platform::Han
 }
 
 // WaitForMutexInTurn: the task's wait for a mutex that a wait thread keeps for it once taken.
-std::uint32_t WaitForMutexInTurn(platform::Handle mutex, std::int32_t timeout, tMutexHold& hold)
+std::uint32_t WaitForMutexInTurn(platform::Handle mutex, std::int32_t timeout, tMutexHold& hold, tTurn turn)
 {
     hold.Release();
     if (mutex == nullptr)
         return RefuseParameters();
-    BeforeThread before = AnswerWithoutThread(1, &mutex, timeout);
+    BeforeThread before = AnswerWithoutThread(1, &mutex, timeout, turn == tTurn::OwnIfFree);
     if (!before.Thread)
         return before.Result;
 

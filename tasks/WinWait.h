@@ -23,6 +23,14 @@ using diagnostics::kWaitSignalErrorCode;
 // answered as a plain index, as the task's own poll then finds it.
 std::uint32_t WinWaitForMultipleObjects(std::uint32_t count, const platform::Handle* handles, std::int32_t timeout);
 
+// How a task's turn for a mutex is taken: by its own thread when the mutex is free (else kept
+// by a wait thread), or kept by a wait thread even when the mutex is free.
+enum class tTurn { OwnIfFree, KeptEvenWhenFree };
+
+class tMutexHold;
+std::uint32_t WaitForMutexInTurn(platform::Handle mutex, std::int32_t timeout, tMutexHold& hold,
+                                 tTurn turn = tTurn::OwnIfFree);
+
 // A mutex that a wait thread took for a task in the task's turn and keeps for it until the hold
 // ends (Release, or the end of the object) or the task's thread ends, so that no other thread
 // can take the mutex between the wait thread's acquisition and the task's.  Empty when nothing
@@ -49,18 +57,18 @@ public:
     void Release() noexcept;
 
 private:
-    friend std::uint32_t WaitForMutexInTurn(platform::Handle mutex, std::int32_t timeout, tMutexHold& hold);
+    friend std::uint32_t WaitForMutexInTurn(platform::Handle mutex, std::int32_t timeout, tMutexHold& hold, tTurn turn);
     tWaitThreadPtr Keeper;
 };
 
 // WinWaitForMultipleObjects for one mutex and a task that is to hold it: 0 when the caller
-// holds it, either because its own thread owns it (hold stays empty) or because a wait thread
-// took it in the caller's turn and keeps it (hold set; the task gives it back by ending the
+// holds it, either because its own thread owns it (hold stays empty; with turn
+// KeptEvenWhenFree only on a thread that is no task, with time-out 0, or when no wait thread
+// can be had) or because a wait thread took it in the caller's turn and keeps it (hold set; the task gives it back by ending the
 // hold, and the wait thread gives it back by itself once the task's thread has ended).  128
 // when the caller holds it in either way but it was abandoned: its last owner thread ended
 // owning it.  Other results as WinWaitForMultipleObjects (258 time-out, failure); then nothing
-// is held.
-std::uint32_t WaitForMutexInTurn(platform::Handle mutex, std::int32_t timeout, tMutexHold& hold);
+// is held.  (Declared above, before tMutexHold.)
 
 // When no printer is open: the spare wait object, if any, goes the ordinary way (its thread
 // returns and ends as threads end), so that the unload need not end it forcibly, which would

@@ -20,6 +20,7 @@ sp298_gtest(tasks_winwait_tests
     ${_tests}/TaskLibrariesWaitTest.cpp
     ${_tests}/WaitObjectTest.cpp
     ${_tests}/TaskLockEndedHolderTest.cpp
+    ${_tests}/TaskLockTurnsTest.cpp
     ${_tests}/ThreadNamingTest.cpp
     LIBS tasks_scripted_tasklib sp298_tasks sp298_test_support sp298_diagnostics)
 sp298_link_imports(tasks_winwait_tests faultlib32 tasklib32)

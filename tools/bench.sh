@@ -70,8 +70,14 @@ for path in memory escape; do
     kb=$(peak $path)
     echo "$path path: $(( (kb - none) / 1024 )) MB above the process without the print ($(( kb / 1024 )) MB against $(( none / 1024 )) MB)"
 done
+for port in benchempty.dll capture.dll; do
+    echo "== The printer lock in mutex mode: an independent thread's print and GetStatus, 1 to 32 threads on one printer, into $port"
+    (cd "$tests" && run ./lock_threads_bench.exe $port $drivers)
+done
 echo "== Lock fairness"
-(cd "$tests" && run ./lock_fairness.exe)
+for driver in $drivers; do
+    (cd "$tests" && run ./lock_fairness.exe --driver "$driver")
+done
 # The port drivers' output: NETPORT.DLL on the loopback interface, SERIAL.DLL through a
 # pseudo-terminal.  PORTS_BEFORE, a folder with NETPORT.DLL, netportnoesc.dll and SERIAL.DLL of
 # another build (tests tree), puts those beside this build's in the same runs.

@@ -49,19 +49,19 @@ protected:
         ASSERT_NE(Lock->Mutex, nullptr);
     }
 
-    // One entry from a new thread (as task `task`, 0: an independent thread) with kEntryLimit;
+    // One entry from a new thread (as task `task`, 0: an independent thread) with limit ms;
     // what it saw while it held the lock, then it leaves.
     struct Entry {
         bool Entered = false;
         int LevelsHeld = -1;
     };
-    Entry EnterFromANewThread(std::int32_t task)
+    Entry EnterFromANewThread(std::int32_t task, std::int32_t limit = kEntryLimit)
     {
         Entry entry;
         TestThread party([&] {
             if (task != 0)
                 Lib.BecomeTask(task);
-            entry.Entered = EnterTaskLock(*Lock, kEntryLimit, false, false);
+            entry.Entered = EnterTaskLock(*Lock, limit, false, false);
             entry.LevelsHeld = Lock->HeldLevels.load();
             if (entry.Entered)
                 LeaveTaskLock(*Lock);
@@ -183,6 +183,42 @@ TEST_F(EndedHolderTest, AnIndependentThreadThatEndsInTheLockLeavesItAbandonedToT
         const Entry next = EnterFromANewThread(row.NextTask);
         ending.Join();
         ExpectTakenOver(next, row.NextTask);
+    }
+}
+
+// A thread that enters a free printer takes the word alone; when it ends holding it, nothing
+// of the system tells: the next entrant finds the holder's thread ended through its mark, also
+// one that would not wait at all.
+TEST_F(EndedHolderTest, AThreadThatEndsHoldingOnlyTheWordIsTakenOverByTheNext)
+{
+    struct Row {
+        const char* Next;
+        std::int32_t NextTask;  // 0: an independent thread
+        std::int32_t Limit;     // the next entrant's time-out
+    };
+    const Row rows[] = {
+        {"a thread", 0, kEntryLimit},
+        {"a thread that does not wait", 0, 0},
+        {"a task", kNextTask, kEntryLimit},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Next);
+        Lock = std::make_unique<tTaskLock>();
+        Errors.Reports.clear();
+        SwitchToMutexMode();
+        KernelHandle entered(NewEvent());
+        KernelHandle looked(NewEvent());
+        TestThread ending([&] {
+            EXPECT_TRUE(EnterTaskLock(*Lock, 0, false, true));
+            SetEvent(entered.Get());
+            WaitForSingleObject(looked.Get(), INFINITE);
+        });  // the thread ends inside the lock
+        WaitForSingleObject(entered.Get(), INFINITE);
+        EXPECT_EQ(WaitForSingleObject(Lock->Mutex, 0), WAIT_OBJECT_0) << "the holder took the mutex";
+        ReleaseMutex(Lock->Mutex);
+        SetEvent(looked.Get());
+        ending.Join();
+        ExpectTakenOver(EnterFromANewThread(row.NextTask, row.Limit), row.NextTask);
     }
 }
 
