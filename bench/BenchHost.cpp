@@ -141,14 +141,6 @@ std::vector<double> BenchHost::MeasureBesideEmptyCall(int rounds, int emptyCalls
     });
 }
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double MedianNanoseconds(const std::function<void()>& call, int rounds, int callsPerRound)
 {
     LARGE_INTEGER frequency;

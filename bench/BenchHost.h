@@ -14,6 +14,7 @@
 
 #include "abi/sp298.h"
 #include "hostenv/common/win32/ExportLookup.h"
+#include "tests/support/Timing.h"
 
 namespace bench {
 
@@ -78,8 +79,7 @@ private:
     std::vector<Driver> Loaded;
 };
 
-// The middle of values (the upper one of an even count), 0 for none.
-double Median(std::vector<double> values);
+using testing_support::Median;
 
 // Median nanoseconds of one call of call(), over rounds of callsPerRound calls.
 double MedianNanoseconds(const std::function<void()>& call, int rounds, int callsPerRound);

@@ -21,6 +21,7 @@
 #include "hostenv/tasklib32/TaskControl.h"
 #include "tests/soak/NumberedPrint.h"
 #include "tests/soak/StreamCheck.h"
+#include "tests/support/Timing.h"
 
 namespace {
 
@@ -31,18 +32,6 @@ struct Settings {
     int Pollers = 4;
     std::string Driver = "sp298.dll";
 };
-
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 // One printing party: a task or a thread, its name letter and number, its buffers (numbered
 // tag lines, made before the run) and its waits.
@@ -60,11 +49,11 @@ struct Printer {
     {
         Waits.reserve(Lines.size());
         for (const std::string& line : Lines) {
-            const double start = Now();
+            const double start = testing_support::CounterMilliseconds();
             if (Exports->Print(Exports->Printer, reinterpret_cast<const std::uint8_t*>(line.data()),
                                static_cast<std::int32_t>(line.size())) == 0)
                 ++Failed;
-            Waits.push_back(Now() - start);
+            Waits.push_back(testing_support::CounterMilliseconds() - start);
         }
     }
 };
@@ -169,7 +158,7 @@ int main(int argc, char** argv)
         pollerThreads.push_back(CreateThread(nullptr, 0, PollerBody, &poller, 0, nullptr));
     }
 
-    const double start = Now();
+    const double start = testing_support::CounterMilliseconds();
     std::vector<std::int32_t> taskHandles;
     std::vector<HANDLE> threads;
     for (Printer& party : parties) {
@@ -185,7 +174,7 @@ int main(int argc, char** argv)
     }
     for (std::int32_t task : taskHandles)
         joined = joinTask(task, 20 * 60 * 1000) != 0 && joined;
-    const double elapsed = Now() - start;
+    const double elapsed = testing_support::CounterMilliseconds() - start;
     stop = true;
     long polls = 0;
     for (std::size_t i = 0; i < pollerThreads.size(); ++i) {

@@ -17,6 +17,7 @@
 
 #include "bench/BenchHost.h"
 #include "bench/format/BenchBuffers.h"
+#include "tests/support/Timing.h"
 
 namespace {
 
@@ -28,14 +29,6 @@ constexpr int kCalls = 200;
 const int kThreadCounts[] = {1, 2, 4, 8, 16, 32};
 constexpr int kPrintsPerRun = 16000;  // over all threads of a run
 constexpr int kRuns = 3;
-
-double Seconds()
-{
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 struct Call {
     const char* Name;
@@ -90,10 +83,10 @@ double PrintRate(const bench::Driver& driver, const std::string& slip, int threa
     for (int t = 0; t < threads; ++t)
         handles.push_back(CreateThread(nullptr, 0, PrintBackToBack, const_cast<Printing*>(&printing), 0, nullptr));
     Sleep(20);
-    const double start = Seconds();
+    const double start = testing_support::CounterSeconds();
     SetEvent(go);
     WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE);
-    const double elapsed = Seconds() - start;
+    const double elapsed = testing_support::CounterSeconds() - start;
     for (HANDLE h : handles)
         CloseHandle(h);
     CloseHandle(go);

@@ -18,6 +18,7 @@
 
 #include "tests/driver/ProbePrinterFixture.h"
 #include "tests/support/TestThread.h"
+#include "tests/support/Timing.h"
 
 using namespace testhost;
 
@@ -34,14 +35,6 @@ void FailForGood(const char* what)
     std::fprintf(stderr, "FAILED: %s\n", what);
     std::fflush(nullptr);
     TerminateProcess(GetCurrentProcess(), 1);
-}
-
-double NowMs()
-{
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
 struct HolderEndFixture : ProbePrinterFixture {
@@ -63,9 +56,9 @@ struct HolderEndFixture : ProbePrinterFixture {
     {
         double took = 0;
         testing_support::TestThread caller([&] {
-            const double start = NowMs();
+            const double start = testing_support::CounterMilliseconds();
             EXPECT_TRUE(Print("NOTE"));
-            took = NowMs() - start;
+            took = testing_support::CounterMilliseconds() - start;
         });
         caller.Join();
         return took;
@@ -114,10 +107,10 @@ TEST_F(HolderEndFixture, ATaskWhoseThreadEndsInsideACallCostsNobodyThePrinter)
         double nextDone = 0;
         testing_support::TestThread next([&] {
             nextPrinted = Print("NOTE");
-            nextDone = NowMs();
+            nextDone = testing_support::CounterMilliseconds();
         });
         Sleep(kSettle);
-        const double ended = NowMs();
+        const double ended = testing_support::CounterMilliseconds();
         TerminateThread(taskThread, 1);
         ASSERT_EQ(WaitForSingleObject(taskThread, kJoinLimit), static_cast<DWORD>(WAIT_OBJECT_0));
         CloseHandle(taskThread);
@@ -147,9 +140,9 @@ TEST_F(HolderEndFixture, ATaskWhoseThreadEndsInsideACallCostsNobodyThePrinter)
         // printer opens again.
         double closeTook = 0;
         testing_support::TestThread closer([&] {
-            const double start = NowMs();
+            const double start = testing_support::CounterMilliseconds();
             Driver.Done(Printer);
-            closeTook = NowMs() - start;
+            closeTook = testing_support::CounterMilliseconds() - start;
         });
         if (!closer.JoinWithin(kJoinLimit))
             FailForGood("Done waits for good for the call of the ended task");

@@ -27,6 +27,7 @@
 #include "hostenv/faultlib32/FaultlibControl.h"
 #include "hostenv/ports/net/tests/win32/FarEnd.h"
 #include "hostenv/ports/common/tests/win32/LoadedPortDriver.h"
+#include "tests/support/Timing.h"
 
 using netport::testing::FarEnd;
 using portdriver::testing::Bytes;
@@ -37,31 +38,11 @@ namespace {
 
 using hostenv::win32::ResolveExport;
 
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 bool WaitFor(const std::function<bool()>& done, double ms = 30000)
 {
-    const double end = Now() + ms;
+    const double end = testing_support::CounterMilliseconds() + ms;
     while (!done()) {
-        if (Now() > end)
+        if (testing_support::CounterMilliseconds() > end)
             return false;
     }
     return true;
@@ -143,11 +124,11 @@ bool SlipFigures(FarEnd& printer, const std::string& folder, const Settings& set
         for (int device = 0; device < devices; ++device) {
             std::vector<double> calls;
             for (int call = 0; call < settings.Calls; ++call) {
-                const double start = Now();
+                const double start = testing_support::CounterMilliseconds();
                 print(printers[device], kSampleSlip, sizeof kSampleSlip);
-                calls.push_back(Now() - start);
+                calls.push_back(testing_support::CounterMilliseconds() - start);
             }
-            rounds[device].push_back(Median(calls));
+            rounds[device].push_back(testing_support::Median(calls));
         }
     }
     for (int device = 0; device < devices; ++device)
@@ -162,10 +143,10 @@ bool SlipFigures(FarEnd& printer, const std::string& folder, const Settings& set
                 kSampleLineBytes, settings.Rounds, settings.Calls);
     const char* paths[] = {"escape path (PrintEscapeSeq)", "memory path (Print only)"};
     for (int path = 0; path < 2; ++path) {
-        const double baseline = Median(rounds[path]);
+        const double baseline = testing_support::Median(rounds[path]);
         std::printf("  %-30s %-22s %.4f ms\n", paths[path], ports[path].c_str(), baseline);
         for (int device = path + 2; device < devices; device += 2) {
-            const double net = Median(rounds[device]);
+            const double net = testing_support::Median(rounds[device]);
             std::printf("  %-30s %-22s %.4f ms   ratio to capture %.2f\n", "", ports[device].c_str(), net,
                         net / baseline);
         }
@@ -180,9 +161,9 @@ std::int32_t OpenDirect(FarEnd& printer, const PortDriverApi& api, const std::st
 {
     const int port = printer.Listen();
     WriteFile(folder + "\\netport.ini", "[port 5]\naddress = 127.0.0.1:" + std::to_string(port) + "\n");
-    const double start = Now();
+    const double start = testing_support::CounterMilliseconds();
     const std::int32_t handle = api.InitPrinter(5, 9600);
-    openMs = Now() - start;
+    openMs = testing_support::CounterMilliseconds() - start;
     if (handle < 0 || !printer.Accept(30000))
         return -1;
     return handle;
@@ -198,43 +179,43 @@ bool DetectAndReconnectFigures(FarEnd& printer, const PortDriverApi& api, const 
     const Bytes one = {'x'};
     std::vector<double> pings, closed, aborted, reconnects, prints;
     for (int i = 0; i < settings.Repeats; ++i) {
-        double start = Now();
+        double start = testing_support::CounterMilliseconds();
         printer.Ping();
-        pings.push_back(Now() - start);
+        pings.push_back(testing_support::CounterMilliseconds() - start);
 
         const bool abort = (i % 2) == 1;
-        start = Now();
+        start = testing_support::CounterMilliseconds();
         if (abort)
             printer.Abort();
         else
             printer.Close();
         WaitFor([&] { return api.ReadyForOutput(handle) == 0; });
-        (abort ? aborted : closed).push_back(Now() - start);
+        (abort ? aborted : closed).push_back(testing_support::CounterMilliseconds() - start);
 
         api.Print(handle, one.data(), 1);  // told of the loss
-        start = Now();
+        start = testing_support::CounterMilliseconds();
         api.Print(handle, one.data(), 1);  // connects again
-        reconnects.push_back(Now() - start);
+        reconnects.push_back(testing_support::CounterMilliseconds() - start);
         printer.Accept(30000);
         printer.Read(1, 30000);
 
-        start = Now();
+        start = testing_support::CounterMilliseconds();
         api.Print(handle, one.data(), 1);
-        prints.push_back(Now() - start);
+        prints.push_back(testing_support::CounterMilliseconds() - start);
         printer.Read(1, 30000);
     }
     api.Close(handle);
     printer.Close();
-    const double ping = Median(pings);
+    const double ping = testing_support::Median(pings);
     std::printf("A printer that closed, noticed (ReadyForOutput 0), median of %zu each:\n", closed.size());
     std::printf("  closed in order  %.3f ms   reset  %.3f ms   the far end's command round trip alone  %.3f ms"
                 "   ratios %.2f, %.2f\n",
-                Median(closed), Median(aborted), ping, Median(closed) / ping, Median(aborted) / ping);
+                testing_support::Median(closed), testing_support::Median(aborted), ping, testing_support::Median(closed) / ping, testing_support::Median(aborted) / ping);
     std::printf("Connecting again, the Print after the one told of the loss, median of %zu:\n", reconnects.size());
     std::printf("  %.3f ms   the first open (InitPrinter)  %.3f ms   a Print on a live connection  %.4f ms"
                 "   ratios %.2f, %.1f\n",
-                Median(reconnects), openMs, Median(prints), Median(reconnects) / openMs,
-                Median(reconnects) / Median(prints));
+                testing_support::Median(reconnects), openMs, testing_support::Median(prints), testing_support::Median(reconnects) / openMs,
+                testing_support::Median(reconnects) / testing_support::Median(prints));
     return true;
 }
 
@@ -320,11 +301,11 @@ bool ThroughputFigures(FarEnd& printer, const std::vector<std::pair<std::string,
                 rates[d].push_back(PortRate(printer, drivers[d].second, folder, block, total));
             }
         }
-        const double baseline = Median(plain);
+        const double baseline = testing_support::Median(plain);
         std::printf("  Prints of %3zu KiB (%zu MiB): a Winsock send loop %.1f MB/s\n", blockBytes / 1024,
                     total / (1024 * 1024), baseline);
         for (std::size_t d = 0; d < drivers.size(); ++d) {
-            const double rate = Median(rates[d]);
+            const double rate = testing_support::Median(rates[d]);
             std::printf("    %-22s %.1f MB/s   ratio to the send loop %.3f\n", drivers[d].first.c_str(), rate,
                         rate / baseline);
         }

@@ -15,17 +15,9 @@
 #include <vector>
 
 #include "hostenv/ports/common/tests/win32/LoadedPortDriver.h"
+#include "tests/support/Timing.h"
 
 namespace {
-
-double NowMs()
-{
-    LARGE_INTEGER frequency;
-    LARGE_INTEGER counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 // MB/s of total bytes in blocks of block through a plain blocking socket with the given send
 // buffer; 0 when it could not connect or a send failed.
@@ -42,7 +34,7 @@ double PlainRate(const sockaddr_in& to, int sendBuffer, std::size_t block, std::
         return 0;
     }
     std::vector<char> data(block, 'x');
-    const double start = NowMs();
+    const double start = testing_support::CounterMilliseconds();
     for (std::size_t sent = 0; sent < total; sent += block) {
         for (std::size_t at = 0; at < block;) {
             const int n = send(plain, data.data() + at, static_cast<int>(block - at), 0);
@@ -56,7 +48,7 @@ double PlainRate(const sockaddr_in& to, int sendBuffer, std::size_t block, std::
     shutdown(plain, SD_SEND);
     char answer = 0;
     recv(plain, &answer, 1, 0);  // the far end closes once it has read everything
-    const double ms = NowMs() - start;
+    const double ms = testing_support::CounterMilliseconds() - start;
     closesocket(plain);
     return static_cast<double>(total) / ms / 1000.0;
 }
@@ -69,13 +61,13 @@ double NetportRate(const portdriver::testing::PortDriverApi& api, std::size_t bl
     if (handle < 0)
         return 0;
     std::vector<std::uint8_t> data(block, 'x');
-    const double start = NowMs();
+    const double start = testing_support::CounterMilliseconds();
     for (std::size_t sent = 0; sent < total; sent += block)
         api.Print(handle, data.data(), static_cast<std::int32_t>(block));
-    const double limit = NowMs() + 120000;
-    while (api.OutputBufferCount(handle) != 0 && NowMs() < limit)
+    const double limit = testing_support::CounterMilliseconds() + 120000;
+    while (api.OutputBufferCount(handle) != 0 && testing_support::CounterMilliseconds() < limit)
         Sleep(1);
-    const double ms = NowMs() - start;
+    const double ms = testing_support::CounterMilliseconds() - start;
     api.Close(handle);
     return static_cast<double>(total) / ms / 1000.0;
 }

@@ -19,6 +19,7 @@
 #include "hostenv/ports/common/tests/win32/LoadedPortDriver.h"
 #include "hostenv/ports/serial/core/PortSettings.h"
 #include "hostenv/ports/serial/tests/win32/FarEnd.h"
+#include "tests/support/Timing.h"
 
 using portdriver::testing::Bytes;
 using portdriver::testing::PortDriverApi;
@@ -31,24 +32,6 @@ constexpr std::uint32_t kLineSpeed = 115200;
 constexpr int kRuns = 3;
 const Bytes kMarker = {0x00, 'E', 'N', 'D', 0xFF, 0x00};
 
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // MB/s of total bytes written by write(block) and the marker after them, from the first write
 // until the far end has read the marker; 0 when it did not come.
 template <class Write>
@@ -57,12 +40,12 @@ double Rate(FarEnd& printer, const Bytes& block, std::size_t total, Write write)
     std::size_t count = 0;
     bool found = false;
     std::thread drain([&] { found = printer.Drain(kMarker, 120000, count); });
-    const double start = Now();
+    const double start = testing_support::CounterMilliseconds();
     for (std::size_t sent = 0; sent < total; sent += block.size())
         write(block);
     write(kMarker);
     drain.join();
-    const double ms = Now() - start;
+    const double ms = testing_support::CounterMilliseconds() - start;
     return found && count == total + kMarker.size() ? static_cast<double>(total) / ms / 1000.0 : 0;
 }
 
@@ -149,12 +132,12 @@ int main(int argc, char** argv)
                 rates[d].push_back(PortRate(printer, drivers[d].second, block, total));
             }
         }
-        const double baseline = Median(plain);
-        const double perChunk = Median(chunked);
+        const double baseline = testing_support::Median(plain);
+        const double perChunk = testing_support::Median(chunked);
         std::printf("  Prints of %3zu KiB (%zu MiB): WriteFile in a loop %.2f MB/s, in writes of %zu bytes %.2f MB/s\n",
                     blockBytes / 1024, total / (1024 * 1024), baseline, chunk, perChunk);
         for (std::size_t d = 0; d < drivers.size(); ++d) {
-            const double rate = Median(rates[d]);
+            const double rate = testing_support::Median(rates[d]);
             std::printf("    %-18s %.2f MB/s   ratio to the loop %.3f, to the loop of chunks %.3f\n",
                         drivers[d].first.c_str(), rate, rate / baseline, rate / perChunk);
         }

@@ -31,6 +31,7 @@
 #include "abi/sp298.h"
 #include "hostenv/ports/common/tests/win32/LoadedPortDriver.h"
 #include "tests/driver/DriverHost.h"
+#include "tests/support/Timing.h"
 
 namespace {
 
@@ -42,29 +43,17 @@ std::vector<std::uint8_t> FromHex(const std::string& hex)
     return bytes;
 }
 
-double NowUs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
-}
-
 // Asks condition until it holds or limitMs pass; sleepMs between (0: at once again).
 template <typename Condition>
 bool PollUntil(DWORD limitMs, Condition condition, double& spentUs, DWORD sleepMs = 1)
 {
-    const double start = NowUs();
+    const double start = testing_support::CounterMicroseconds();
     for (;;) {
         if (condition()) {
-            spentUs = NowUs() - start;
+            spentUs = testing_support::CounterMicroseconds() - start;
             return true;
         }
-        spentUs = NowUs() - start;
+        spentUs = testing_support::CounterMicroseconds() - start;
         if (spentUs >= limitMs * 1000.0)
             return false;
         if (sleepMs != 0)
@@ -198,9 +187,9 @@ int main(int argc, char** argv)
             std::string hex;
             line >> hex;
             const std::vector<std::uint8_t> bytes = FromHex(hex);
-            const double start = NowUs();
+            const double start = testing_support::CounterMicroseconds();
             const int result = driver.PrintingWithRes(printer, bytes.data(), static_cast<std::int32_t>(bytes.size()));
-            std::printf("slip %d %.3f\n", result & 1, (NowUs() - start) / 1000.0);
+            std::printf("slip %d %.3f\n", result & 1, (testing_support::CounterMicroseconds() - start) / 1000.0);
         } else if (command == "slipstatus" || command == "slipwait") {
             StatusRecord record{};
             const auto read = [&] {
