@@ -29,16 +29,17 @@ public:
     // whose value could not be kept turns it off before it runs as a task, so no task ever
     // asks with a wrong value in its slot.
     bool Ready() const noexcept { return ready_.load(std::memory_order_relaxed); }
-    // The calling thread's task, null when it is none (or the slot is not Ready).  Written only
-    // by the thread itself, so read without a lock.
+    // The calling thread's task, null when it is none.  Written only by the thread itself, so
+    // read without a lock; to be trusted only when Ready was true, asked before (it does not
+    // look again, so that another thread turning Ready off meanwhile changes nothing).
     Task* Get() const noexcept
     {
-        return Ready() ? static_cast<Task*>(platform::win32::ThreadSlotValue(slot_)) : nullptr;
+        return slot_ != TLS_OUT_OF_INDEXES ? static_cast<Task*>(platform::win32::ThreadSlotValue(slot_)) : nullptr;
     }
     // The calling thread becomes task (or, with null, no task any more); its last error kept.
     void Set(Task* task) noexcept
     {
-        if (!Ready())
+        if (slot_ == TLS_OUT_OF_INDEXES)
             return;
         const DWORD lastError = GetLastError();
         if (!TlsSetValue(slot_, task) && task != nullptr)
