@@ -25,7 +25,7 @@ DeviceTable::~DeviceTable() = default;
 
 bool DeviceTable::EmptyNow()
 {
-    platform::LockScope scope(Guard);
+    platform::SpinLockScope scope(Guard);
     return Closing.empty() && std::all_of(Entries.begin(), Entries.end(),
                                           [](const std::unique_ptr<OpenDevice>& entry) { return entry == nullptr; });
 }
@@ -44,7 +44,7 @@ TDevice& DeviceTable::At(std::int32_t handle) const { return *Entries[static_cas
 
 std::int32_t DeviceTable::LastIndexNow()
 {
-    platform::LockScope scope(Guard);
+    platform::SpinLockScope scope(Guard);
     return LastIndex();
 }
 
@@ -64,7 +64,7 @@ DeviceTable::Lookup DeviceTable::FindOrReserve(std::uint8_t deviceNumber, std::i
     auto reservation = std::make_unique<OpenDevice>();
     reservation->DeviceNumber = deviceNumber;
     reservation->Opener = self;
-    platform::LockScope scope(Guard);
+    platform::SpinLockScope scope(Guard);
     for (std::int32_t i = 1; i <= LastIndex(); ++i) {
         const OpenDevice* open = Entries[static_cast<std::size_t>(i)].get();
         if (open == nullptr || open->DeviceNumber != deviceNumber)
@@ -85,7 +85,7 @@ DeviceTable::Lookup DeviceTable::FindOrReserve(std::uint8_t deviceNumber, std::i
 
 void DeviceTable::Fill(std::int32_t handle, std::unique_ptr<TDevice> device)
 {
-    platform::LockScope scope(Guard);
+    platform::SpinLockScope scope(Guard);
     OpenDevice& open = *Entries[static_cast<std::size_t>(handle)];
     open.Device = std::move(device);
     open.Opener = 0;
@@ -94,13 +94,13 @@ void DeviceTable::Fill(std::int32_t handle, std::unique_ptr<TDevice> device)
 void DeviceTable::Release(std::int32_t handle) noexcept
 {
     std::unique_ptr<OpenDevice> reservation;
-    platform::LockScope scope(Guard);
+    platform::SpinLockScope scope(Guard);
     reservation = std::move(Entries[static_cast<std::size_t>(handle)]);
 }
 
 bool DeviceTable::HasCalls(OpenDevice& open)
 {
-    platform::LockScope scope(Guard);
+    platform::SpinLockScope scope(Guard);
     return !open.Calls.empty();
 }
 
@@ -114,7 +114,7 @@ void DeviceTable::DropCallsOfEndedThreads(OpenDevice& open)
 {
     std::vector<CallRecord> calls;
     {
-        platform::LockScope scope(Guard);
+        platform::SpinLockScope scope(Guard);
         calls = open.Calls;
     }
     // The system is asked outside the lock; a call that has left meanwhile is simply not
@@ -122,7 +122,7 @@ void DeviceTable::DropCallsOfEndedThreads(OpenDevice& open)
     const std::vector<CallRecord> ended = platform::EndedThreads(std::move(calls));
     if (ended.empty())
         return;
-    platform::LockScope scope(Guard);
+    platform::SpinLockScope scope(Guard);
     platform::RemoveMarks(open.Calls, ended);
 }
 
@@ -131,12 +131,12 @@ void DeviceTable::Finish(OpenDevice& open) noexcept
     {
         // Marks the thread that destroys the device, so that an InitPrinter of its number from
         // inside the port driver's Close answers at once.
-        platform::LockScope scope(Guard);
+        platform::SpinLockScope scope(Guard);
         open.Opener = platform::CurrentThreadToken();
     }
     open.Device.reset();
     std::unique_ptr<OpenDevice> record;
-    platform::LockScope scope(Guard);
+    platform::SpinLockScope scope(Guard);
     for (auto& closing : Closing)
         if (closing.get() == &open) {
             record = std::move(closing);
@@ -151,7 +151,7 @@ void DeviceTable::Close(std::int32_t handle, bool waitForCalls, void (*wait)())
     const std::uint32_t self = platform::CurrentThreadToken();
     OpenDevice* open = nullptr;
     {
-        platform::LockScope scope(Guard);
+        platform::SpinLockScope scope(Guard);
         if (Find(handle) == nullptr)
             return;
         // Room for the record first: the push cannot fail once the entry is emptied.
@@ -183,7 +183,7 @@ void DeviceTable::Close(std::int32_t handle, bool waitForCalls, void (*wait)())
         // The wait itself raised: the calls still in progress destroy the device.
         bool last = false;
         {
-            platform::LockScope scope(Guard);
+            platform::SpinLockScope scope(Guard);
             open->Orphaned = true;
             last = open->Calls.empty();
         }
@@ -198,7 +198,7 @@ void DeviceTable::Clear()
 {
     std::vector<std::unique_ptr<OpenDevice>> emptied;
     std::vector<std::unique_ptr<OpenDevice>> closed;
-    platform::LockScope scope(Guard);
+    platform::SpinLockScope scope(Guard);
     emptied.swap(Entries);
     closed.swap(Closing);
 }
@@ -206,7 +206,7 @@ void DeviceTable::Clear()
 DeviceCall::DeviceCall(DeviceTable& table, std::int32_t handle)
     : Table(table), Mark(platform::CurrentThreadMark())
 {
-    platform::LockScope scope(Table.Guard);
+    platform::SpinLockScope scope(Table.Guard);
     DeviceTable::OpenDevice* open = Table.Find(handle);
     if (open == nullptr)
         return;
@@ -220,7 +220,7 @@ DeviceCall::~DeviceCall()
         return;
     bool last = false;
     {
-        platform::LockScope scope(Table.Guard);
+        platform::SpinLockScope scope(Table.Guard);
         auto& calls = Open->Calls;
         // The latest call of this thread (one thread's calls nest); none when a waiting Done
         // took this thread for ended.
@@ -241,7 +241,7 @@ TDevice& DeviceCall::Device() const { return *Open->Device; }
 
 bool DeviceCall::Closed()
 {
-    platform::LockScope scope(Table.Guard);
+    platform::SpinLockScope scope(Table.Guard);
     return Open->Closed;
 }
 

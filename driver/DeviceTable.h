@@ -5,7 +5,10 @@
 // Any thread or task may use it at any time.  A short lock (held for a look-up or a change of
 // an entry, never across a call into a device, a port driver or a host library) guards the
 // entries; every call on a device holds a DeviceCall for its duration, so that the device
-// outlives the calls in progress on it:
+// outlives the calls in progress on it.  Every call of the driver takes that lock twice, so it
+// is an interlocked word (platform/SpinLock.h) rather than a critical section: free, it costs
+// no call of the system.  It meets its conditions: nothing under it waits, allocates beyond a
+// record of calls or a table entry, or calls anything that could take it again.
 // - InitPrinter reserves its entry (Reserve) before the device is made outside the lock, so
 //   that a second InitPrinter of the same device number waits for the first instead of opening
 //   the port twice; until Fill the entry is no valid handle.
@@ -30,7 +33,7 @@
 #include <vector>
 
 #include "driver/TDevice.h"
-#include "platform/Lock.h"
+#include "platform/SpinLock.h"
 #include "platform/Threads.h"
 
 namespace driver {
@@ -99,11 +102,12 @@ private:
     std::vector<std::unique_ptr<OpenDevice>> Entries;
     // Devices taken out of the table and not destroyed yet.
     std::vector<std::unique_ptr<OpenDevice>> Closing;
-    platform::Lock Guard;
+    platform::SpinLock Guard;
 };
 
 // A call in progress on the device of a handle: found under the table's lock, valid until it
-// leaves, whatever Done does meanwhile.  Costs the caller two short holds of the table's lock.
+// leaves, whatever Done does meanwhile.  Costs the caller two short holds of the table's lock
+// and the calling thread's mark, none of them a call of the system after the thread's first.
 class DeviceCall {
 public:
     DeviceCall(DeviceTable& table, std::int32_t handle);

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "platform/ThreadSlotWin32.h"
+
 namespace __gnu_cxx {
 // libstdc++: frees the emergency exception pool (meant for leak checkers and unloading).
 void __freeres() noexcept;
@@ -66,12 +68,13 @@ public:
         if (!Ready)
             return &gFallback;
         // The runtime's own accessor leaves the thread's last-error code alone; so must this
-        // one (TlsGetValue clears it), or a throw between a failing call and the reading of
-        // its error would lose the error.
+        // one, or a throw between a failing call and the reading of its error would lose the
+        // error.  The runtime asks on every call of the driver: ThreadSlotValue reads the slot
+        // without a call of the system and without touching the error.
+        if (auto* state = static_cast<ThreadState*>(platform::win32::ThreadSlotValue(Slot)))
+            return state;
         const DWORD lastError = GetLastError();
-        auto* state = static_cast<ThreadState*>(TlsGetValue(Slot));
-        if (state == nullptr)
-            state = Add();
+        ThreadState* state = Add();
         SetLastError(lastError);
         return state;
     }

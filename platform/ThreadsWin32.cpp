@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/ThreadSlotWin32.h"
+
 namespace platform {
 namespace {
 
@@ -41,16 +43,15 @@ public:
     ThreadTokens(const ThreadTokens&) = delete;
     ThreadTokens& operator=(const ThreadTokens&) = delete;
 
+    // Both are asked on every call of the driver: after a thread's first call they read its
+    // slots where the system keeps them (ThreadSlotValue), without a call and without touching
+    // the last-error code, which the lock and the table run between a caller's failing call
+    // and its reading of the error.
     std::uint32_t Current()
     {
         if (!Ready)
             return GetCurrentThreadId();
-        // TlsGetValue clears the last-error code; the lock runs between a caller's failing
-        // call and its reading of the error.
-        const DWORD lastError = GetLastError();
-        const std::uint32_t token = TokenOfThisThread();
-        SetLastError(lastError);
-        return token;
+        return TokenOfThisThread();
     }
 
     ThreadMark Mark()
@@ -60,23 +61,23 @@ public:
             mark.Token = mark.Id;
             return mark;
         }
-        const DWORD lastError = GetLastError();
         mark.Token = TokenOfThisThread();
-        mark.Started = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(TlsGetValue(StartSlot)));
-        SetLastError(lastError);
+        mark.Started = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(win32::ThreadSlotValue(StartSlot)));
         return mark;
     }
 
 private:
     std::uint32_t TokenOfThisThread()
     {
-        auto token = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(TlsGetValue(Slot)));
+        auto token = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(win32::ThreadSlotValue(Slot)));
         if (token == 0) {
+            const DWORD lastError = GetLastError();
             do {
                 token = Next.fetch_add(1, std::memory_order_relaxed);
             } while (token == 0);
             TlsSetValue(Slot, reinterpret_cast<void*>(static_cast<std::uintptr_t>(token)));
             TlsSetValue(StartSlot, reinterpret_cast<void*>(static_cast<std::uintptr_t>(StartStamp(GetCurrentThread()))));
+            SetLastError(lastError);
         }
         return token;
     }

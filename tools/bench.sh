@@ -1,10 +1,12 @@
 #!/bin/sh
 # Builds everything and runs the benchmarks under Wine; figures are ratios to a baseline
-# measured in the same run.  Usage: [FAULTLIB_BEFORE=faultlib32.dll] tools/bench.sh [DRIVER.dll...]
+# measured in the same run.
+# Usage: [FAULTLIB_BEFORE=faultlib32.dll] [TASKLIB_BEFORE=TASKLIB32.DLL] tools/bench.sh [DRIVER.dll...]
 # Each DRIVER given (a renamed copy of another build of sp298.dll, say sp298-before.dll) is
 # copied beside the benchmarks and measured in the same runs as sp298.dll, first.
 # FAULTLIB_BEFORE names another build of the stand-in error library: GetStatus and a print on
 # the escape path are then also measured with it, in runs that take turns with the current one.
+# TASKLIB_BEFORE does the same for the stand-in task library (TASKLIB32.DLL), for GetStatus.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -46,6 +48,22 @@ if [ -n "${FAULTLIB_BEFORE:-}" ]; then
     for round in 1 2 3; do
         echo "round $round: before$( (cd "$before" && run ./slip_print_bench.exe capture.dll $drivers) | receipt);" \
             "now$( (cd "$tests" && run ./slip_print_bench.exe capture.dll $drivers) | receipt)"
+    done
+fi
+if [ -n "${TASKLIB_BEFORE:-}" ]; then
+    # The other build of the task library in a folder of its own beside the same drivers and
+    # libraries, the runs taking turns.
+    tasklibBefore=$tests/tasklib-before
+    mkdir -p "$tasklibBefore"
+    for file in faultlib32.dll CFGSTORE.DLL MODREG.DLL benchempty.dll status_call_bench.exe $drivers; do
+        cp "$tests/$file" "$tasklibBefore/$file"
+    done
+    cp "$TASKLIB_BEFORE" "$tasklibBefore/TASKLIB32.DLL"
+    queue() { grep "queue mode" | awk '{printf " %s %s", $1, $(NF-1)}'; }
+    echo "== GetStatus of a task, x an empty call, with the stand-in task library before (TASKLIB_BEFORE) and now"
+    for round in 1 2 3; do
+        echo "round $round: before$( (cd "$tasklibBefore" && run ./status_call_bench.exe $drivers) | queue);" \
+            "now$( (cd "$tests" && run ./status_call_bench.exe $drivers) | queue)"
     done
 fi
 for port in capture.dll capturenoesc.dll benchempty.dll benchemptynoesc.dll; do

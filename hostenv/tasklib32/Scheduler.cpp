@@ -20,7 +20,7 @@ Scheduler& TheScheduler()
 
 void Scheduler::Grant(Task& task)
 {
-    holder_ = &task;
+    holder_.store(&task, std::memory_order_release);
     task.State = TaskState::Running;
     ++switches_;
     SetEvent(task.Wake.Get());
@@ -29,7 +29,7 @@ void Scheduler::Grant(Task& task)
 void Scheduler::MakeReady(Task& task)
 {
     task.State = TaskState::Ready;
-    if (holder_ == nullptr)
+    if (holder_.load(std::memory_order_relaxed) == nullptr)
         Grant(task);
     else
         ready_.push_back(&task);
@@ -37,7 +37,7 @@ void Scheduler::MakeReady(Task& task)
 
 void Scheduler::GiveUpBaton()
 {
-    holder_ = nullptr;
+    holder_.store(nullptr, std::memory_order_release);
     if (ready_.empty())
         return;
     Task* next = ready_.front();
@@ -73,10 +73,14 @@ bool Scheduler::SleepUntilGranted(Task& self, const Deadline& deadline)
 
 Task* Scheduler::CallerTask() const
 {
+    if (caller_.Ready())
+        return caller_.Get();
     const DWORD thread = GetCurrentThreadId();
     const auto it = std::find_if(live_.begin(), live_.end(), [thread](const Task* t) { return t->ThreadId == thread; });
     return it == live_.end() ? nullptr : *it;
 }
+
+void Scheduler::BecomeCaller(Task& task) { caller_.Set(&task); }
 
 Task* Scheduler::Existing(std::int32_t task) const
 {
@@ -109,12 +113,16 @@ void Scheduler::Finish(Task& task)
     task.Record.Defined = 0;
     DropSignals(task.Signals.Clear());
     live_.erase(std::remove(live_.begin(), live_.end(), &task), live_.end());
+    // A task ends on its own thread (at the end of its procedure, or when it leaves), which is
+    // from now on no task.
+    if (caller_.Get() == &task)
+        caller_.Set(nullptr);
     SetEvent(task.Ended.Get());
     for (Task* t : live_) {
         if (t->State == TaskState::WaitingTask && t->WaitingFor == task.Handle)
             MakeReady(*t);
     }
-    if (holder_ == &task)
+    if (holder_.load(std::memory_order_relaxed) == &task)
         GiveUpBaton();
 }
 
@@ -122,10 +130,17 @@ void Scheduler::Finish(Task& task)
 
 std::int32_t Scheduler::CurrentHandle()
 {
-    HeldSection hold(lock_);
-    if (const Task* self = CallerTask())
+    if (!caller_.Ready()) {
+        HeldSection hold(lock_);
+        if (const Task* self = CallerTask())
+            return self->Handle;
+        const Task* holder = holder_.load(std::memory_order_relaxed);
+        return holder != nullptr ? holder->Handle : 0;
+    }
+    if (const Task* self = caller_.Get())
         return self->Handle;
-    return holder_ != nullptr ? holder_->Handle : 0;
+    const Task* holder = holder_.load(std::memory_order_acquire);
+    return holder != nullptr ? holder->Handle : 0;
 }
 
 std::int32_t Scheduler::CallerTaskHandle()
@@ -144,14 +159,20 @@ TaskInfo* Scheduler::Info(std::int32_t task)
 
 bool Scheduler::CallerHoldsBaton()
 {
-    HeldSection hold(lock_);
-    return holder_ != nullptr && holder_->ThreadId == GetCurrentThreadId();
+    if (!caller_.Ready()) {
+        HeldSection hold(lock_);
+        const Task* holder = holder_.load(std::memory_order_relaxed);
+        return holder != nullptr && holder->ThreadId == GetCurrentThreadId();
+    }
+    const Task* self = caller_.Get();
+    return self != nullptr && holder_.load(std::memory_order_acquire) == self;
 }
 
 std::int32_t Scheduler::Holder()
 {
     HeldSection hold(lock_);
-    return holder_ != nullptr ? holder_->Handle : 0;
+    const Task* holder = holder_.load(std::memory_order_relaxed);
+    return holder != nullptr ? holder->Handle : 0;
 }
 
 std::int32_t Scheduler::SwitchCount()

@@ -5,22 +5,26 @@
 // and when it ends; the baton then goes to the task that became ready first (FIFO).  A task
 // that holds no baton is blocked on its own auto-reset event, which is set exactly once per
 // hand-over to it.  One critical section guards all of it; no task code ever runs under it.
+// Two questions are answered without it (CallerSlot.h): the holder is also published in an
+// atomic word, and each task's thread keeps its own task in a slot of its own.
 // Windows code only.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <vector>
 
 #include "abi/tasklib32.h"
-#include "hostenv/tasklib32/Win32Objects.h"
+#include "hostenv/tasklib32/CallerSlot.h"
 #include "hostenv/tasklib32/Deadline.h"
 #include "hostenv/tasklib32/StackReport.h"
 #include "hostenv/tasklib32/Task.h"
 #include "hostenv/tasklib32/TaskControl.h"
+#include "hostenv/tasklib32/Win32Objects.h"
 
 namespace tasklib32 {
 
@@ -48,13 +52,13 @@ public:
     void Remove(std::int32_t task, std::int32_t code);
 
     // ---- questions (Scheduler.cpp)
-    // The calling thread's task, else the baton holder, else 0.
+    // The calling thread's task, else the baton holder, else 0.  Without the lock.
     std::int32_t CurrentHandle();
     // The calling thread's task, 0 when the thread is no task.
     std::int32_t CallerTaskHandle();
     // The record of an existing task, else null.
     TaskInfo* Info(std::int32_t task);
-    // The calling thread is the thread of the baton holder.
+    // The calling thread is the thread of the baton holder.  Without the lock.
     bool CallerHoldsBaton();
     std::int32_t Holder();
     std::int32_t SwitchCount();
@@ -62,7 +66,10 @@ public:
 
 private:
     // Everything below runs with lock_ held.
+    // The calling thread's task, or null: its slot, or without one a look through the tasks.
     Task* CallerTask() const;
+    // The calling thread becomes task (its own thread, before it runs as the task).
+    void BecomeCaller(Task& task);
     Task* Existing(std::int32_t task) const;
     // A new task record, owned for good; null when memory or the system's events run out.
     Task* NewTask(const char* name, bool adopted);
@@ -85,7 +92,13 @@ private:
     std::vector<std::unique_ptr<Task>> tasks_;  // every task ever made, at index handle - 1
     std::vector<Task*> live_;                   // the existing tasks, oldest first
     std::deque<Task*> ready_;                   // empty whenever no task holds the baton
-    Task* holder_ = nullptr;
+    // Written under the lock only; read without it by the questions.  Only the holder's own
+    // thread takes the baton from it (it gives it up in a wait or when it ends), so the
+    // holder's thread reads itself here for as long as it runs outside the library's waits,
+    // and any other thread reads the holder of some moment during its call.  Task records are
+    // never freed while the library is loaded, so the record read is always there.
+    std::atomic<Task*> holder_{nullptr};
+    CallerSlot caller_;
     std::size_t pending_ = 0;                   // signals in all mailboxes
     std::int32_t switches_ = 0;
 };

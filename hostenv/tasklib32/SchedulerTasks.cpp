@@ -29,6 +29,10 @@ std::int32_t Scheduler::Create(const char* name, tasklib::control::TaskProc proc
 
 void Scheduler::RunCreated(Task& task)
 {
+    {
+        HeldSection hold(lock_);
+        BecomeCaller(task);
+    }
     WaitForSingleObject(task.Wake.Get(), INFINITE);
     task.Proc(task.Param);
     HeldSection hold(lock_);
@@ -45,6 +49,7 @@ std::int32_t Scheduler::Adopt(const char* name)
         return 0;
     task->SetThread(GetCurrentThreadId());
     live_.push_back(task);
+    BecomeCaller(*task);
     MakeReady(*task);
     SleepUntilGranted(*task, Deadline::Never());
     return task->Handle;

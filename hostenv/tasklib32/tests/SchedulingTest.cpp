@@ -256,6 +256,46 @@ TEST_F(TaskLibTest, AdoptedThreadIsATaskUntilItLeaves)
     Ctl().TaskLeaveThread();
 }
 
+// The library keeps each task's thread's task in a thread-local slot of its own; when the
+// process has no slot left as the library starts, it finds the caller's task by its thread
+// identifier instead, and every question answers the same.
+TEST_F(TaskLibTest, WithoutAThreadSlotLeftTheQuestionsAnswerTheSame)
+{
+    std::vector<DWORD> taken;
+    for (DWORD slot = 0; taken.size() < 4096 && (slot = TlsAlloc()) != TLS_OUT_OF_INDEXES;)
+        taken.push_back(slot);
+    const std::int32_t before = Lib().GetTaskHandle();  // the scheduler starts now, with no slot
+    for (const DWORD slot : taken)
+        TlsFree(slot);
+    EXPECT_EQ(before, 0);
+
+    std::atomic<bool> asked{false};
+    std::atomic<bool> release{false};
+    std::atomic<std::int32_t> ownHandle{0};
+    std::atomic<int> trustedInside{-1};
+    const std::int32_t task = Spawn("asker", [&] {
+        ownHandle = Lib().GetTaskHandle();
+        trustedInside = Lib().IsInTrustedThread();
+        asked = true;
+        SleepUntil([&] { return release.load(); });
+    });
+    SleepUntil([&] { return asked.load(); });
+    EXPECT_EQ(ownHandle, task);
+    EXPECT_EQ(trustedInside, 1);
+    EXPECT_EQ(Lib().GetTaskHandle(), task) << "outside: the holder";
+    EXPECT_EQ(Lib().IsInTrustedThread(), 0) << "outside";
+    release = true;
+    Join(task);
+
+    const std::int32_t self = Ctl().TaskAdoptThread("adopted");
+    ASSERT_NE(self, 0);
+    EXPECT_EQ(Lib().GetTaskHandle(), self);
+    EXPECT_EQ(Lib().IsInTrustedThread(), 1);
+    Ctl().TaskLeaveThread();
+    EXPECT_EQ(Lib().GetTaskHandle(), 0);
+    EXPECT_EQ(Lib().IsInTrustedThread(), 0);
+}
+
 TEST_F(TaskLibTest, OnlyAnAdoptedThreadLeaves)
 {
     std::atomic<bool> stillTask{false};
