@@ -1,31 +1,13 @@
 // The DLL's per-thread state in one TLS slot.  Windows code only.
 #include "hostenv/faultlib32/dll/TlsThreadStates.h"
 
-#include <winternl.h>
-
 #include <new>
 
 #include "hostenv/faultlib32/dll/KeepSystemError.h"
 #include "hostenv/faultlib32/host/HostServices.h"
+#include "platform/ThreadSlotWin32.h"
 
 namespace faultlib::dll {
-
-namespace {
-
-// The calling thread's value of a slot.  Every export of the library reads it, so the first
-// TLS_MINIMUM_AVAILABLE slots are read where TlsGetValue reads them, in the thread's
-// environment block (TEB::TlsSlots, the same on every version of Windows since NT and under
-// Wine): no call, and the thread's last error stays untouched, which TlsGetValue sets to 0.
-// A later slot goes through TlsGetValue, the caller's last error kept.
-void* SlotValue(DWORD slot) noexcept
-{
-    if (slot < TLS_MINIMUM_AVAILABLE)
-        return NtCurrentTeb()->TlsSlots[slot];
-    KeepSystemError keep;
-    return TlsGetValue(slot);
-}
-
-}  // namespace
 
 TlsThreadStates::TlsThreadStates() : lock_(host::MakeSystemLock()) {}
 
@@ -56,7 +38,7 @@ core::ThreadState& TlsThreadStates::Current() noexcept
 {
     if (slot_ == TLS_OUT_OF_INDEXES)
         return fallback_;
-    if (auto* entry = static_cast<Entry*>(SlotValue(slot_)))
+    if (auto* entry = static_cast<Entry*>(platform::win32::ThreadSlotValue(slot_)))
         return entry->State;
     return Create();
 }
