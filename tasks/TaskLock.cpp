@@ -770,7 +770,10 @@ PathResult EnterAsTask(tTaskLock& lock, std::int32_t current, std::int32_t timeo
 void LeaveMutex(tTaskLock& lock, const tLockEntrant& entrant, PendingFault& fault)
 {
     const std::uint32_t self = platform::CurrentThreadToken();
-    if (entrant.IsTask) {
+    // A mutex is kept for a task only in mutex mode, by the task's own entry, which saw the
+    // mutex made (and Mutex, once set, stays): while the lock is in queue mode nothing is kept
+    // for anybody, and a task's leave needs no look under the guard.
+    if (entrant.IsTask && lock.Mutex != nullptr) {
         tMutexHold released;
         {
             platform::LockScope guard(lock.SwitchGuard);
