@@ -22,6 +22,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # comport.py is imported from the source tree: no __pycache__ there
 from comport import (SAMPLE_BYTES, SAMPLE_SLIP, Probe, check, failures, opened, slipctl_status, wait_for,
                      write_ini)
 
