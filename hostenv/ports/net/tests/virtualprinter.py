@@ -200,11 +200,13 @@ def test_driver(probe, printer, ini, ports, cfgstore, slipctl, wine):
         spent = (time.monotonic() - start) * 1000
         check(answer.startswith("slipwaited 1"), f"{name} {word}: GetStatus not ready ({answer})")
         figures.append(("GetStatus " + word, spent))
-        # slipctl.exe opens a connection of its own and asks GetStatus at once, before the
-        # printer's first answers came: what its status line says is noted, not checked.
+        # slipctl.exe opens a connection of its own and asks GetStatus at once: the open has
+        # waited for the printer's first answers, so the status says it cannot print.
         shown = slipctl_status(slipctl, *wine, cfgstore)
         check("the printer's own status asked (DLE EOT)" in shown, f"slipctl status {word}: the mode in words")
-        notes.append(f"slipctl status {word}: {shown.splitlines()[0] if shown else '(nothing)'}")
+        first = shown.splitlines()[0] if shown else "(nothing)"
+        check(not first.startswith("ready"), f"slipctl status {word}: not ready right after its open ({first!r})")
+        notes.append(f"slipctl status {word}: {first}")
         printer.set_state("ready")
         check(probe.ask("slipwait 0 8000").startswith("slipwaited 1"), f"{name} {word}: ready again: GetStatus ready")
     check(probe.ask(f"slip {SAMPLE_SLIP.hex()}").startswith("slip 1"), f"{name} ready again: the slip prints")

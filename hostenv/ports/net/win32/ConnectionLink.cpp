@@ -261,14 +261,14 @@ bool ConnectionLink::AskStatusWhileHeld(SOCKET socket, DWORD ageMs)
     return AskStatusIfOlder(socket, ageMs);
 }
 
-void ConnectionLink::AwaitStatus(DWORD timeoutMs)
+void ConnectionLink::AwaitStatus(DWORD timeoutMs, bool firstContact)
 {
     const DWORD start = GetTickCount();
     for (;;) {
         {
             HeldSection hold(lock_);
             answers_.Expire(GetTickCount());
-            if (!answers_.EverAnswered() || !answers_.Waiting() ||
+            if ((!answers_.EverAnswered() && !firstContact) || !answers_.Waiting() ||
                 (GetTickCount() - answers_.LastAskedMs()) >= kStatusReplyTimeoutMs)
                 return;
         }

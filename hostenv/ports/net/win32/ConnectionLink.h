@@ -74,8 +74,9 @@ public:
     // Asks when nothing went since the last request (the writer held by the printer's status).
     bool AskStatusWhileHeld(SOCKET socket, DWORD ageMs);
     // Waits up to timeoutMs for the answers of the request under way (or their expiry), where
-    // the printer has answered on this connection before (one that never did is not waited for).
-    void AwaitStatus(DWORD timeoutMs);
+    // the printer has answered on this connection before (one that never did is not waited for),
+    // or, with firstContact, on a connection just made, whose first answers nothing knows yet.
+    void AwaitStatus(DWORD timeoutMs, bool firstContact = false);
 
     // The writer's data.  Under SendLock(): wire gets what is owed first (the second half of a
     // doubled 0xFF, controls that waited), then the data in Telnet form; answers the length of

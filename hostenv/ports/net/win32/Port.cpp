@@ -129,6 +129,12 @@ bool Port::Connect(std::string& words, std::int32_t& openResult)
         openResult = portdriver::kOpenNoResources;
         return false;
     }
+    // dle-eot: the printer is asked at once and its first answers waited for (up to the reply
+    // time-out), so that a status read right after the open (slipctl status, a host's first
+    // GetStatus) tells a printer out of paper, and not "status unknown".
+    if (ConnectionLink* asking = connection->Link(); asking != nullptr && asking->AsksStatus() &&
+                                                     asking->AskStatusIfOlder(connection->Socket(), 0))
+        asking->AwaitStatus(kStatusReplyTimeoutMs, true);
     return true;
 }
 
