@@ -374,12 +374,26 @@ def test_ser2net(probe, ini, ports, folder):
     try:
         ports[1] = [f"address = 127.0.0.1:{server.port}", "protocol = rfc2217", "write timeout = 3000"]
         write_ini(ini, ports)
+        def open_at(speed):
+            # ser2net serves one connection per port and lets the next in only once it has
+            # torn the last one down, which on a busy machine can take longer than our close:
+            # until then it hangs a new connection up, and the open answers -8.  Tried again
+            # for up to 5 s.
+            answer = ""
+            for _ in range(25):
+                answer = probe.ask(f"open 1 {speed}")
+                if opened(answer):
+                    return True
+                time.sleep(0.2)
+            print(f"ser2net: the open at {speed} answered {answer}")
+            return False
+
         for speed in (1200, 9600, 19200):
-            check(opened(probe.ask(f"open 1 {speed}")), f"ser2net: open at {speed}")
+            check(open_at(speed), f"ser2net: open at {speed}")
             check(server.speed() == (SPEEDS[speed], SPEEDS[speed]),
                   f"ser2net: {speed} bit/s at the terminal (tcgetattr {server.speed()})")
             probe.ask("close")
-        check(opened(probe.ask("open 1 19200")), "ser2net: open")
+        check(open_at(19200), "ser2net: open")
         every = bytes(range(256)) * 4
         check(probe.ask(f"print {every.hex()}") == "printed 0", "ser2net: a print of every byte value")
         got = server.read(len(every))
