@@ -170,4 +170,20 @@ std::vector<double> InterleavedMedians(std::size_t count, int rounds, const std:
     return medians;
 }
 
+int BenchHost::PrepareAsTask()
+{
+    if (!Ok() || !LoadEmptyCall())
+        return 2;
+    BecomeTask();
+    return OpenPrinters() ? 0 : 3;
+}
+
+std::vector<std::string> DriverFilesOf(int argc, char** argv, int first)
+{
+    std::vector<std::string> files(argv + std::min(argc, first), argv + argc);
+    if (files.empty())
+        files.push_back("sp298.dll");
+    return files;
+}
+
 }  // namespace bench

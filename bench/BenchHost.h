@@ -52,6 +52,10 @@ public:
     // stand-in does; a lean library's loading thread already is one).  Call before OpenPrinters
     // so the printers' locks stay in queue mode.
     void BecomeTask();
+    // What the figures of a task's calls need, in order: the empty call, the calling thread a
+    // task, every printer open.  0, or the benchmark's exit code when something is missing (2:
+    // a library or the empty call, 3: a printer), with a message written.
+    int PrepareAsTask();
     // Has an independent thread get the status of every printer once, which switches their
     // locks to mutex mode for good.
     void SwitchToMutexMode();
@@ -87,5 +91,9 @@ double MedianNanoseconds(const std::function<void()>& call, int rounds, int call
 // Runs measure() for each of count items in turn, round after round, and answers each item's
 // median: a slow moment of the machine falls on all items alike.
 std::vector<double> InterleavedMedians(std::size_t count, int rounds, const std::function<double(std::size_t)>& measure);
+
+// The driver files a benchmark's command line names from argument first on; sp298.dll when it
+// names none.
+std::vector<std::string> DriverFilesOf(int argc, char** argv, int first);
 
 }  // namespace bench

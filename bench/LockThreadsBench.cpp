@@ -98,15 +98,9 @@ double PrintRate(const bench::Driver& driver, const std::string& slip, int threa
 int main(int argc, char** argv)
 {
     const std::string port = argc > 1 ? argv[1] : "benchempty.dll";
-    std::vector<std::string> files(argv + std::min(argc, 2), argv + argc);
-    if (files.empty())
-        files.push_back("sp298.dll");
-    bench::BenchHost host(port, files);
-    if (!host.Ok() || !host.LoadEmptyCall())
-        return 2;
-    host.BecomeTask();
-    if (!host.OpenPrinters())
-        return 3;
+    bench::BenchHost host(port, bench::DriverFilesOf(argc, argv, 2));
+    if (const int missing = host.PrepareAsTask())
+        return missing;
     std::vector<bench::Driver>& drivers = host.Drivers();
     const std::string receipt = format_bench::MakeReceipt(kLongSlip);
 

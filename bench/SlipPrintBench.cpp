@@ -33,15 +33,9 @@ constexpr int kCalls = 200;
 int main(int argc, char** argv)
 {
     const std::string port = argc > 1 ? argv[1] : "capture.dll";
-    std::vector<std::string> files(argv + std::min(argc, 2), argv + argc);
-    if (files.empty())
-        files.push_back("sp298.dll");
-    bench::BenchHost host(port, files);
-    if (!host.Ok() || !host.LoadEmptyCall())
-        return 2;
-    host.BecomeTask();
-    if (!host.OpenPrinters())
-        return 3;
+    bench::BenchHost host(port, bench::DriverFilesOf(argc, argv, 2));
+    if (const int missing = host.PrepareAsTask())
+        return missing;
     std::vector<bench::Driver>& drivers = host.Drivers();
     const std::string longSlip = format_bench::MakeReceipt(kLongSlip);
 

@@ -72,15 +72,9 @@ double StatusCall(const bench::Driver& driver, std::int32_t handle, int calls)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> files(argv + 1, argv + argc);
-    if (files.empty())
-        files.push_back("sp298.dll");
-    bench::BenchHost host("benchempty.dll", files);
-    if (!host.Ok() || !host.LoadEmptyCall())
-        return 2;
-    host.BecomeTask();
-    if (!host.OpenPrinters())
-        return 3;
+    bench::BenchHost host("benchempty.dll", bench::DriverFilesOf(argc, argv, 1));
+    if (const int missing = host.PrepareAsTask())
+        return missing;
     std::vector<bench::Driver>& drivers = host.Drivers();
     // With the stand-in error library, 3654 (invalid handle) is ignored like the trace lines.
     if (const auto setRule = bench::ResolveExport<faultlib::control::SetRuleFn>(GetModuleHandleA("faultlib32.dll"),
