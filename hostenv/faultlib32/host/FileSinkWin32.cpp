@@ -138,6 +138,19 @@ DWORD Trim(const std::string& path, std::int64_t keepBytes)
     return ERROR_SUCCESS;
 }
 
+// True for ERROR_SUCCESS; otherwise false, with reason the system's text of error where it can
+// be had (no memory for it leaves reason as it was).
+bool Succeeded(DWORD error, std::string& reason) noexcept
+{
+    if (error == ERROR_SUCCESS)
+        return true;
+    try {
+        reason = hostenv::win32::SystemErrorText(error);
+    } catch (...) {
+    }
+    return false;
+}
+
 class Win32FileSink final : public core::FileSink {
 public:
     bool Append(const std::string& path, std::string_view bytes, std::string& reason) noexcept override
@@ -156,13 +169,7 @@ public:
             else if (written != bytes.size())
                 error = ERROR_DISK_FULL;
         }
-        if (error == ERROR_SUCCESS)
-            return true;
-        try {
-            reason = hostenv::win32::SystemErrorText(error);
-        } catch (...) {
-        }
-        return false;
+        return Succeeded(error, reason);
     }
 
     std::int64_t Size(const std::string& path) noexcept override
@@ -181,13 +188,7 @@ public:
         } catch (...) {
             error = ERROR_NOT_ENOUGH_MEMORY;
         }
-        if (error == ERROR_SUCCESS)
-            return true;
-        try {
-            reason = hostenv::win32::SystemErrorText(error);
-        } catch (...) {
-        }
-        return false;
+        return Succeeded(error, reason);
     }
 
     void Note(std::string_view text) noexcept override
