@@ -17,7 +17,7 @@ enum ExitCode : int {
     kExitInput = 2,       // the input cannot be read or is too large
     kExitPicture = 3,     // the picture cannot be made (font missing) or written
     kExitOutput = 4,      // the transcript cannot be written
-    kExitListen = 5,      // the virtual printer's port or terminal cannot be made
+    kExitListen = 5,      // the virtual printer's port or terminal, or the web page's port, cannot be made
 };
 
 // How long a stalled virtual printer reads nothing, unless --stall-for says.
