@@ -27,44 +27,40 @@ echo "== GetStatus, with the stand-in host libraries"
 (cd "$tests" && run ./status_call_bench.exe $drivers)
 echo "== GetStatus, with the lean host libraries (the driver's own cost)"
 (cd "$lean" && run ./status_call_bench.exe $drivers)
+# A process loads one build of a host library: another build of it (FAULTLIB_BEFORE,
+# TASKLIB_BEFORE) gets a folder of its own with the same drivers and libraries, and the runs take
+# turns so that a busy moment of the machine falls on both.
+# beside_other LIBRARY FILE FOLDER: FOLDER holds this build's files with FILE as LIBRARY.
+beside_other() {
+    mkdir -p "$3"
+    for file in faultlib32.dll TASKLIB32.DLL CFGSTORE.DLL MODREG.DLL benchempty.dll capture.dll \
+        status_call_bench.exe slip_print_bench.exe $drivers; do
+        cp "$tests/$file" "$3/$file"
+    done
+    cp "$2" "$3/$1"
+}
+# in_turns FOLDER PATTERN PROGRAM [ARGS...]: three rounds of the lines matching PATTERN (each
+# driver's x-empty figure), the other build's first.
+in_turns() {
+    folder=$1
+    pattern=$2
+    shift 2
+    pick() { grep "$pattern" | awk '{printf " %s %s", $1, $(NF-1)}'; }
+    for round in 1 2 3; do
+        echo "round $round: before$( (cd "$folder" && run "$@") | pick);" "now$( (cd "$tests" && run "$@") | pick)"
+    done
+}
 if [ -n "${FAULTLIB_BEFORE:-}" ]; then
-    # A process loads one faultlib32.dll: the other build gets a folder of its own with the
-    # same drivers and libraries, and the runs take turns so a busy moment falls on both.
-    before=$tests/faultlib-before
-    mkdir -p "$before"
-    for file in TASKLIB32.DLL CFGSTORE.DLL MODREG.DLL benchempty.dll capture.dll status_call_bench.exe \
-        slip_print_bench.exe $drivers; do
-        cp "$tests/$file" "$before/$file"
-    done
-    cp "$FAULTLIB_BEFORE" "$before/faultlib32.dll"
-    queue() { grep "queue mode" | awk '{printf " %s %s", $1, $(NF-1)}'; }
+    beside_other faultlib32.dll "$FAULTLIB_BEFORE" "$tests/faultlib-before"
     echo "== GetStatus of a task, x an empty call, with the stand-in error library before (FAULTLIB_BEFORE) and now"
-    for round in 1 2 3; do
-        echo "round $round: before$( (cd "$before" && run ./status_call_bench.exe $drivers) | queue);" \
-            "now$( (cd "$tests" && run ./status_call_bench.exe $drivers) | queue)"
-    done
-    receipt() { grep "receipt.*queue mode" | awk '{printf " %s %s", $1, $(NF-1)}'; }
+    in_turns "$tests/faultlib-before" "queue mode" ./status_call_bench.exe $drivers
     echo "== PrintingWithRes of the 2.5 KB receipt into capture.dll by a task, x an empty call, error library before and now"
-    for round in 1 2 3; do
-        echo "round $round: before$( (cd "$before" && run ./slip_print_bench.exe capture.dll $drivers) | receipt);" \
-            "now$( (cd "$tests" && run ./slip_print_bench.exe capture.dll $drivers) | receipt)"
-    done
+    in_turns "$tests/faultlib-before" "receipt.*queue mode" ./slip_print_bench.exe capture.dll $drivers
 fi
 if [ -n "${TASKLIB_BEFORE:-}" ]; then
-    # The other build of the task library in a folder of its own beside the same drivers and
-    # libraries, the runs taking turns.
-    tasklibBefore=$tests/tasklib-before
-    mkdir -p "$tasklibBefore"
-    for file in faultlib32.dll CFGSTORE.DLL MODREG.DLL benchempty.dll status_call_bench.exe $drivers; do
-        cp "$tests/$file" "$tasklibBefore/$file"
-    done
-    cp "$TASKLIB_BEFORE" "$tasklibBefore/TASKLIB32.DLL"
-    queue() { grep "queue mode" | awk '{printf " %s %s", $1, $(NF-1)}'; }
+    beside_other TASKLIB32.DLL "$TASKLIB_BEFORE" "$tests/tasklib-before"
     echo "== GetStatus of a task, x an empty call, with the stand-in task library before (TASKLIB_BEFORE) and now"
-    for round in 1 2 3; do
-        echo "round $round: before$( (cd "$tasklibBefore" && run ./status_call_bench.exe $drivers) | queue);" \
-            "now$( (cd "$tests" && run ./status_call_bench.exe $drivers) | queue)"
-    done
+    in_turns "$tests/tasklib-before" "queue mode" ./status_call_bench.exe $drivers
 fi
 for port in capture.dll capturenoesc.dll benchempty.dll benchemptynoesc.dll; do
     echo "== PrintingWithRes into $port, with the stand-in host libraries"
