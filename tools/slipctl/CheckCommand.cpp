@@ -34,7 +34,8 @@ std::optional<bool> SerialPortExists(const std::string& name)
     return std::nullopt;
 }
 
-// netport.ini where NETPORT.DLL, loaded into this process, will look for it.
+}  // namespace
+
 PortFileSource NetPortFileSource()
 {
     PortFileSource source;
@@ -44,12 +45,14 @@ PortFileSource NetPortFileSource()
                      ? std::string("the file ") + netport::kFileVariable + " names"
                      : std::string("beside the host program, where NETPORT.DLL looks while ") + netport::kFileVariable +
                            " is not set";
-    hostenv::win32::TextFiles files(cfgstore::kMaxParameterFileBytes);
+    hostenv::win32::TextFiles files(netport::kMaxPortFileBytes);
     source.Exists = files.Stamp(source.Path).Exists;
     if (source.Exists)
         source.Text = files.Read(source.Path);
     return source;
 }
+
+namespace {
 
 // faultlib32.ini where the error library of this process read it, when it is there.
 std::vector<FileFinding> CheckErrorLibrarySettingsFile()

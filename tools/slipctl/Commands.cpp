@@ -11,12 +11,9 @@
 #include "abi/portdriver.h"
 #include "hostenv/cfgstore/core/ParameterFile.h"
 #include "hostenv/cfgstore/core/ParameterStore.h"
-#include "hostenv/common/win32/HostProcess.h"
 #include "hostenv/common/win32/TextFiles.h"
 #include "hostenv/ports/net/core/PortFile.h"
-#include "hostenv/ports/net/core/PortFileStore.h"
 #include "hostenv/ports/net/core/PortView.h"
-#include "platform/LibrarySearch.h"
 #include "tools/slipctl/CheckCommand.h"
 #include "tools/slipctl/ConsoleOutput.h"
 #include "tools/slipctl/DriverCall.h"
@@ -63,16 +60,23 @@ bool UseConfig(const std::string& file, std::string* error)
     return true;
 }
 
-// The character sets the driver will use for the device, when the parameter file says.
-CharacterSets ActiveCharacterSets(const Options& options)
+// What the driver will read for the device, when the parameter file can be read.
+std::optional<DriverReading> ActiveDriverReading(const Options& options)
 {
     const std::optional<std::string> content =
         hostenv::win32::TextFiles(cfgstore::kMaxParameterFileBytes).Read(CurrentParameterFile().Path);
     if (!content)
-        return DefaultCharacterSets();
+        return std::nullopt;
     // Only the parameters: no line of a file full of unreadable lines is kept.
     const cfgstore::ParsedFile parsed = cfgstore::ParseParameterFile(*content, 0);
-    return ReadDriverParameters(parsed.Parameters, DriverParameterKey(options.Driver), options.Device).Sets;
+    return ReadDriverParameters(parsed.Parameters, DriverParameterKey(options.Driver), options.Device);
+}
+
+// The character sets the driver will use for the device, when the parameter file says.
+CharacterSets ActiveCharacterSets(const Options& options)
+{
+    const std::optional<DriverReading> reading = ActiveDriverReading(options);
+    return reading ? reading->Sets : DefaultCharacterSets();
 }
 
 // For a printer on NETPORT.DLL: what its netport.ini entry asks of the printer (the line of a
@@ -80,25 +84,17 @@ CharacterSets ActiveCharacterSets(const Options& options)
 // ..."; empty for other port drivers or an entry that cannot be read.
 std::string NetPortModeLine(const Options& options)
 {
-    const std::optional<std::string> parameters =
-        hostenv::win32::TextFiles(cfgstore::kMaxParameterFileBytes).Read(CurrentParameterFile().Path);
-    if (!parameters)
+    const std::optional<DriverReading> reading = ActiveDriverReading(options);
+    if (!reading || PortLibraryOf(reading->PortLibrary) != PortLibrary::Net)
         return std::string();
-    const cfgstore::ParsedFile parsed = cfgstore::ParseParameterFile(*parameters, 0);
-    const DriverReading reading = ReadDriverParameters(parsed.Parameters, DriverParameterKey(options.Driver), options.Device);
-    if (PortLibraryOf(reading.PortLibrary) != PortLibrary::Net)
+    const PortFileSource source = NetPortFileSource();
+    if (!source.Text)
         return std::string();
-    // Where NETPORT.DLL looks: NETPORT_FILE, else beside the host program (slipctl.exe).
-    const std::string file = netport::PortFilePath(hostenv::win32::EnvironmentValue(netport::kFileVariable),
-                                                   platform::ModuleFileName(nullptr));
-    const std::optional<std::string> text = hostenv::win32::TextFiles(1 << 20).Read(file);
-    if (!text)
-        return std::string();
-    const netport::PortFile ports = netport::ParsePortFile(*text);
-    const auto found = ports.Ports.find(static_cast<std::uint8_t>(reading.PortWord & 0xFFu));
+    const netport::PortFile ports = netport::ParsePortFile(*source.Text);
+    const auto found = ports.Ports.find(static_cast<std::uint8_t>(reading->PortWord & 0xFFu));
     if (found == ports.Ports.end())
         return std::string();
-    return NetPortName(reading.PortWord) + " (" + netport::FormatAddress(found->second.Target) +
+    return NetPortName(reading->PortWord) + " (" + netport::FormatAddress(found->second.Target) +
            "): " + netport::PortModeWords(found->second);
 }
 

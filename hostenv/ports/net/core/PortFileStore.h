@@ -46,5 +46,7 @@ std::string PortFilePath(const std::optional<std::string>& setting, std::string_
 
 constexpr const char* kFileVariable = "NETPORT_FILE";
 constexpr const char* kDefaultFileName = "netport.ini";
+// Larger files are no netport.ini: they read as unreadable.
+constexpr std::uint64_t kMaxPortFileBytes = 16 * 1024 * 1024;
 
 }  // namespace netport

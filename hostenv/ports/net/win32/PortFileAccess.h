@@ -6,11 +6,9 @@
 #include <string>
 
 #include "hostenv/common/win32/TextFiles.h"
+#include "hostenv/ports/net/core/PortFileStore.h"
 
 namespace netport::win32 {
-
-// Larger files are no netport.ini: they read as unreadable.
-constexpr std::uint64_t kMaxPortFileBytes = 16 * 1024 * 1024;
 
 class Win32PortFiles : public hostenv::win32::TextFiles {
 public:
