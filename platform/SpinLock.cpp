@@ -4,18 +4,6 @@
 #include "platform/Platform.h"
 
 namespace platform {
-namespace {
-
-// Tells the processor that this is a spin (the pause instruction, a no-op on processors before
-// it), so that it spends less power and lets the other thread of its core run.
-inline void CpuRelax() noexcept
-{
-#if defined(__i386__) || defined(__x86_64__)
-    __asm__ __volatile__("pause");
-#endif
-}
-
-}  // namespace
 
 void SpinLock::EnterWhenLetGo() noexcept
 {

@@ -12,6 +12,7 @@
 #include "diagnostics/ForeignCall.h"
 #include "platform/Lock.h"
 #include "platform/Platform.h"
+#include "platform/SpinLock.h"
 #include "tasks/TaskLibrary.h"
 #include "tasks/Waits.h"
 
@@ -116,13 +117,6 @@ bool TakeFreeWord(tOwnerWord& word, std::uint32_t self)
     return word.Holder.load() == 0 && word.Holder.compare_exchange_strong(free, self);
 }
 
-void SpinPause()
-{
-#if defined(__i386__) || defined(__x86_64__)
-    __asm__ __volatile__("rep; nop" ::: "memory");
-#endif
-}
-
 // An entrant that found the word taken tries again for a little while: a print holds the lock
 // for microseconds, and a sleep in the system costs more than that.  Every 64 turns it lets
 // another thread run (the holder, on a machine with one processor).  Once the head has asked
@@ -136,7 +130,7 @@ bool SpinForWord(tOwnerWord& word, std::uint32_t self, unsigned turns)
             return false;
         if (TakeFreeWord(word, self))
             return true;
-        SpinPause();
+        platform::CpuRelax();
         if (turn % 64 == 0)
             platform::Sleep(0);
     }
@@ -213,8 +207,18 @@ bool TakeOverWord(tTaskLock& lock, std::uint32_t ended, std::uint32_t self)
 // holder's; true when there was one.  Other tasks read Kept under the guard.
 bool ClearEndedMutexHolder(tTaskLock& lock, std::uint32_t endedOwner, std::uint32_t self)
 {
+    // A head that was handed the word and ended before it took it (a task, whose wait thread
+    // then gave the mutex back) left the request answered: the word is that head's.  The
+    // leaver stores the word just after it answers.
+    bool found = endedOwner != 0;
+    std::int32_t handed = kHandedOver;
+    if (lock.Word.Head.compare_exchange_strong(handed, kNoRequest)) {
+        const std::uint32_t heir = lock.Word.HeadToken.load();
+        while (lock.Word.Holder.load() != heir)
+            platform::Sleep(0);
+        found = TakeOverWord(lock, heir, self) || found;
+    }
     // A head that ended owning the mutex held no word: then the word is someone else's.
-    const bool found = endedOwner != 0;
     TakeOverWord(lock, endedOwner, self);
     if (!lock.Kept.Hold)
         return found;

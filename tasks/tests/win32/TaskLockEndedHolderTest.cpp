@@ -222,5 +222,46 @@ TEST_F(EndedHolderTest, AThreadThatEndsHoldingOnlyTheWordIsTakenOverByTheNext)
     }
 }
 
+struct EndingHead {
+    ScriptedTaskLibrary* Lib;
+    tTaskLock* Lock;
+};
+DWORD WINAPI EnterAsEndingTask(void* context)
+{
+    auto* head = static_cast<EndingHead*>(context);
+    head->Lib->BecomeTask(kEndingTask);
+    EnterTaskLock(*head->Lock, -1, false, true);
+    return 0;
+}
+
+TEST_F(EndedHolderTest, ATaskWhoseThreadEndsWhileItWaitsAtTheHeadCostsNobodyTheLock)
+{
+    Lock = std::make_unique<tTaskLock>();
+    SwitchToMutexMode();
+    KernelHandle busy(NewEvent());
+    KernelHandle leave(NewEvent());
+    TestThread holder([&] {
+        EXPECT_TRUE(EnterTaskLock(*Lock, 0, false, true));
+        SetEvent(busy.Get());
+        WaitForSingleObject(leave.Get(), INFINITE);
+        LeaveTaskLock(*Lock);
+    });
+    WaitForSingleObject(busy.Get(), INFINITE);
+    EndingHead context{&Lib, Lock.get()};
+    HANDLE ending = CreateThread(nullptr, 0, &EnterAsEndingTask, &context, 0, nullptr);
+    while (Lock->Word.Head.load() != 2 || Lock->Word.HeadTask.load() != kEndingTask)
+        Sleep(1);
+    Lib.AwaitTaskWaiting(kEndingTask);
+    Sleep(20);
+    TerminateThread(ending, 0);  // the task's thread ends as it waits for the word
+    WaitForSingleObject(ending, INFINITE);
+    CloseHandle(ending);
+    SetEvent(leave.Get());
+    holder.Join();
+    const Entry next = EnterFromANewThread(0);
+    EXPECT_TRUE(next.Entered) << "the word was handed to the ended task and stays with it";
+    EXPECT_EQ(Lock->Word.Holder.load(), 0u);
+}
+
 }  // namespace
 }  // namespace tasks::testing
