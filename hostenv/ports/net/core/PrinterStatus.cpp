@@ -83,6 +83,12 @@ bool StatusAnswers::Expire(std::uint32_t nowMs) noexcept
     if (awaited_ == 0 || expired_ || nowMs - askedMs_ < kStatusReplyTimeoutMs)
         return false;
     expired_ = true;
+    if (!everAnswered_) {
+        // A printer that has never answered (one that does not know DLE EOT) sends no late
+        // answers: its input is not searched for them, or bytes of it would be taken as such.
+        awaited_ = 0;
+        got_ = 0;
+    }
     const bool changed = status_.Known;
     status_ = PrinterStatus();
     ++changes_;

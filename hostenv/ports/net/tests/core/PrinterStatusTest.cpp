@@ -99,5 +99,22 @@ TEST(PrinterStatusTest, APrinterThatDoesNotAnswerIsUnknownAfterTheReplyTimeout)
     EXPECT_EQ(input.size(), 4u);
 }
 
+// A printer that does not know DLE EOT never answers: once its requests have expired, input bytes
+// that look like answers ('2' is 0x32, 'v' 0x76) are its input, however often it is asked.
+TEST(PrinterStatusTest, APrinterThatNeverAnsweredKeepsItsInputAfterTheReplyTimeout)
+{
+    StatusAnswers answers;
+    Bytes input;
+    for (std::uint32_t asked : {1000u, 4000u}) {
+        answers.Asked(asked);
+        answers.Expire(asked + kStatusReplyTimeoutMs);
+        EXPECT_FALSE(answers.Waiting()) << "asked at " << asked;
+    }
+    const Bytes received{'2', 'v', 0x12};
+    answers.Feed(received.data(), received.size(), input);
+    EXPECT_EQ(input, received);
+    EXPECT_FALSE(answers.EverAnswered());
+}
+
 }  // namespace
 }  // namespace netport
