@@ -54,6 +54,9 @@ public:
     SOCKET Socket() const noexcept { return socket_.Get(); }
     const std::string& Peer() const noexcept { return peer_; }
     ConnectionLink* Link() const noexcept { return link_.get(); }
+    // True on the connection's own reader: a call made from the host's input callback, which
+    // nothing more of this connection is read while it runs.
+    bool OnReader() const noexcept { return reader_.IsCurrent(); }
     // Before Start: input that came while the link negotiated, for the reader to deliver first.
     void HoldInput(std::vector<std::uint8_t> input) { early_ = std::move(input); }
     // Bytes of input dropped since the connection began, because kHeldInputBytes waited.

@@ -57,7 +57,7 @@ std::int32_t Port::Open(std::uint8_t index, const PortEntry& entry, bool twoWay,
     return 0;
 }
 
-bool Port::Connect(std::string& words, std::int32_t& openResult)
+bool Port::Connect(std::string& words, std::int32_t& openResult, bool fromCallback)
 {
     const DWORD start = GetTickCount();
     ConnectOutcome made = netport::win32::Connect(entry_.Target, entry_.ConnectTimeoutMs);
@@ -133,7 +133,7 @@ bool Port::Connect(std::string& words, std::int32_t& openResult)
     // time-out), so that a status read right after the open (slipctl status, a host's first
     // GetStatus) tells a printer out of paper, and not "status unknown".
     if (ConnectionLink* asking = connection->Link(); asking != nullptr && asking->AsksStatus() &&
-                                                     asking->AskStatusIfOlder(connection->Socket(), 0))
+                                                     asking->AskStatusIfOlder(connection->Socket(), 0) && !fromCallback)
         asking->AwaitStatus(kStatusReplyTimeoutMs, true);
     return true;
 }
@@ -152,11 +152,14 @@ PrintOutcome Port::Write(const std::uint8_t* data, std::size_t length)
         // The host was told that the connection is lost: this Print connects again.  The old
         // connection's reader has ended or ends by itself; it is not waited for here, under the
         // print lock, since a host's input callback under way on it may be printing too.
-        if (const std::shared_ptr<Connection> old = TakeConnection())
+        bool fromCallback = false;
+        if (const std::shared_ptr<Connection> old = TakeConnection()) {
+            fromCallback = old->OnReader();
             old->StopSoon();
+        }
         device_.Use(nullptr);
         std::int32_t openResult = 0;
-        if (!Connect(outcome.Refused, openResult)) {
+        if (!Connect(outcome.Refused, openResult, fromCallback)) {
             outcome.Queue.What = QueueOutcome::Kind::Failed;
             outcome.Queue.SystemError = WSAENOTCONN;
             outcome.Queue.NotSent = length;
@@ -168,7 +171,10 @@ PrintOutcome Port::Write(const std::uint8_t* data, std::size_t length)
     if (entry_.Status == StatusRequests::DleEot) {
         if (const std::shared_ptr<Connection> connection = CurrentConnection()) {
             ConnectionLink* link = connection->Link();
-            if (link != nullptr && output_.Pending() == 0 && link->AskStatusIfOlder(connection->Socket(), kStatusFreshMs))
+            // From the input callback the answers could not be read before it returns: asked,
+            // not waited for.
+            if (link != nullptr && output_.Pending() == 0 && link->AskStatusIfOlder(connection->Socket(), kStatusFreshMs) &&
+                !connection->OnReader())
                 link->AwaitStatus(kStatusReplyTimeoutMs);
         }
     }

@@ -76,8 +76,10 @@ private:
     // The protocol's and the printer status's part of the port's view.
     void FillLinkView(PortView& view);
     // Connects and makes the new connection the port's, its reader started; false with the
-    // failure's words (and the open result) when it cannot.
-    bool Connect(std::string& words, std::int32_t& openResult);
+    // failure's words (and the open result) when it cannot.  fromCallback: called from the host's
+    // input callback, whose reader holds back the new connection's input, so the printer's first
+    // status answers are not waited for.
+    bool Connect(std::string& words, std::int32_t& openResult, bool fromCallback = false);
     std::shared_ptr<Connection> TakeConnection();
 
     WinsockSession winsock_;  // first: everything below closes while Winsock is in use
