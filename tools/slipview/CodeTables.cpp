@@ -28,7 +28,6 @@ constexpr TableName kTables[] = {
 
 constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-using Utf8Table = std::array<std::string, 256>;
 
 // One byte through iconv; the replacement character when iconv has none for it.
 std::string ConvertByte(iconv_t cd, std::uint8_t b)
@@ -61,7 +60,17 @@ Utf8Table Build(const char* name)
     return table;
 }
 
-const Utf8Table& TableFor(std::uint8_t n)
+}  // namespace
+
+const char* CodeTableName(std::uint8_t n)
+{
+    for (const TableName& t : kTables)
+        if (t.Number == n)
+            return t.Iconv;
+    return nullptr;
+}
+
+const Utf8Table& CodeTable(std::uint8_t n)
 {
     static std::mutex lock;
     static std::map<std::uint8_t, Utf8Table> built;
@@ -76,24 +85,9 @@ const Utf8Table& TableFor(std::uint8_t n)
         it = built.emplace(n, Build(name)).first;
     return it->second;
 }
-}  // namespace
-
-const char* CodeTableName(std::uint8_t n)
-{
-    for (const TableName& t : kTables)
-        if (t.Number == n)
-            return t.Iconv;
-    return nullptr;
-}
-
-void AppendCharacter(std::uint8_t b, std::uint8_t n, std::string& out)
-{
-    out += TableFor(n)[b];
-}
-
 std::string ToUtf8(std::string_view bytes, std::uint8_t n)
 {
-    const Utf8Table& table = TableFor(n);
+    const Utf8Table& table = CodeTable(n);
     std::string out;
     for (const char c : bytes)
         out += table[static_cast<std::uint8_t>(c)];

@@ -1,6 +1,7 @@
 // The character code tables of ESC t n, decoded to UTF-8 through the C library's iconv.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,7 +26,9 @@ const char* CodeTableName(std::uint8_t n);
 // byte the table has no character for becomes U+FFFD.
 std::string ToUtf8(std::string_view bytes, std::uint8_t n);
 
-// Appends the UTF-8 form of byte b in table n to out.
-void AppendCharacter(std::uint8_t b, std::uint8_t n, std::string& out);
+// The UTF-8 form of each byte in table n (the default for a table slipview does not know), made
+// once per process and kept for its life: look it up once per text run, not per byte.
+using Utf8Table = std::array<std::string, 256>;
+const Utf8Table& CodeTable(std::uint8_t n);
 
 }  // namespace slipview

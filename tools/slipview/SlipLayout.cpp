@@ -61,10 +61,12 @@ public:
     void On(const SlipEvent& e)
     {
         switch (e.Kind) {
-        case EventKind::Text:
+        case EventKind::Text: {
+            const Utf8Table& characters = CodeTable(e.CodeTable);
             for (char c : e.Bytes)
-                Put(static_cast<std::uint8_t>(c), e.CodeTable);
+                Put(characters[static_cast<std::uint8_t>(c)]);
             return;
+        }
         case EventKind::CarriageReturn: x_ = 0; return;
         case EventKind::LineFeed: EndLine(); return;
         case EventKind::Feed:
@@ -183,7 +185,8 @@ private:
         }
     }
 
-    void Put(std::uint8_t byte, std::uint8_t table)
+    // One character, its UTF-8 form.
+    void Put(const std::string& utf8)
     {
         const FontCell& font = Font(state_.Font);
         const int width = font.Width * state_.Width;
@@ -192,7 +195,7 @@ private:
         if (items_.size() < kMaxCellsPerLine) {
             Item item;
             PlacedCharacter& c = item.Character;
-            AppendCharacter(byte, table, c.Utf8);
+            c.Utf8 = utf8;
             c.Font = font;
             c.ScaleX = state_.Width;
             c.ScaleY = state_.Height;

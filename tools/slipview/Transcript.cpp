@@ -36,11 +36,12 @@ std::string Hex(std::string_view bytes)
 
 std::string Quoted(std::string_view bytes, std::uint8_t table)
 {
+    const Utf8Table& characters = CodeTable(table);
     std::string out = "\"";
     for (char c : bytes) {
         if (c == '"' || c == '\\')
             out += '\\';
-        AppendCharacter(static_cast<std::uint8_t>(c), table, out);
+        out += characters[static_cast<std::uint8_t>(c)];
     }
     return out + "\"";
 }
