@@ -131,6 +131,7 @@ bool SlipPictures::Save(const DrawnSlip& drawn, std::string& path, std::string& 
     const int writeErrno = errno;
     if (close(fd) != 0 || !written) {
         error = std::string("cannot write ") + path + ": " + std::strerror(written ? errno : writeErrno);
+        unlink(path.c_str());  // a picture cut short is no picture: none is left behind
         return false;
     }
     return true;
